@@ -119,7 +119,9 @@ void GetMainSurfaceSize(int& width, int& height)
 
 const DrawingSurfaceResolve s_DrawingSurfaceResolve = {&ResolveMainSurfaceInto, &GetMainSurfaceSize};
 
-void BindFramebuffer(GLuint framebuffer)
+// Named apart from the GL table's entry point, which the devices call: a reader (or a tool)
+// looking for who binds the screen's framebuffer finds only the shell here.
+void BindShellFramebuffer(GLuint framebuffer)
 {
     GLES_CHK(gles().BindFramebuffer(GL_FRAMEBUFFER, framebuffer));
 }
@@ -305,7 +307,7 @@ void CreateColorBuffer(EAGLSurface& surface)
         return;
     }
     GLES_CHK(gl.GenFramebuffers(1, &surface.systemFramebuffer));
-    BindFramebuffer(surface.systemFramebuffer);
+    BindShellFramebuffer(surface.systemFramebuffer);
     GLES_CHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.systemColorRenderbuffer));
     s_DefaultFramebuffer = static_cast<int>(surface.systemFramebuffer);
     CreateExtraBuffers(surface);
@@ -315,10 +317,10 @@ void CreateExtraBuffers(EAGLSurface& surface)
 {
     const GLESFunctions& gl = gles();
     s_DefaultFramebuffer = static_cast<int>(surface.systemFramebuffer);
-    BindFramebuffer(surface.systemFramebuffer);
+    BindShellFramebuffer(surface.systemFramebuffer);
     GLES_CHK(gl.BindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer));
     DestroyExtraBuffers(surface);
-    BindFramebuffer(surface.systemFramebuffer);
+    BindShellFramebuffer(surface.systemFramebuffer);
     GLES_CHK(gl.BindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer));
 
     const GLsizei targetWidth = static_cast<GLsizei>(surface.targetWidth);
@@ -336,7 +338,7 @@ void CreateExtraBuffers(EAGLSurface& surface)
         else
             GLES_CHK(gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, targetWidth, targetHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr));
         GLES_CHK(gl.GenFramebuffers(1, &surface.lowerResFramebuffer));
-        BindFramebuffer(surface.lowerResFramebuffer);
+        BindShellFramebuffer(surface.lowerResFramebuffer);
         GLES_CHK(gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.lowerResTexture, 0));
         GLES_CHK(gl.BindTexture(GL_TEXTURE_2D, 0));
         s_DefaultFramebuffer = static_cast<int>(surface.lowerResFramebuffer);
@@ -345,13 +347,13 @@ void CreateExtraBuffers(EAGLSurface& surface)
     {
         GLES_CHK(gl.GenFramebuffers(1, &surface.msaaFramebuffer));
         GLES_CHK(gl.GenRenderbuffers(1, &surface.msaaColorRenderbuffer));
-        BindFramebuffer(surface.msaaFramebuffer);
+        BindShellFramebuffer(surface.msaaFramebuffer);
         GLES_CHK(gl.BindRenderbuffer(GL_RENDERBUFFER, surface.msaaColorRenderbuffer));
         GLES_CHK(RenderbufferStorageMultisample()(GL_RENDERBUFFER, surface.samples, surface.colorFormat, targetWidth, targetHeight));
         GLES_CHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.msaaColorRenderbuffer));
         s_DefaultFramebuffer = static_cast<int>(surface.msaaFramebuffer);
     }
-    BindFramebuffer(static_cast<GLuint>(s_DefaultFramebuffer));
+    BindShellFramebuffer(static_cast<GLuint>(s_DefaultFramebuffer));
     if (surface.depthFormat != 0)
     {
         GLES_CHK(gl.GenRenderbuffers(1, &surface.depthRenderbuffer));
@@ -431,17 +433,17 @@ void PresentSurface(EAGLSurface& surface)
     {
         GLint binding = 0;
         GLES_CHK(gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &binding));
-        BindFramebuffer(surface.lowerResFramebuffer != 0 ? surface.lowerResFramebuffer : surface.systemFramebuffer);
+        BindShellFramebuffer(surface.lowerResFramebuffer != 0 ? surface.lowerResFramebuffer : surface.systemFramebuffer);
         CaptureScreenshotToFile();
-        BindFramebuffer(static_cast<GLuint>(binding));
+        BindShellFramebuffer(static_cast<GLuint>(binding));
     }
     if (surface.lowerResFramebuffer != 0)
     {
         s_DefaultFramebuffer = static_cast<int>(surface.systemFramebuffer);
-        BindFramebuffer(surface.systemFramebuffer);
+        BindShellFramebuffer(surface.systemFramebuffer);
         BlitLowerResTargetToScreen(surface.lowerResTexture, surface.targetWidth, surface.targetHeight, surface.width, surface.height);
         s_DefaultFramebuffer = static_cast<int>(surface.msaaFramebuffer != 0 ? surface.msaaFramebuffer : surface.lowerResFramebuffer);
-        BindFramebuffer(static_cast<GLuint>(s_DefaultFramebuffer));
+        BindShellFramebuffer(static_cast<GLuint>(s_DefaultFramebuffer));
     }
     if (s_DiscardSupported)
     {
@@ -453,12 +455,12 @@ void PresentSurface(EAGLSurface& surface)
         }
         if (surface.lowerResFramebuffer != 0)
         {
-            BindFramebuffer(surface.lowerResFramebuffer);
+            BindShellFramebuffer(surface.lowerResFramebuffer);
             Discard(GL_FRAMEBUFFER, 3, all);
         }
-        BindFramebuffer(surface.systemFramebuffer);
+        BindShellFramebuffer(surface.systemFramebuffer);
         Discard(GL_FRAMEBUFFER, 2, all + 1);
-        BindFramebuffer(static_cast<GLuint>(s_DefaultFramebuffer));
+        BindShellFramebuffer(static_cast<GLuint>(s_DefaultFramebuffer));
     }
     GLES_CHK(gl.BindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer));
     if (!s_Context->PresentRenderbuffer())
@@ -517,7 +519,7 @@ bool ResolveMultisampleInto(unsigned framebuffer, unsigned colorTexture, unsigne
         GLES_CHK(gl.FramebufferRenderbuffer(kDrawFramebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer));
     GLES_CHK(gl.BindFramebuffer(kReadFramebuffer, s_Surface.msaaFramebuffer));
     GLES_CHK(ResolveMultisample()());
-    BindFramebuffer(static_cast<GLuint>(binding));
+    BindShellFramebuffer(static_cast<GLuint>(binding));
     return true;
 }
 
@@ -562,7 +564,7 @@ bool BlitLowerResTargetWithFramebuffer(unsigned targetWidth, unsigned targetHeig
     GLES_CHK(gl.BindFramebuffer(kDrawFramebuffer, s_Surface.systemFramebuffer));
     GLES_CHK(Blit()(0, 0, static_cast<GLint>(targetWidth), static_cast<GLint>(targetHeight), 0, 0, static_cast<GLint>(screenWidth),
                     static_cast<GLint>(screenHeight), GL_COLOR_BUFFER_BIT, GL_LINEAR));
-    BindFramebuffer(s_Surface.systemFramebuffer);
+    BindShellFramebuffer(s_Surface.systemFramebuffer);
     if (scissor)
         GLES_CHK(gl.Enable(GL_SCISSOR_TEST));
     return true;

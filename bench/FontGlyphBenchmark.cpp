@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/File.h"
 #include "bench/RatioReporter.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Support/FontPackingAccess.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -76,7 +77,7 @@ bool Setup()
     g_Font->GetFontData().assign(g_FontFile.begin(), g_FontFile.end());
     g_Font->m_Texture = PPtr<Texture>(CreateTexture2DFromCode(kAfterLoadFromCode, kMemTexture));
     // Large enough for all the glyphs: the fill never rebuilds (checked).
-    g_Font->SetPackingSizeForTests(kTextureSize, kTextureSize, 1);
+    FontPackingAccess::SetPackingSize(*g_Font, kTextureSize, kTextureSize, 1);
     g_Font->AfterLoad(kAfterLoadFromDisk);
     return static_cast<int>(g_Characters.size()) == kGlyphs;
 }

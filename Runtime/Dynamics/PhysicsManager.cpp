@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsManagerTestHooks.h"
 
 #include "Platform/Linux/SystemInfo.h"
 #include "Platform/PhysX/PhysicsKitScene.h"
@@ -150,15 +151,15 @@ void PhysicsManager::CleanupClass()
     s_SecondaryScenes.clear();
 }
 
-void PhysicsManager::RestartKitForTests()
+void RestartPhysicsKitForTests()
 {
     if (s_LiveBodies != 0)
     {
-        ErrorString("PhysicsManager::RestartKitForTests: rigidbodies still hold actors");
+        ErrorString("RestartPhysicsKitForTests: rigidbodies still hold actors");
         return;
     }
-    CleanupClass();
-    InitializeClass();
+    PhysicsManager::CleanupClass();
+    PhysicsManager::InitializeClass();
 }
 
 void PhysicsManager::CreatePhysicsScene()

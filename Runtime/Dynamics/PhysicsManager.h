@@ -149,8 +149,6 @@ public:
     static PhysicsScene* GetMainScene();
     static PhysicsScene* GetParkingScene();
     static int GetSecondarySceneSlotCount();
-    // For tests of the fallback: the kit is stopped and started again (refused while bodies live).
-    static void RestartKitForTests();
 
 private:
     static void CreatePhysicsScene();

@@ -95,11 +95,10 @@ public:
     // callback and loses the queue's reference. A later UpdateStep starts the thread again.
     void Stop();
 
-    // The semaphore the loading thread waits on while the main thread runs its hand-over (tests
-    // make exactly that wait fail).
-    const PosixSemaphore& GetHandOverSemaphoreForTests() const { return m_Semaphore.GetPlatformSemaphore(); }
-
 private:
+    // Reaches the hand-over semaphore (defined outside the engine's libraries).
+    friend struct PreloadManagerHandOverAccess;
+
     static int LoadingThreadEntry(void* self);
     void LoadingThreadLoop();
     // Index of the first operation of highest priority; queueMutex held, queue not empty.

@@ -234,14 +234,11 @@ public:
     unsigned GetCellIndex() const { return m_CellIndex; }
     const FreePositions& GetFreePositions() const { return m_FreePositions; }
     const UsedRects& GetUsedRects() const { return m_UsedRects; }
-    void SetPackingSizeForTests(unsigned width, unsigned height, unsigned cellSize)
-    {
-        m_TexWidth = width;
-        m_TexHeight = height;
-        m_CellSize = cellSize;
-    }
 
 private:
+    // Sets the packing size directly (defined outside the engine's libraries).
+    friend struct FontPackingAccess;
+
     // The text of a rebuild: the call's text followed by every glyph stamped in this frame, with
     // the size and style of each appended glyph (-1 for the text's own characters).
     struct RetainedText;

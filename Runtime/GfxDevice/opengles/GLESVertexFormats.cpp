@@ -1,7 +1,10 @@
-// The quad index pattern and the channel formats' GL types of both OpenGL ES devices.
+// The quad index pattern, the channel formats' GL types, the vertex-array cache key and the draw
+// statistics of both OpenGL ES devices.
 #include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
 
+#include "Platform/Linux/MachTimebase.h"
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 
 void FillQuadIndices(uint16_t* out, int quads)
 {
@@ -28,4 +31,21 @@ bool GetChannelGLType(int format, GLenum& outType)
     case kChannelFormatByte: outType = GL_BYTE; return true;
     default: return false;
     }
+}
+
+uint64_t ChannelAssignKeyGLES(const Quelvar::ChannelAssigns& channels)
+{
+    uint64_t key = 0;
+    for (int input = 0; input < Quelvar::kShaderInputCount; ++input)
+    {
+        if (channels.IsInputUsed(input))
+            key |= static_cast<uint64_t>((channels.GetSourceForInput(input) + 1) & 0xF) << (4 * input);
+    }
+    return key;
+}
+
+void AddBufferDrawStatsGLES(GfxDeviceStats& stats, int primitives, uint32_t vertices, uint64_t startTime)
+{
+    stats.AddDrawCall(primitives, static_cast<int>(vertices));
+    stats.drawTime += static_cast<int64_t>(GetMachAbsoluteTime() - startTime);
 }

@@ -25,10 +25,6 @@ uint32_t s_EnabledArrays = 0;
 uint32_t s_SetupCount = 0;
 int s_ClientActiveUnit = -1;
 
-const GLenum kTopologyModeGLES1[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, GL_LINE_STRIP, GL_POINTS};
-const int kDefaultComponentsGLES1[kVertexChannelCount] = {3, 3, 4, 2, 2, 4};
-const GLenum kDefaultTypesGLES1[kVertexChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
-
 int TexCoordUnitCount()
 {
     return std::clamp(gGraphicsCaps.maxTexUnits, 0, static_cast<int>(kMaxTextureUnitsGLES1));
@@ -79,36 +75,11 @@ void PointTarget(int target, int components, GLenum type, GLsizei stride, const 
     }
 }
 
-void AddDrawStatsGLES1(GfxDeviceStats& stats, int primitives, uint32_t vertices, uint64_t startTime)
-{
-    stats.AddDrawCall(primitives, static_cast<int>(vertices));
-    stats.drawTime += static_cast<int64_t>(GetMachAbsoluteTime() - startTime);
-}
-
-// The key of a channel assignment in the vertex-array cache: 4 bits per target, source + 1.
-uint64_t ClientArrayKey(const Quelvar::ChannelAssigns& channels)
-{
-    uint64_t key = 0;
-    for (int target = 0; target < Quelvar::kShaderInputCount; ++target)
-    {
-        if (channels.IsInputUsed(target))
-            key |= static_cast<uint64_t>((channels.GetSourceForInput(target) + 1) & 0xF) << (4 * target);
-    }
-    return key;
-}
-
 // Binding a vertex array object swaps the client-array state: the record becomes that state.
 void ResetClientArrayRecord(uint32_t enabled)
 {
     s_EnabledArrays = enabled;
     s_ClientActiveUnit = -1;
-}
-
-void FreeBlock(void*& block)
-{
-    if (block != nullptr)
-        MIREL_FREE(kMemVertexData, block);
-    block = nullptr;
 }
 } // namespace
 
@@ -300,7 +271,7 @@ bool GLESVBO::IsVertexBufferLost() const
 void GLESVBO::DrawVBO(const Quelvar::ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
                       uint32_t, uint32_t vertexCount)
 {
-    if (m_Indices == nullptr || m_Device == nullptr || static_cast<unsigned>(topology) >= std::size(kTopologyModeGLES1))
+    if (m_Indices == nullptr || m_Device == nullptr || static_cast<unsigned>(topology) >= std::size(kTopologyModeGLES))
         return;
     // The range must lie inside the mesh's indices.
     if (firstIndexByte > m_IndexBytes || indexCount > (m_IndexBytes - firstIndexByte) / sizeof(uint16_t))
@@ -311,7 +282,7 @@ void GLESVBO::DrawVBO(const Quelvar::ChannelAssigns& channels, uint32_t firstInd
     const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_Indices + firstIndexByte);
     if (topology != kPrimitiveQuads)
     {
-        DrawIndices(channels, indices, kTopologyModeGLES1[topology], static_cast<GLsizei>(indexCount), GetPrimitiveCount(static_cast<int>(indexCount), topology), vertexCount);
+        DrawIndices(channels, indices, kTopologyModeGLES[topology], static_cast<GLsizei>(indexCount), GetPrimitiveCount(static_cast<int>(indexCount), topology), vertexCount);
         return;
     }
     const uint32_t quads = indexCount / 4;
@@ -328,9 +299,9 @@ void GLESVBO::DrawVBO(const Quelvar::ChannelAssigns& channels, uint32_t firstInd
 void GLESVBO::DrawCustomIndexed(const Quelvar::ChannelAssigns& channels, void* indices, uint32_t indexCount, GfxPrimitiveType topology,
                                 uint32_t, uint32_t, uint32_t drawVertexCount)
 {
-    if (indices == nullptr || m_Device == nullptr || static_cast<unsigned>(topology) >= std::size(kTopologyModeGLES1))
+    if (indices == nullptr || m_Device == nullptr || static_cast<unsigned>(topology) >= std::size(kTopologyModeGLES))
         return;
-    DrawIndices(channels, static_cast<const uint16_t*>(indices), kTopologyModeGLES1[topology], static_cast<GLsizei>(indexCount),
+    DrawIndices(channels, static_cast<const uint16_t*>(indices), kTopologyModeGLES[topology], static_cast<GLsizei>(indexCount),
                 GetPrimitiveCount(static_cast<int>(indexCount), topology), drawVertexCount);
 }
 
@@ -350,7 +321,7 @@ void GLESVBO::DrawIndices(const Quelvar::ChannelAssigns& channels, const uint16_
     bool setUp = true;
     if (vaoAvailable && m_Buffer != 0 && !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen() && channels.cacheVertexArray)
     {
-        const uint64_t key = ClientArrayKey(channels);
+        const uint64_t key = ChannelAssignKeyGLES(channels);
         auto found = m_VertexArrays.find(key);
         if (found != m_VertexArrays.end())
         {
@@ -399,7 +370,7 @@ void GLESVBO::DrawIndices(const Quelvar::ChannelAssigns& channels, const uint16_
 
     device.BeforeDrawCall(false);
     gl.DrawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
-    AddDrawStatsGLES1(device.GetFrameStats(), primitives, vertexCount, start);
+    AddBufferDrawStatsGLES(device.GetFrameStats(), primitives, vertexCount, start);
 
     if (vaoBound)
     {
@@ -410,78 +381,15 @@ void GLESVBO::DrawIndices(const Quelvar::ChannelAssigns& channels, const uint16_
 
 // [SECTION] DynamicGLESVBO
 
-DynamicGLESVBO::DynamicGLESVBO(GfxDeviceGLES& device) : m_Device(device)
+namespace
 {
-    Grow(m_Vertices, m_VertexCapacity, kInitialVertexBytes, 32);
-    Grow(m_IndexBlock, m_IndexCapacity, kInitialIndexBytes, 4);
-}
+// Vertex bytes padded to a multiple of 8 (strides are multiples of 4), index bytes exact.
+const DynamicChunkLayoutGLES kChunkLayoutGLES1 = {
+    DynamicGLESVBO::kInitialVertexBytes, DynamicGLESVBO::kInitialIndexBytes, 32, 4, 32, 8, 1};
+} // namespace
 
-DynamicGLESVBO::~DynamicGLESVBO()
+DynamicGLESVBO::DynamicGLESVBO(GfxDeviceGLES& device) : DynamicChunkBufferGLES(kChunkLayoutGLES1), m_Device(device)
 {
-    FreeBlock(m_Vertices);
-    FreeBlock(m_IndexBlock);
-    void* quads = m_QuadIndices;
-    FreeBlock(quads);
-}
-
-bool DynamicGLESVBO::Grow(void*& block, size_t& capacity, size_t needed, size_t alignment)
-{
-    if (block != nullptr && capacity >= needed)
-        return true;
-    void* grown = MIREL_MALLOC_ALIGNED(kMemVertexData, needed, alignment);
-    if (grown == nullptr)
-        return false;
-    FreeBlock(block);
-    block = grown;
-    capacity = needed;
-    return true;
-}
-
-bool DynamicGLESVBO::Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
-                              void** outVertices, void** outIndices)
-{
-    m_LendedChunk = true;
-    m_RenderMode = renderMode;
-    m_LastChunkChannels = channelMask;
-    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask));
-    m_MaxVertices = maxVertices != 0 ? maxVertices : 8;
-    size_t vertexBytes = static_cast<size_t>(m_LastChunkStride) * m_MaxVertices;
-    if (vertexBytes % 8 != 0)
-        vertexBytes += 4;
-    if (!Grow(m_Vertices, m_VertexCapacity, vertexBytes, 32))
-    {
-        m_LendedChunk = false;
-        return false;
-    }
-    *outVertices = m_Vertices;
-    m_MaxIndices = 0;
-    if (renderMode == kDrawTriangleStrip || renderMode == kDrawQuads || maxIndices == 0)
-        return true;
-    if (!Grow(m_IndexBlock, m_IndexCapacity, static_cast<size_t>(maxIndices) * sizeof(uint16_t), 4))
-    {
-        m_LendedChunk = false;
-        return false;
-    }
-    m_MaxIndices = maxIndices;
-    if (outIndices != nullptr)
-        *outIndices = m_IndexBlock;
-    return true;
-}
-
-void DynamicGLESVBO::Release(uint32_t actualVertices, uint32_t actualIndices)
-{
-    if (!CloseChunk(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, m_RenderMode))
-        return;
-    const uint8_t* address = static_cast<const uint8_t*>(m_Vertices);
-    for (int c = 0; c < kVertexChannelCount; ++c)
-    {
-        m_ChannelAddresses[c] = nullptr;
-        if (m_LastChunkChannels & (1u << c))
-        {
-            m_ChannelAddresses[c] = address;
-            address += kDefaultVertexChannelSizes[c];
-        }
-    }
 }
 
 void DynamicGLESVBO::Draw(const Quelvar::ChannelAssigns& channels)
@@ -494,48 +402,22 @@ void DynamicGLESVBO::Draw(const Quelvar::ChannelAssigns& channels)
     if (gGraphicsCaps.gles1.hasVertexArrayObject && gl.BindVertexArrayOES != nullptr)
         gl.BindVertexArrayOES(0);
     ClientChannelsGLES sources;
+    const uint8_t* base = static_cast<const uint8_t*>(m_Vertices);
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
-        sources.addresses[c] = m_ChannelAddresses[c];
+        const bool present = (m_LastChunkChannels & (1u << c)) != 0;
+        sources.addresses[c] = present ? base + m_ChannelOffsets[c] : nullptr;
         sources.strides[c] = static_cast<int>(m_LastChunkStride);
-        sources.components[c] = (m_LastChunkChannels & (1u << c)) ? kDefaultComponentsGLES1[c] : 0;
-        sources.types[c] = kDefaultTypesGLES1[c];
+        sources.components[c] = present ? kDefaultChunkComponentCounts[c] : 0;
+        sources.types[c] = kDefaultChunkChannelTypes[c];
     }
     SetupClientArrays(m_Device, channels, sources, channels.sourceMask & ~m_LastChunkChannels);
     m_Device.BeforeDrawCall(false);
 
+    const uint16_t* quadIndices = nullptr;
+    if (m_RenderMode == kDrawQuads && (quadIndices = GetQuadIndices()) == nullptr)
+        return;
     const uint32_t vertices = m_LastChunkVertices;
-    const uint32_t indices = m_LastChunkIndices;
-    int primitives = 0;
-    switch (m_RenderMode)
-    {
-    case kDrawIndexedTriangles:
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, m_IndexBlock);
-        primitives = static_cast<int>(indices / 3);
-        break;
-    case kDrawTriangleStrip:
-        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices));
-        primitives = static_cast<int>(vertices) - 2;
-        break;
-    case kDrawQuads:
-    {
-        if (m_QuadIndices == nullptr)
-        {
-            m_QuadIndices = static_cast<uint16_t*>(MIREL_MALLOC_ALIGNED(kMemVertexData, kQuadIndexQuads * 6 * sizeof(uint16_t), 32));
-            if (m_QuadIndices == nullptr)
-                return;
-            FillQuadIndices(m_QuadIndices, kQuadIndexQuads);
-        }
-        // The index array covers kQuadIndexQuads quads.
-        const uint32_t quads = std::min(vertices / 4, static_cast<uint32_t>(kQuadIndexQuads));
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, m_QuadIndices);
-        primitives = static_cast<int>(quads * 2);
-        break;
-    }
-    case kDrawIndexedTriangleStrip:
-        gl.DrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, m_IndexBlock);
-        primitives = static_cast<int>(indices) - 2;
-        break;
-    }
-    AddDrawStatsGLES1(m_Device.GetFrameStats(), primitives, vertices, start);
+    const int primitives = DrawChunkElements(vertices, quadIndices);
+    AddBufferDrawStatsGLES(m_Device.GetFrameStats(), primitives, vertices, start);
 }

@@ -6,12 +6,13 @@
 // memory and are drawn from client memory. Vertex array objects are cached per channel assignment
 // when the GL has them and coordinate generation is not in use.
 // DynamicGLESVBO: the device's streaming buffer: chunks are written into one interleaved CPU block
-// and drawn from client memory.
+// and drawn from client memory (the storage is the common DynamicChunkBufferGLES).
 //
 // The fixed-function client arrays are enabled and disabled only on change, through one
 // process-wide record of the arrays currently enabled. Main thread only.
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
+#include "Runtime/GfxDevice/opengles/GLESDynamicChunks.h"
 
 #include <map>
 
@@ -91,39 +92,22 @@ private:
     std::map<uint64_t, GLuint> m_VertexArrays;
 };
 
-class DynamicGLESVBO : public DynamicVBO
+class DynamicGLESVBO : public DynamicChunkBufferGLES
 {
 public:
     explicit DynamicGLESVBO(GfxDeviceGLES& device);
-    ~DynamicGLESVBO() override;
-    DynamicGLESVBO(const DynamicGLESVBO&) = delete;
-    DynamicGLESVBO& operator=(const DynamicGLESVBO&) = delete;
 
-    bool Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
-                  void** outVertices, void** outIndices) override;
-    void Release(uint32_t actualVertices, uint32_t actualIndices) override;
     void Draw(const Quelvar::ChannelAssigns& channels) override;
 
     enum
     {
         kInitialVertexBytes = 32768,
         kInitialIndexBytes = 8096,
-        kQuadIndexQuads = 16380,
+        kQuadIndexQuads = kDynamicVBOMaxQuads,
     };
     size_t GetVertexCapacity() const { return m_VertexCapacity; }
     size_t GetIndexCapacity() const { return m_IndexCapacity; }
 
 private:
-    bool Grow(void*& block, size_t& capacity, size_t needed, size_t alignment);
-
     GfxDeviceGLES& m_Device;
-    const void* m_ChannelAddresses[kVertexChannelCount] = {};
-    uint16_t* m_QuadIndices = nullptr; // kQuadIndexQuads * 6, made on first use
-    void* m_Vertices = nullptr;
-    size_t m_VertexCapacity = 0;
-    void* m_IndexBlock = nullptr;
-    size_t m_IndexCapacity = 0;
-    DynamicVBORenderMode m_RenderMode = kDrawIndexedTriangles;
-    uint32_t m_MaxVertices = 0;
-    uint32_t m_MaxIndices = 0;
 };

@@ -23,44 +23,9 @@ namespace
 const int kInputLocationGLES2[Quelvar::kShaderInputCount] = {-1, kGLES2AttribPosition, kGLES2AttribColor, kGLES2AttribNormal, -1, 3, 4, 5, 6, 7, 8, 9, 10};
 const int kInputColor = 2;
 
-const GLenum kTopologyModeGLES2[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, GL_LINE_STRIP, GL_POINTS};
-
-const int kDefaultComponentCounts[kVertexChannelCount] = {3, 3, 4, 2, 2, 4};
-const GLenum kDefaultChannelTypes[kVertexChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
-
-size_t RoundUpTo1024(size_t value)
-{
-    return (value + 1023) & ~static_cast<size_t>(1023);
-}
-
-// The key of a channel assignment in the vertex-array caches: 4 bits per input, source + 1.
-uint64_t VertexArrayKey(const Quelvar::ChannelAssigns& channels)
-{
-    uint64_t key = 0;
-    for (int input = 0; input < Quelvar::kShaderInputCount; ++input)
-    {
-        if (channels.IsInputUsed(input))
-            key |= static_cast<uint64_t>((channels.GetSourceForInput(input) + 1) & 0xF) << (4 * input);
-    }
-    return key;
-}
-
 bool ReadsColorChannel(const Quelvar::ChannelAssigns& channels)
 {
     return channels.IsInputUsed(kInputColor) && channels.GetSourceForInput(kInputColor) == Quelvar::kSourceColor;
-}
-
-void AddDrawStats(GfxDeviceStats& stats, int primitives, uint32_t vertices, uint64_t startTime)
-{
-    stats.AddDrawCall(primitives, static_cast<int>(vertices));
-    stats.drawTime += static_cast<int64_t>(GetMachAbsoluteTime() - startTime);
-}
-
-void FreeVertexMemory(void*& memory)
-{
-    if (memory != nullptr)
-        MIREL_FREE(kMemVertexData, memory);
-    memory = nullptr;
 }
 } // namespace
 
@@ -254,7 +219,7 @@ void GLES2VBO::SetupAndDraw(const Quelvar::ChannelAssigns& channels, const void*
     {
         SaveVertexAttributeCache(saved);
         boundVertexArray = true;
-        const uint64_t key = VertexArrayKey(channels);
+        const uint64_t key = ChannelAssignKeyGLES(channels);
         auto found = m_VertexArrays[cache].find(key);
         if (found != m_VertexArrays[cache].end())
         {
@@ -322,7 +287,7 @@ void GLES2VBO::SetupAndDraw(const Quelvar::ChannelAssigns& channels, const void*
     gl.DrawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
 
     // 6. Statistics.
-    AddDrawStats(m_Device.GetFrameStats(), primitiveCount, vertexCount, start);
+    AddBufferDrawStatsGLES(m_Device.GetFrameStats(), primitiveCount, vertexCount, start);
 
     // 7. Back to vertex array 0, whose attribute state the cache describes.
     if (boundVertexArray)
@@ -360,7 +325,7 @@ void GLES2VBO::DrawVBO(const Quelvar::ChannelAssigns& channels, uint32_t firstIn
         MIREL_FREE(kMemVertexData, triangles);
         return;
     }
-    const GLenum mode = kTopologyModeGLES2[topology];
+    const GLenum mode = kTopologyModeGLES[topology];
     if (!m_CPUIndices && m_IndexBuffer != 0)
         SetupAndDraw(channels, reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndexByte)), false, m_AllowVertexArrays ? 0 : -1, mode,
                      static_cast<GLsizei>(indexCount), primitives, vertexCount);
@@ -374,7 +339,7 @@ void GLES2VBO::DrawCustomIndexed(const Quelvar::ChannelAssigns& channels, void* 
 {
     if (indices == nullptr || topology < kPrimitiveTriangles || topology > kPrimitivePoints || topology == kPrimitiveQuads)
         return;
-    SetupAndDraw(channels, indices, true, m_AllowVertexArrays ? 1 : -1, kTopologyModeGLES2[topology], static_cast<GLsizei>(indexCount),
+    SetupAndDraw(channels, indices, true, m_AllowVertexArrays ? 1 : -1, kTopologyModeGLES[topology], static_cast<GLsizei>(indexCount),
                  GetPrimitiveCount(static_cast<int>(indexCount), topology), drawVertexCount);
 }
 
@@ -447,26 +412,24 @@ int GLES2VBO::GetRuntimeMemorySize() const
 
 // [SECTION] DynamicGLES2VBO
 
-DynamicGLES2VBO::DynamicGLES2VBO(GfxDeviceGLES20& device)
-    : m_Device(device)
+namespace
 {
-    m_VertexMemory = MIREL_MALLOC_ALIGNED(kMemVertexData, kInitialVertexMemory, 32);
-    m_VertexMemorySize = m_VertexMemory ? kInitialVertexMemory : 0;
-    m_IndexMemory = MIREL_MALLOC_ALIGNED(kMemVertexData, kInitialIndexMemory, 32);
-    m_IndexMemorySize = m_IndexMemory ? kInitialIndexMemory : 0;
+// Chunk bytes rounded up to 1024 for vertices and indices alike.
+const DynamicChunkLayoutGLES kChunkLayoutGLES2 = {
+    DynamicGLES2VBO::kInitialVertexMemory, DynamicGLES2VBO::kInitialIndexMemory, 32, 32, 16, 1024, 1024};
+} // namespace
+
+DynamicGLES2VBO::DynamicGLES2VBO(GfxDeviceGLES20& device) : DynamicChunkBufferGLES(kChunkLayoutGLES2), m_Device(device)
+{
 }
 
 DynamicGLES2VBO::~DynamicGLES2VBO()
 {
-    FreeVertexMemory(m_VertexMemory);
-    FreeVertexMemory(m_IndexMemory);
     if (m_QuadIndexBuffer != 0)
     {
         m_Device.ForgetBufferBinding(m_QuadIndexBuffer);
         gles().DeleteBuffers(1, &m_QuadIndexBuffer);
     }
-    if (m_QuadIndices != nullptr)
-        MIREL_FREE(kMemVertexData, m_QuadIndices);
 }
 
 void DynamicGLES2VBO::Recreate()
@@ -474,71 +437,13 @@ void DynamicGLES2VBO::Recreate()
     m_QuadIndexBuffer = 0;
 }
 
-bool DynamicGLES2VBO::Grow(void*& memory, size_t& capacity, size_t needed)
-{
-    if (memory != nullptr && capacity >= needed)
-        return true;
-    // The old contents are not kept.
-    FreeVertexMemory(memory);
-    capacity = 0;
-    memory = MIREL_MALLOC_ALIGNED(kMemVertexData, needed, 32);
-    if (memory == nullptr)
-        return false;
-    capacity = needed;
-    return true;
-}
-
 void* DynamicGLES2VBO::GetDynamicMemory(GLenum target, size_t bytes)
 {
     if (target == GL_ARRAY_BUFFER)
-        return Grow(m_VertexMemory, m_VertexMemorySize, bytes) ? m_VertexMemory : nullptr;
+        return Grow(m_Vertices, m_VertexCapacity, bytes, m_Layout.vertexAlignment) ? m_Vertices : nullptr;
     if (target == GL_ELEMENT_ARRAY_BUFFER)
-        return Grow(m_IndexMemory, m_IndexMemorySize, bytes) ? m_IndexMemory : nullptr;
+        return Grow(m_IndexBlock, m_IndexCapacity, bytes, m_Layout.indexAlignment) ? m_IndexBlock : nullptr;
     return nullptr;
-}
-
-bool DynamicGLES2VBO::Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
-                               void** outVertices, void** outIndices)
-{
-    m_LendedChunk = true;
-    m_RenderMode = renderMode;
-    m_LastChunkChannels = channelMask;
-    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask));
-    if (maxVertices == 0)
-        maxVertices = 8;
-    m_MaxVertices = maxVertices;
-    m_MaxIndices = 0;
-    if (!Grow(m_VertexMemory, m_VertexMemorySize, RoundUpTo1024(static_cast<size_t>(m_LastChunkStride) * maxVertices)))
-    {
-        m_LendedChunk = false;
-        return false;
-    }
-    *outVertices = m_VertexMemory;
-    if (renderMode != kDrawTriangleStrip && renderMode != kDrawQuads && maxIndices > 0)
-    {
-        if (!Grow(m_IndexMemory, m_IndexMemorySize, RoundUpTo1024(static_cast<size_t>(maxIndices) * sizeof(uint16_t))))
-        {
-            m_LendedChunk = false;
-            return false;
-        }
-        m_MaxIndices = maxIndices;
-    }
-    if (outIndices != nullptr && m_MaxIndices > 0)
-        *outIndices = m_IndexMemory;
-    return true;
-}
-
-void DynamicGLES2VBO::Release(uint32_t actualVertices, uint32_t actualIndices)
-{
-    if (!CloseChunk(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, m_RenderMode))
-        return;
-    int offset = 0;
-    for (int c = 0; c < kVertexChannelCount; ++c)
-    {
-        m_ChannelOffsets[c] = offset;
-        if (m_LastChunkChannels & (1u << c))
-            offset += kDefaultVertexChannelSizes[c];
-    }
 }
 
 void DynamicGLES2VBO::Draw(const Quelvar::ChannelAssigns& channels)
@@ -554,18 +459,14 @@ void DynamicGLES2VBO::Draw(const Quelvar::ChannelAssigns& channels)
     uint32_t vertices = m_LastChunkVertices;
     if (m_RenderMode == kDrawQuads)
     {
-        if (m_QuadIndices == nullptr)
-        {
-            m_QuadIndices = static_cast<uint16_t*>(MIREL_MALLOC_ALIGNED(kMemVertexData, kQuadIndexBufferQuads * 6 * sizeof(uint16_t), 16));
-            if (m_QuadIndices == nullptr)
-                return;
-            FillQuadIndices(m_QuadIndices, kQuadIndexBufferQuads);
-        }
+        const uint16_t* quadIndices = GetQuadIndices();
+        if (quadIndices == nullptr)
+            return;
         if (m_QuadIndexBuffer == 0)
         {
             gl.GenBuffers(1, &m_QuadIndexBuffer);
             m_Device.BindElementArrayBuffer(m_QuadIndexBuffer);
-            gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBufferQuads * 6 * sizeof(uint16_t), m_QuadIndices, GL_STATIC_DRAW);
+            gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBufferQuads * 6 * sizeof(uint16_t), quadIndices, GL_STATIC_DRAW);
         }
         m_Device.BindElementArrayBuffer(m_QuadIndexBuffer);
         // Whole quads only; the shared index buffer covers 16380 of them.
@@ -579,7 +480,7 @@ void DynamicGLES2VBO::Draw(const Quelvar::ChannelAssigns& channels)
     m_Device.SetVertexColorAttribute((m_LastChunkChannels & (1u << Quelvar::kSourceColor)) != 0);
     m_Device.BeforeDrawCall(false);
 
-    const uint8_t* base = static_cast<const uint8_t*>(m_VertexMemory);
+    const uint8_t* base = static_cast<const uint8_t*>(m_Vertices);
     const void* pointers[kVertexChannelCount];
     int strides[kVertexChannelCount];
     for (int c = 0; c < kVertexChannelCount; ++c)
@@ -587,31 +488,11 @@ void DynamicGLES2VBO::Draw(const Quelvar::ChannelAssigns& channels)
         pointers[c] = base + m_ChannelOffsets[c];
         strides[c] = static_cast<int>(m_LastChunkStride);
     }
-    SetupVertexAttributes(m_Device, channels, pointers, strides, kDefaultComponentCounts, kDefaultChannelTypes,
+    SetupVertexAttributes(m_Device, channels, pointers, strides, kDefaultChunkComponentCounts, kDefaultChunkChannelTypes,
                           channels.sourceMask & ~m_LastChunkChannels, 0);
-    const void* indexPointer = m_IndexMemory;
 
     const uint64_t start = GetMachAbsoluteTime();
-    int primitives = 0;
-    const GLsizei indices = static_cast<GLsizei>(m_LastChunkIndices);
-    switch (m_RenderMode)
-    {
-    case kDrawIndexedTriangles:
-        gl.DrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, indexPointer);
-        primitives = indices / 3;
-        break;
-    case kDrawTriangleStrip:
-        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices));
-        primitives = static_cast<int>(vertices) - 2;
-        break;
-    case kDrawQuads:
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>((vertices / 2) * 3), GL_UNSIGNED_SHORT, nullptr);
-        primitives = static_cast<int>(vertices / 2);
-        break;
-    case kDrawIndexedTriangleStrip:
-        gl.DrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, indexPointer);
-        primitives = indices - 2;
-        break;
-    }
-    AddDrawStats(m_Device.GetFrameStats(), primitives, vertices, start);
+    // Quads read the bound quad index buffer (offset 0).
+    const int primitives = DrawChunkElements(vertices, nullptr);
+    AddBufferDrawStatsGLES(m_Device.GetFrameStats(), primitives, vertices, start);
 }

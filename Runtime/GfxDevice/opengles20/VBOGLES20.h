@@ -4,11 +4,13 @@
 // GLES2VBO: a mesh's buffer. Static streams live in one GL buffer (uploaded once), dynamic streams
 // are drawn from the CPU copy; indices live in a GL index buffer, or in CPU memory for meshes
 // marked dynamic (SetAuxFlag). Vertex array objects are cached per channel assignment.
-// DynamicGLES2VBO: the device's streaming buffer; chunks are written into CPU memory and drawn
-// from there as client arrays (no vertex buffer bound; quads use one shared GL index buffer).
+// DynamicGLES2VBO: the device's streaming buffer; chunks are written into CPU memory (the common
+// DynamicChunkBufferGLES) and drawn from there as client arrays (no vertex buffer bound; quads
+// use one shared GL index buffer).
 // Both main thread only; the enabled-attribute cache they share with immediate mode is
 // module-wide (VertexAttributesGLES20.h).
 #include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GLESDynamicChunks.h"
 #include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -74,17 +76,12 @@ private:
     bool m_CPUIndices = false;
 };
 
-class DynamicGLES2VBO : public DynamicVBO
+class DynamicGLES2VBO : public DynamicChunkBufferGLES
 {
 public:
     explicit DynamicGLES2VBO(GfxDeviceGLES20& device);
     ~DynamicGLES2VBO() override;
-    DynamicGLES2VBO(const DynamicGLES2VBO&) = delete;
-    DynamicGLES2VBO& operator=(const DynamicGLES2VBO&) = delete;
 
-    bool Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
-                  void** outVertices, void** outIndices) override;
-    void Release(uint32_t actualVertices, uint32_t actualIndices) override;
     void Draw(const Quelvar::ChannelAssigns& channels) override;
     // The context was lost: the quad index buffer and the stream storage are made again on next use.
     void Recreate() override;
@@ -98,24 +95,13 @@ public:
     {
         kInitialVertexMemory = 8096,
         kInitialIndexMemory = 4096,
-        kQuadIndexBufferQuads = 16380,
+        kQuadIndexBufferQuads = kDynamicVBOMaxQuads,
     };
-    size_t GetVertexMemorySize() const { return m_VertexMemorySize; }
-    size_t GetIndexMemorySize() const { return m_IndexMemorySize; }
+    size_t GetVertexMemorySize() const { return m_VertexCapacity; }
+    size_t GetIndexMemorySize() const { return m_IndexCapacity; }
     GLuint GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
 
 private:
-    bool Grow(void*& memory, size_t& capacity, size_t needed);
-
     GfxDeviceGLES20& m_Device;
-    int m_ChannelOffsets[kVertexChannelCount] = {};
-    DynamicVBORenderMode m_RenderMode = kDrawIndexedTriangles;
-    uint32_t m_MaxVertices = 0;
-    uint32_t m_MaxIndices = 0;
-    uint16_t* m_QuadIndices = nullptr; // kQuadIndexBufferQuads * 6, CPU copy of the GL buffer
     GLuint m_QuadIndexBuffer = 0;
-    void* m_VertexMemory = nullptr;
-    size_t m_VertexMemorySize = 0;
-    void* m_IndexMemory = nullptr;
-    size_t m_IndexMemorySize = 0;
 };

@@ -3,6 +3,7 @@
 // load, the layer matrix (only row min(i, j) counts), the default material without a resolvable
 // asset, the scene re-created when a level leaves it empty (materials kept), and a kit that does
 // not start: "Couldn't load physics" and every operation a no-op.
+#include "Runtime/Dynamics/PhysicsManagerTestHooks.h"
 #include "Runtime/Serialize/Transfer/FieldRenameRegistry.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/Dynamics/PhysicsTestSupport.h"
@@ -155,7 +156,7 @@ TEST_F(PhysicsManagerTest, AKitThatDoesNotStartMakesEveryOperationANoOp)
     SetPhysicsKitCreationFails(true);
     {
         LogCapture log;
-        PhysicsManager::RestartKitForTests();
+        RestartPhysicsKitForTests();
         EXPECT_TRUE(log.Contains("Couldn't load physics"));
     }
     SetPhysicsKitCreationFails(false);
@@ -182,7 +183,7 @@ TEST_F(PhysicsManagerTest, AKitThatDoesNotStartMakesEveryOperationANoOp)
     DestroyGameObjectHierarchy(object);
     m_Objects.clear();
 
-    PhysicsManager::RestartKitForTests();
+    RestartPhysicsKitForTests();
     EXPECT_NE(PhysicsManager::GetKit(), nullptr);
     Manager().AfterLoad(kAfterLoadFromCode);
 }

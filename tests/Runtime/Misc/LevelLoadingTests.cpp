@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadIdentity.h"
+#include "tests/Support/PreloadManagerHandOverAccess.h"
 #include "tests/Support/SemaphoreFaults.h"
 
 #include <algorithm>
@@ -631,7 +632,7 @@ namespace
         PersistentManager& persistent = *GetPersistentManager();
         SleepWatch watch;
         // Counts the loading thread's waits for its main-thread part (none fails).
-        SemaphoreFaults handOvers({ kPosixSemaphoreWait, 0, &preload.GetHandOverSemaphoreForTests(), true, 0 });
+        SemaphoreFaults handOvers({ kPosixSemaphoreWait, 0, &PreloadManagerHandOverAccess::HandOverSemaphore(preload), true, 0 });
         PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(files.level, files.shared, -1, kLevelLoadAdditive, false);
         EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
 
@@ -732,7 +733,7 @@ namespace
         {
             LogCapture capture;
             // The hand-over's wait on the loading thread, and no other thread's wait.
-            SemaphoreFaults faults({ kPosixSemaphoreWait, EINVAL, &preload.GetHandOverSemaphoreForTests(), true, 1 });
+            SemaphoreFaults faults({ kPosixSemaphoreWait, EINVAL, &PreloadManagerHandOverAccess::HandOverSemaphore(preload), true, 1 });
             // The thread runs since the first level; the main thread only integrates, it never
             // serves the hand-over while the wait fails.
             ASSERT_TRUE(preload.IsRunning());

@@ -2,6 +2,7 @@
 
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/PreloadManagerHandOverAccess.h"
 #include "tests/Support/SemaphoreFaults.h"
 
 #include <gtest/gtest.h>
@@ -455,7 +456,7 @@ TEST_F(PreloadManagerTest, FailedWaitForTheMainThreadIsReportedAndLoadingGoesOn)
 TEST_F(PreloadManagerTest, AHandOverClaimedWhileItsWaitFailsEndsBeforeTheNextOneGoesOn)
 {
     LogCapture capture;
-    const PosixSemaphore& handOver = manager->GetHandOverSemaphoreForTests();
+    const PosixSemaphore& handOver = PreloadManagerHandOverAccess::HandOverSemaphore(*manager);
     SemaphoreFaults faults({ kPosixSemaphoreWait, EINVAL, &handOver, true, 1 });
     Signal failing, served;
     faults.OnFault([&] {

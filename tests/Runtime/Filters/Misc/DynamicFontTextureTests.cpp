@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/TextUtil.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Support/FontPackingAccess.h"
 #include "tests/Support/LogCapture.h"
 
 #include <algorithm>
@@ -380,7 +381,7 @@ TEST_F(DynamicFontTextureTest, TextureLimitIsTheSmallerOfTheDeviceAnd4096)
     // records already emptied.
     gGraphicsCaps.maxTextureSize = 8192;
     ASSERT_TRUE(Cache(u"ab"));
-    font->SetPackingSizeForTests(4096, 4096, 128);
+    FontPackingAccess::SetPackingSize(*font, 4096, 4096, 128);
     font->GrowTexture(16);
     EXPECT_EQ(font->GetTexHeight(), 8192u);
     {
@@ -396,7 +397,7 @@ TEST_F(DynamicFontTextureTest, TextureLimitIsTheSmallerOfTheDeviceAnd4096)
 
     // A device maximum of 256: glyphs that never fit make the call fail with one message.
     gGraphicsCaps.maxTextureSize = 256;
-    font->SetPackingSizeForTests(256, 256, 128);
+    FontPackingAccess::SetPackingSize(*font, 256, 256, 128);
     ASSERT_TRUE(font->ResetCachedTexture());
     for (unsigned c = 'A'; c <= 'Z'; ++c)
         FakeGlyphRenderer::Get().glyphs[c] = FakeGlyph{100, 100, 100, Rectf()};
@@ -416,7 +417,7 @@ TEST_F(DynamicFontTextureTest, GlyphsAfterAFailedGrowLandInsideTheTexture)
 {
     gGraphicsCaps.maxTextureSize = 256;
     font->m_FontSize = 8; // cells of 64, 16 of them
-    font->SetPackingSizeForTests(256, 256, 1);
+    FontPackingAccess::SetPackingSize(*font, 256, 256, 1);
     ASSERT_TRUE(font->ResetCachedTexture());
     ASSERT_EQ(font->GetCellSize(), 64u);
     for (unsigned c = 'a'; c <= 'z'; ++c)
@@ -691,7 +692,7 @@ TEST_F(DynamicFontTextureTest, GlyphLargerThanACellFailsWithoutVisitingEveryCell
 {
     gGraphicsCaps.maxTextureSize = 1024;
     font->m_FontSize = 0;
-    font->SetPackingSizeForTests(256, 256, 1);
+    FontPackingAccess::SetPackingSize(*font, 256, 256, 1);
     ASSERT_TRUE(font->ResetCachedTexture());
     ASSERT_EQ(font->GetCellSize(), 1u);
     EXPECT_FALSE(font->AddCharacterToTexture('a', 0, 0));
