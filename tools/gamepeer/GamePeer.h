@@ -147,6 +147,9 @@ struct Rule
     enum class Trigger { kOnCommand, kAfterKey };
     Trigger trigger = Trigger::kOnCommand;
     int8_t command = 0;
+    // With matchBody, an on-command rule runs only on a frame whose body is exactly this.
+    bool matchBody = false;
+    std::vector<uint8_t> body;
     int delayMilliseconds = 0;
     std::vector<Step> steps;
 };

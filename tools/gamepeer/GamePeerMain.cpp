@@ -12,6 +12,7 @@
 //                      on CMD send CMD [HEX]   on every frame with command CMD, send a frame
 //                      after MS send CMD [HEX] once per connection, MS ms after the key
 //                      on CMD close | after MS close
+//   (neither -script nor -table: the peer's own scenario, from the login onto a map)
 //   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
 //                    each: seats N, area ROOM TABLE, kind K, value V, start B,
 //                    player ID NAME BALANCE [EXPERIENCE [ICON]],
@@ -20,6 +21,7 @@
 //                    reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...
 //                    (a piece: hex bytes, or mover, next or self for a player's id)
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
 #include <csignal>
@@ -105,6 +107,7 @@ int main(int argc, char** argv)
     gamepeer::Options options;
     std::unique_ptr<gamepeer::TableOptions> table;
     std::string portFile;
+    bool scripted = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -138,6 +141,7 @@ int main(int argc, char** argv)
             std::ifstream script(argv[++i]);
             if (!script)
                 return Usage(std::string("cannot read the script ") + argv[i]);
+            scripted = true;
             std::string line;
             for (int lineNumber = 1; std::getline(script, line); ++lineNumber)
             {
@@ -175,6 +179,10 @@ int main(int argc, char** argv)
         else
             return Usage("unknown option '" + option + "'");
     }
+
+    // Neither a script nor a table: the peer's own scenario (GamePeerPlay.h).
+    if (!scripted && !table)
+        options.rules = gamepeer::PlayRules();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
