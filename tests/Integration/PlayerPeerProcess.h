@@ -20,9 +20,19 @@ namespace player_process
         }
 
         // Starts the peer on a script file; its port, 0 when it did not start.
-        int Start(const std::string& script)
+        int Start(const std::string& script) { return StartWith(" -script \"" + script + "\""); }
+
+        // Starts the peer on its own scenario (no script, as `make play` runs it).
+        int StartOwnScenario() { return StartWith(""); }
+
+        // The peer's lines so far: one per connection and frame.
+        std::string Output() { return m_Process.Output(); }
+        size_t WaitFor(const std::string& text, int seconds) { return m_Process.WaitFor(text, seconds); }
+
+    private:
+        int StartWith(const std::string& arguments)
         {
-            const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
+            const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\"" + arguments + "'";
             if (!m_Process.Start(command, "/bin/sh"))
                 return 0;
             const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
@@ -34,11 +44,6 @@ namespace player_process
             return std::atoi(m_Process.Output().c_str() + at + listening.size());
         }
 
-        // The peer's lines so far: one per connection and frame.
-        std::string Output() { return m_Process.Output(); }
-        size_t WaitFor(const std::string& text, int seconds) { return m_Process.WaitFor(text, seconds); }
-
-    private:
         RunningPlayer m_Process;
         pid_t m_Pid = 0;
     };

@@ -24,8 +24,8 @@ constexpr uint32_t kPlayBodyColour = 0x3060C0, kPlayHairColour = 0xC04020;
 // game's data holds map 26.
 constexpr int8_t kPlayMap = 25;
 // Where the map entry puts the player (map pixels) and the neighbour.
-constexpr int16_t kPlayPlayerX = 200, kPlayPlayerY = 240;
-constexpr int16_t kPlayNeighbourX = 320, kPlayNeighbourY = 240;
+constexpr int16_t kPlayPlayerX = 312, kPlayPlayerY = 84;
+constexpr int16_t kPlayNeighbourX = 400, kPlayNeighbourY = 100;
 
 // A plain RGB picture as a PNG file (stored, uncompressed deflate): width x height pixels, each
 // column x left of `split` in the first colour, the rest in the second.
