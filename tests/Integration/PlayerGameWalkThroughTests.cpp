@@ -191,15 +191,16 @@ TEST(PlayerGameWalkThroughTest, FromTheLoginFormOntoTheMapWalkingAndTheRingMenu)
     const int cell = DataBuilder::kGameWorldPlaceIconSize * 2;
     EXPECT_GT(WalkFindColour(worldShot, {kWalkPlaceX - cell / 2, kWalkPlaceY, cell, cell}, DataBuilder::kGameWorldPlaceSelectedColour).count, 0);
 
-    // The map: the player's figure (body and hair) is drawn; the tap on the ground walks it
-    // towards the tap, and the position requests after the tap go the same way.
+    // The map: the player's figure is drawn (its hair: the neighbour wears the body only, so
+    // both colours are there); the tap on the ground walks it towards the tap, and the
+    // position requests after the tap go the same way.
     const PNGReadBack mapShot = run.Shot(kWalkMapShot), walkedShot = run.Shot(kWalkWalkedShot);
     ASSERT_TRUE(mapShot.ok && walkedShot.ok) << run.run.output;
-    const WalkColourFound before = WalkFindColour(mapShot, screen, gamepeer::kPlayBodyColour);
-    const WalkColourFound after = WalkFindColour(walkedShot, screen, gamepeer::kPlayBodyColour);
+    const WalkColourFound before = WalkFindColour(mapShot, screen, gamepeer::kPlayHairColour);
+    const WalkColourFound after = WalkFindColour(walkedShot, screen, gamepeer::kPlayHairColour);
     ASSERT_GT(before.count, 0) << "the player's figure is on the map";
     ASSERT_GT(after.count, 0);
-    EXPECT_GT(WalkFindColour(mapShot, screen, gamepeer::kPlayHairColour).count, 0);
+    EXPECT_GT(WalkFindColour(mapShot, screen, gamepeer::kPlayBodyColour).count, before.count) << "the player's body and the neighbour's";
     ASSERT_LT(before.meanX, kWalkGroundX) << "the tap lies right of the figure";
     EXPECT_LT(std::abs(after.meanX - kWalkGroundX), std::abs(before.meanX - kWalkGroundX)) << before.meanX << " -> " << after.meanX;
     std::vector<int> xs;
@@ -214,11 +215,21 @@ TEST(PlayerGameWalkThroughTest, FromTheLoginFormOntoTheMapWalkingAndTheRingMenu)
     for (size_t i = 2; i < xs.size(); ++i)
         EXPECT_GT(xs[i], xs[i - 1]) << "step " << i;
 
-    // The ring menu dims the map around it: the sky above the figure is darker than before.
+    // The ring menu opens around the player: its buttons (and the dimming by day) change the
+    // picture around the figure, where without the ring the same map stands still.
     const PNGReadBack ringShot = run.Shot(kWalkRingShot);
     ASSERT_TRUE(ringShot.ok) << run.run.output;
-    const uint8_t* lit = &walkedShot.rgba[(static_cast<size_t>(60) * walkedShot.width + 480) * 4];
-    const uint8_t* dim = &ringShot.rgba[(static_cast<size_t>(60) * ringShot.width + 480) * 4];
-    EXPECT_LT(dim[0] + dim[1] + dim[2], lit[0] + lit[1] + lit[2] - 60) << "the map is dimmed under the ring";
-    EXPECT_GT(WalkFindColour(ringShot, screen, gamepeer::kPlayBodyColour).count, 0) << "the figure stays in the ring's middle";
+    ASSERT_EQ(ringShot.width, walkedShot.width);
+    int changed = 0;
+    const int ringX = static_cast<int>(after.meanX);
+    for (int y = 0; y < ringShot.height; ++y)
+        for (int x = std::max(ringX - 200, 0); x < std::min(ringX + 200, ringShot.width); ++x)
+        {
+            const uint8_t* a = &walkedShot.rgba[(static_cast<size_t>(y) * ringShot.width + x) * 4];
+            const uint8_t* b = &ringShot.rgba[(static_cast<size_t>(y) * ringShot.width + x) * 4];
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+        }
+    // At least four of the ring's buttons (60 x 60 window pixels each).
+    EXPECT_GT(changed, 4 * 60 * 60) << "the ring is drawn around the figure at " << ringX;
+    EXPECT_GT(WalkFindColour(ringShot, screen, gamepeer::kPlayHairColour).count, 0) << "the figure stays in the ring's middle";
 }

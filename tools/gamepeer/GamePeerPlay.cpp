@@ -106,11 +106,12 @@ std::vector<Rule> PlayRules()
     catalogue.first.push_back({kPlayImageId, 1});
     const int16_t versions[5] = {3, 4, 5, 6, 7};
     std::copy(std::begin(versions), std::end(versions), catalogue.versions);
-    const std::vector<uint8_t> picture = TwoColourPNG(32, 24, 16, kPlayBodyColour, kPlayHairColour);
+    const std::vector<uint8_t> picture = TwoColourPNG(64, 48, 32, kPlayBodyColour, kPlayHairColour);
 
     const std::vector<int16_t> look = {kPlayShoesTemplate, kPlayHairTemplate, kPlayBodyTemplate};
     const MapCharacter self{kPlayPlayerId, "Mira", look, kPlayPlayerX, kPlayPlayerY, -1, 0, 30, -1};
-    const MapCharacter neighbour{kPlayNeighbourId, "Bren", look, kPlayNeighbourX, kPlayNeighbourY, -1, 2, 40, -1};
+    // The neighbour wears the body only: the hair's colour on a map picture is the player's.
+    const MapCharacter neighbour{kPlayNeighbourId, "Bren", {kPlayBodyTemplate}, kPlayNeighbourX, kPlayNeighbourY, -1, 2, 40, -1};
 
     std::vector<Rule> rules;
     rules.push_back(PlayAnswer(-2, kPlayerRecordCommand, PlayerRecordBody(player)));

@@ -18,7 +18,8 @@ constexpr int32_t kPlayNeighbourId = 78;
 // The figure picture's image record and the look templates (kinds 50, 20 and 10).
 constexpr int16_t kPlayImageId = 5;
 constexpr int16_t kPlayBodyTemplate = 41, kPlayHairTemplate = 42, kPlayShoesTemplate = 43;
-// The picture: the body's half (left) and the hair's (right), 16 x 24 base pixels each.
+// The picture (of the display scale 2, the frames count base pixels): the body's half (left)
+// and the hair's (right), 16 x 24 base pixels each.
 constexpr uint32_t kPlayBodyColour = 0x3060C0, kPlayHairColour = 0xC04020;
 // The map the entry names, whatever place was chosen: the game loads map number + 1, and the
 // game's data holds map 26.
