@@ -147,11 +147,11 @@ struct Rule
     enum class Trigger { kOnCommand, kAfterKey };
     Trigger trigger = Trigger::kOnCommand;
     int8_t command = 0;
+    int delayMilliseconds = 0;
+    std::vector<Step> steps;
     // With matchBody, an on-command rule runs only on a frame whose body is exactly this.
     bool matchBody = false;
     std::vector<uint8_t> body;
-    int delayMilliseconds = 0;
-    std::vector<Step> steps;
 };
 
 struct Options
