@@ -6,8 +6,10 @@
 //   BM_BareLibjpeg: libjpeg-turbo's decode of the RGB JPEG into a buffer.
 //   BM_LoadImageJPEG: LoadImage of the same bytes.
 // Printed: each decode in megapixels per second and LoadImage's speed as a fraction of the bare
-// decode's (1.0 = as fast).
+// decode's (1.0 = as fast); then each LoadImage against its bare decode in alternating rounds
+// (bench/SideBySide.h), the median of the rounds' ratios of the times with its interval.
 #include "bench/RatioReporter.h"
+#include "bench/SideBySide.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
@@ -97,27 +99,32 @@ namespace
     }
     BENCHMARK(BM_BareLibpng)->Unit(benchmark::kMillisecond);
 
+    void BareJPEGDecode(const EncodedImages::Bytes& file, std::vector<uint8_t>& pixels)
+    {
+        jpeg_decompress_struct info;
+        jpeg_error_mgr errors;
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, file.data(), file.size());
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_RGB;
+        jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height)
+        {
+            JSAMPROW row = pixels.data() + size_t(info.output_scanline) * kSide * 3;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+    }
+
     void BM_BareLibjpeg(benchmark::State& state)
     {
         std::vector<uint8_t> pixels(size_t(kSide) * kSide * 3);
         const EncodedImages::Bytes& file = JPEGFile();
         for (auto _ : state)
         {
-            jpeg_decompress_struct info;
-            jpeg_error_mgr errors;
-            info.err = jpeg_std_error(&errors);
-            jpeg_create_decompress(&info);
-            jpeg_mem_src(&info, file.data(), file.size());
-            jpeg_read_header(&info, TRUE);
-            info.out_color_space = JCS_EXT_RGB;
-            jpeg_start_decompress(&info);
-            while (info.output_scanline < info.output_height)
-            {
-                JSAMPROW row = pixels.data() + size_t(info.output_scanline) * kSide * 3;
-                jpeg_read_scanlines(&info, &row, 1);
-            }
-            jpeg_finish_decompress(&info);
-            jpeg_destroy_decompress(&info);
+            BareJPEGDecode(file, pixels);
             benchmark::DoNotOptimize(pixels.data());
         }
         state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
@@ -166,6 +173,26 @@ int main(int argc, char** argv)
             std::printf("%s 1024x1024: bare %.1f MP/s, LoadImage %.1f MP/s, LoadImage at %.2fx the bare decode's speed\n", pair.name,
                         megapixels / (bare * 1e-3), megapixels / (loaded * 1e-3), bare / loaded);
     }
+
+    // Side by side: one decode a side, in alternating rounds.
+    std::vector<uint8_t> pngPixels(size_t(kSide) * kSide * 4), jpegPixels(size_t(kSide) * kSide * 3);
+    std::vector<png_bytep> rows(kSide);
+    for (int y = 0; y < kSide; ++y)
+        rows[size_t(y)] = pngPixels.data() + size_t(y) * kSide * 4;
+    Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+    auto loadImage = [&](const EncodedImages::Bytes& file) {
+        return SideBySide::TimeWall([&] { texture->LoadImage(file.data(), file.size(), false, false); });
+    };
+    constexpr int kRounds = 21;
+    const SideBySide::Result png = SideBySide::Measure(kRounds, [&] { return loadImage(PNGFile()); },
+                                                       [&] { return SideBySide::TimeWall([&] { BarePNGDecode(PNGFile(), rows); }); });
+    const SideBySide::Result jpeg = SideBySide::Measure(kRounds, [&] { return loadImage(JPEGFile()); },
+                                                        [&] { return SideBySide::TimeWall([&] { BareJPEGDecode(JPEGFile(), jpegPixels); }); });
+    DeleteObjectWithLabel(texture);
+    std::printf("\nside by side, median of the rounds' ratios [97%% interval]:\n");
+    SideBySide::Print("PNG 1024x1024, LoadImage against the bare decode", png, SideBySide::Goal::kNone, 0.0, "LoadImage", "bare", "ms", 1e6);
+    SideBySide::Print("JPEG 1024x1024, LoadImage against the bare decode", jpeg, SideBySide::Goal::kNone, 0.0, "LoadImage", "bare", "ms",
+                      1e6);
     benchmark::Shutdown();
     return 0;
 }

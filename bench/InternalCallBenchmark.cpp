@@ -1,7 +1,8 @@
 // An internal call made from a managed loop, against an empty internal call made the same way
 // in the same run: MirelTests.EngineApiProbe.ReadTime (Time.time, the time manager's frame time)
 // and .CallEmpty (an internal call whose native function does nothing), each looping kCalls times
-// in compiled managed code. Prints ns per call and the ratio (goal: at most 1.2).
+// in compiled managed code. Prints ns per call and the ratio (goal: at most 1.2), the goal
+// decided by the two loops in alternating rounds (bench/SideBySide.h).
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/Input/TimeManager.h"
@@ -79,7 +80,14 @@ int main(int argc, char** argv)
     const double empty = reporter.cpuTime["BM_EmptyInternalCall"] / kCalls;
     const double timeCall = reporter.cpuTime["BM_TimeTime"] / kCalls;
     std::printf("\nempty internal call: %.2f ns per call\n", empty);
-    std::printf("Time.time:           %.2f ns per call, %.2fx the empty internal call (goal <= 1.2x)\n", timeCall,
+    std::printf("Time.time:           %.2f ns per call, %.2fx the empty internal call (best of the passes)\n", timeCall,
                 empty > 0.0 ? timeCall / empty : 0.0);
+
+    int count = kCalls;
+    void* arguments[] = {&count};
+    const SideBySide::Result result = SideBySide::Measure(101, [&] { return TimeManagedLoop(g_ReadTime, arguments, 4, kCalls); },
+                                                          [&] { return TimeManagedLoop(g_CallEmpty, arguments, 4, kCalls); });
+    SideBySide::Print("\nTime.time against the empty internal call", result, SideBySide::Goal::kAtMost, 1.2, "Time.time", "empty call",
+                      "ns/call");
     return 0;
 }

@@ -9,10 +9,12 @@
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "bench/RatioReporter.h"
+#include "bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/object.h>
 #include <mono/metadata/class.h>
 
 #include <cstdio>
@@ -69,4 +71,20 @@ inline bool StartAndRunBenchmarks(int argc, char** argv, bool (*start)(), RatioR
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return true;
+}
+
+// One side of a side-by-side round over a managed loop: invokes calls of method (each making
+// accessesPerInvoke accesses) and returns the wall time per access in nanoseconds, -1 when the
+// managed code raised.
+inline double TimeManagedLoop(MonoMethod* method, void** arguments, int invokes, int accessesPerInvoke)
+{
+    const double start = SideBySide::WallNanoseconds();
+    for (int i = 0; i < invokes; ++i)
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, nullptr, arguments, &exception);
+        if (exception != nullptr)
+            return -1.0;
+    }
+    return (SideBySide::WallNanoseconds() - start) / (static_cast<double>(invokes) * accessesPerInvoke);
 }

@@ -2,10 +2,13 @@
 // vertex transforms and skinning. For each kernel it prints nanoseconds per matrix or vertex for
 // the kernel, for the scalar reference built as scalar code, and for the same reference source
 // left to the compiler's vectoriser, with the speed-up over each. The goal is 2x over scalar.
+// Each comparison runs in alternating rounds (bench/SideBySide.h): the speed-up is the median of
+// the rounds' ratios scalar / kernel, with its interval, and the verdict is printed.
 #include "Runtime/Math/MatrixKernels.h"
 #include "Runtime/Math/SkinningKernels.h"
 #include "Runtime/Math/TransformVertexKernels.h"
 #include "bench/MathBaselines.h"
+#include "bench/SideBySide.h"
 #include "tests/Runtime/Math/KernelReference.h"
 
 #include <benchmark/benchmark.h>
@@ -14,35 +17,45 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
 {
-// Best time per element over several repetitions, in nanoseconds.
-double TimePerElement(const std::function<void()>& run, size_t elementsPerRun)
+constexpr int kRounds = 31;
+constexpr int kRunsPerRound = 20;
+
+// One side of a round: kRunsPerRound runs, in nanoseconds per element.
+std::function<double()> PerElement(const std::function<void()>& run, size_t elementsPerRun)
 {
-    using Clock = std::chrono::steady_clock;
-    run(); // warm the caches
-    double best = 1e30;
-    for (int repetition = 0; repetition < 9; ++repetition)
-    {
-        const int kRuns = 100;
-        const auto start = Clock::now();
-        for (int i = 0; i < kRuns; ++i)
+    return [run, elementsPerRun] {
+        const double start = SideBySide::WallNanoseconds();
+        for (int i = 0; i < kRunsPerRound; ++i)
         {
             run();
             benchmark::ClobberMemory();
         }
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        best = std::min(best, ns / (kRuns * static_cast<double>(elementsPerRun)));
-    }
-    return best;
+        return (SideBySide::WallNanoseconds() - start) / (kRunsPerRound * static_cast<double>(elementsPerRun));
+    };
 }
 
-void Report(const char* name, double kernel, double scalar, double vectorised)
+int g_BelowGoal = 0;
+
+// The kernel against the scalar reference (the goal) and against the vectorised one.
+void Report(const char* name, const std::function<void()>& kernel, const std::function<void()>& scalar,
+            const std::function<void()>& vectorised, size_t elements)
 {
-    std::printf("%-48s %7.2f ns | scalar %7.2f ns %5.2fx | compiler-vectorised %7.2f ns %5.2fx%s\n", name, kernel, scalar,
-                scalar / kernel, vectorised, vectorised / kernel, scalar / kernel >= 2.0 ? "" : "  BELOW 2x");
+    kernel();   // warm the caches
+    scalar();
+    vectorised();
+    using SideBySide::Goal;
+    const SideBySide::Result overScalar = SideBySide::Measure(kRounds, PerElement(scalar, elements), PerElement(kernel, elements));
+    const SideBySide::Result overVectorised = SideBySide::Measure(kRounds, PerElement(vectorised, elements), PerElement(kernel, elements));
+    std::string what = std::string(name) + ", speed-up over scalar";
+    if (!SideBySide::Print(what.c_str(), overScalar, Goal::kAtLeast, 2.0, "scalar", "kernel", "ns"))
+        ++g_BelowGoal;
+    what = std::string(name) + ", speed-up over compiler-vectorised";
+    SideBySide::Print(what.c_str(), overVectorised, Goal::kNone, 0.0, "vectorised", "kernel", "ns");
 }
 
 void BenchMatrices(reference::RandomFloats& random)
@@ -53,20 +66,19 @@ void BenchMatrices(reference::RandomFloats& random)
     random.Fill(b.data(), b.size());
     random.Fill(base.data(), 16);
 
-    const double scalar = TimePerElement([&] { scalar_baseline::MultiplyArray(a.data(), b.data(), out.data(), count); }, count);
-    const double vectorised = TimePerElement([&] { vectorised_baseline::MultiplyArray(a.data(), b.data(), out.data(), count); }, count);
-    const double single = TimePerElement([&] {
+    const auto scalar = [&] { scalar_baseline::MultiplyArray(a.data(), b.data(), out.data(), count); };
+    const auto vectorised = [&] { vectorised_baseline::MultiplyArray(a.data(), b.data(), out.data(), count); };
+    const auto single = [&] {
         for (size_t i = 0; i < count; ++i)
             MultiplyMatrices4x4Neon(&a[16 * i], &b[16 * i], &out[16 * i]);
-    }, count);
-    const double array = TimePerElement([&] { MultiplyMatrixArrayNeon(a.data(), b.data(), out.data(), count); }, count);
-    Report("MultiplyMatrices4x4Neon (one call a matrix)", single, scalar, vectorised);
-    Report("MultiplyMatrixArrayNeon", array, scalar, vectorised);
+    };
+    const auto array = [&] { MultiplyMatrixArrayNeon(a.data(), b.data(), out.data(), count); };
+    Report("MultiplyMatrices4x4Neon (one call a matrix)", single, scalar, vectorised, count);
+    Report("MultiplyMatrixArrayNeon", array, scalar, vectorised, count);
 
-    Report("MultiplyMatrixArrayWithBaseNeon",
-           TimePerElement([&] { MultiplyMatrixArrayWithBaseNeon(base.data(), a.data(), b.data(), out.data(), count); }, count),
-           TimePerElement([&] { scalar_baseline::MultiplyArrayWithBase(base.data(), a.data(), b.data(), out.data(), count); }, count),
-           TimePerElement([&] { vectorised_baseline::MultiplyArrayWithBase(base.data(), a.data(), b.data(), out.data(), count); }, count));
+    Report("MultiplyMatrixArrayWithBaseNeon", [&] { MultiplyMatrixArrayWithBaseNeon(base.data(), a.data(), b.data(), out.data(), count); },
+           [&] { scalar_baseline::MultiplyArrayWithBase(base.data(), a.data(), b.data(), out.data(), count); },
+           [&] { vectorised_baseline::MultiplyArrayWithBase(base.data(), a.data(), b.data(), out.data(), count); }, count);
 }
 
 void BenchVertexTransforms(reference::RandomFloats& random)
@@ -100,9 +112,10 @@ void BenchVertexTransforms(reference::RandomFloats& random)
             return [&, f] { f(base, base + c.stride * count, base + c.copyOffset, m, out.data(), c.stride, base + c.tangentOffset); };
         };
         auto baseline = [&](Baseline f) { return [&, f] { f(m, in.data(), out.data(), count); }; };
-        const double neon = TimePerElement(kernel(c.kernel), count);
-        Report(c.name, neon, TimePerElement(baseline(c.scalar), count), TimePerElement(baseline(c.vectorised), count));
-        std::printf("  scalar Vfp form of the kernel: %.2f ns\n", TimePerElement(kernel(c.vfp), count));
+        Report(c.name, kernel(c.kernel), baseline(c.scalar), baseline(c.vectorised), count);
+        const std::string vfp = std::string(c.name) + ", speed-up over the kernel's scalar Vfp form";
+        SideBySide::Print(vfp.c_str(), SideBySide::Measure(kRounds, PerElement(kernel(c.vfp), count), PerElement(kernel(c.kernel), count)),
+                          SideBySide::Goal::kNone, 0.0, "Vfp form", "kernel", "ns");
     }
 }
 
@@ -121,12 +134,9 @@ void BenchSkinning(reference::RandomFloats& random)
             influence.boneIndex[i] = random.NextInt(0, bones - 1);
         }
     Report("SkinVerticesNeon4BonesPositionNormal",
-           TimePerElement([&] {
-               SkinVerticesNeon4BonesPositionNormal(boneMatrices.data(), in.data(), in.data() + 6 * count, influences.data(), out.data());
-           }, count),
-           TimePerElement([&] { scalar_baseline::Skin4BonesPositionNormal(boneMatrices.data(), in.data(), influences.data(), out.data(), count); }, count),
-           TimePerElement([&] { vectorised_baseline::Skin4BonesPositionNormal(boneMatrices.data(), in.data(), influences.data(), out.data(), count); },
-                          count));
+           [&] { SkinVerticesNeon4BonesPositionNormal(boneMatrices.data(), in.data(), in.data() + 6 * count, influences.data(), out.data()); },
+           [&] { scalar_baseline::Skin4BonesPositionNormal(boneMatrices.data(), in.data(), influences.data(), out.data(), count); },
+           [&] { vectorised_baseline::Skin4BonesPositionNormal(boneMatrices.data(), in.data(), influences.data(), out.data(), count); }, count);
 }
 } // namespace
 
@@ -137,5 +147,6 @@ int main()
     BenchMatrices(random);
     BenchVertexTransforms(random);
     BenchSkinning(random);
+    std::printf("goal: every kernel at least 2x its scalar reference in the median: %s\n", g_BelowGoal == 0 ? "met" : "NOT met");
     return 0;
 }

@@ -4,7 +4,9 @@
 //   - the runtime's invoke (mono_runtime_invoke),
 //   - the bridge's direct entry (the compiled method entered through the catching helper),
 //   - a C++ virtual call to an empty function: the baseline.
-// Prints nanoseconds per call (best of five rounds) and the ratio to the baseline.
+// Prints nanoseconds per call (best of five rounds) and the ratio to the baseline; then each path
+// against the baseline in alternating rounds of 100,000 calls (bench/SideBySide.h), the median of
+// the rounds' ratios with its interval.
 #include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "bench/ManagedBenchmarkHost.h"
@@ -91,6 +93,36 @@ int main()
     std::printf("  %-44s %8.2f ns/call  (%.1fx baseline)  goal < 10 ns: %s\n", "direct entry (fast path)", directEntry,
                 directEntry / virtualCall, directEntry < 10.0 ? "met" : "missed");
     std::printf("  %-44s %s\n", "runtime's unmanaged thunk", mono_method_get_unmanaged_thunk(empty) != nullptr ? "available" : "not available in AOT-only mode");
+
+
+    constexpr int kSideCalls = 100000;
+    const auto virtualSide = [] {
+        const double start = SideBySide::WallNanoseconds();
+        for (int i = 0; i < kSideCalls; ++i)
+            g_Target->Empty();
+        return (SideBySide::WallNanoseconds() - start) / kSideCalls;
+    };
+    const auto invokeSide = [&] {
+        const double start = SideBySide::WallNanoseconds();
+        for (int i = 0; i < kSideCalls; ++i)
+        {
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(empty, target, nullptr, &exception);
+        }
+        return (SideBySide::WallNanoseconds() - start) / kSideCalls;
+    };
+    const auto directSide = [&] {
+        const double start = SideBySide::WallNanoseconds();
+        for (int i = 0; i < kSideCalls; ++i)
+            InvokeScriptingDirectEntry(entry, target);
+        return (SideBySide::WallNanoseconds() - start) / kSideCalls;
+    };
+    const SideBySide::Result invokeResult = SideBySide::Measure(41, invokeSide, virtualSide);
+    const SideBySide::Result directResult = SideBySide::Measure(41, directSide, virtualSide);
+    std::printf("\nside by side, median of the rounds' ratios [97%% interval]:\n");
+    SideBySide::Print("runtime invoke against the C++ virtual call", invokeResult, SideBySide::Goal::kNone, 0.0, "invoke", "virtual", "ns/call");
+    SideBySide::Print("direct entry against the C++ virtual call", directResult, SideBySide::Goal::kNone, 0.0, "direct entry", "virtual",
+                      "ns/call");
 
     ScriptingGCHandleFree(handle);
     delete g_Target;

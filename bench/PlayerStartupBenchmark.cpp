@@ -5,8 +5,11 @@
 //   - the same floor that also creates the OpenGL ES context as the player does (the GL driver's
 //     start-up, which the player cannot avoid either);
 //   - the player with "-frames 1 -trace-frames", timed to its first traced step.
-// All are timed from fork to that line. Prints the medians of the rounds and the differences
-// (goal: the player within 50 ms of the managed runtime's floor).
+// All are timed from fork to that line. The player and the floor with the GL context run in
+// alternating rounds (bench/SideBySide.h): the goal is the median of the rounds' differences,
+// the player within 30 ms of that floor; the player against the runtime alone is printed too.
+#include "bench/SideBySide.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -19,7 +22,7 @@
 
 namespace
 {
-    const int kRounds = 9;
+    const int kRounds = 21;
 
     // Milliseconds from fork to the first output line that contains marker; -1 on failure.
     double MillisecondsToLine(const std::vector<std::string>& arguments, const char* marker)
@@ -57,36 +60,33 @@ namespace
         waitpid(child, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1.0;
     }
-
-    double Median(std::vector<double> values)
-    {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
 }
 
 int main()
 {
-    std::vector<double> floor, floorWithGL, player;
-    for (int round = 0; round < kRounds; ++round)
-    {
-        const double f = MillisecondsToLine({MIREL_MONO_FLOOR_PATH, MIREL_PLAYER_MANAGED_DIR}, "ready");
-        const double g = MillisecondsToLine({MIREL_MONO_FLOOR_PATH, MIREL_PLAYER_MANAGED_DIR, "-gl"}, "ready");
-        const double p = MillisecondsToLine({MIREL_PLAYER_PATH, "-frames", "1", "-trace-frames"}, "PlayerLoop 0 UpdateCursorInsideWindow");
-        if (f < 0.0 || g < 0.0 || p < 0.0)
-        {
-            std::fprintf(stderr, "a start-up failed (floor %.1f ms, with GL %.1f ms, player %.1f ms)\n", f, g, p);
-            return 1;
-        }
-        floor.push_back(f);
-        floorWithGL.push_back(g);
-        player.push_back(p);
-    }
-    const double f = Median(floor), g = Median(floorWithGL), p = Median(player);
-    std::printf("managed runtime floor (init + engine module):   %.1f ms\n", f);
-    std::printf("the same with the OpenGL ES context:            %.1f ms\n", g);
-    std::printf("player start-up to its first frame:             %.1f ms\n", p);
-    std::printf("player above the managed runtime's floor:       %.1f ms (goal: within 50 ms)\n", p - f);
-    std::printf("player above the floor with the GL context:     %.1f ms\n", p - g);
+    bool failed = false;
+    auto timed = [&](std::vector<std::string> arguments, const char* marker) {
+        return [&failed, arguments, marker] {
+            const double milliseconds = MillisecondsToLine(arguments, marker);
+            if (milliseconds < 0.0)
+            {
+                std::fprintf(stderr, "a start-up failed: %s\n", arguments[0].c_str());
+                failed = true;
+            }
+            return milliseconds;
+        };
+    };
+    const auto floor = timed({MIREL_MONO_FLOOR_PATH, MIREL_PLAYER_MANAGED_DIR}, "ready");
+    const auto floorWithGL = timed({MIREL_MONO_FLOOR_PATH, MIREL_PLAYER_MANAGED_DIR, "-gl"}, "ready");
+    const auto player = timed({MIREL_PLAYER_PATH, "-frames", "1", "-trace-frames"}, "PlayerLoop 0 UpdateCursorInsideWindow");
+    const SideBySide::Result againstGL = SideBySide::Measure(kRounds, player, floorWithGL);
+    const SideBySide::Result againstRuntime = SideBySide::Measure(kRounds, player, floor);
+    if (failed)
+        return 1;
+    const bool met = SideBySide::PrintDifference("player start-up to its first frame against the runtime, engine module and GL context",
+                                                 againstGL, 30.0, "player", "floor", "ms");
+    SideBySide::PrintDifference("player start-up to its first frame against the runtime and engine module alone", againstRuntime, -1.0,
+                                "player", "floor", "ms");
+    std::printf("goal: the player's first frame within 30 ms of the floor with the GL context: %s\n", met ? "met" : "NOT met");
     return 0;
 }

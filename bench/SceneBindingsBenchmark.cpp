@@ -9,7 +9,9 @@
 // reads that each follow a pose write on another transform (so no kept world position answers
 // them) against the same loop over the empty calls.
 // Every case runs in kRounds rounds side by side and keeps its best round, so that a busy moment
-// of the machine slows one round of every case rather than one case.
+// of the machine slows one round of every case rather than one case; the goals are then decided
+// by the loops and their baselines in alternating rounds (bench/SideBySide.h), the median of the
+// rounds' ratios with its interval, and the verdict printed.
 // Prints ns per call and the ratios.
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "bench/ManagedBenchmarkHost.h"
 #include "bench/RatioReporter.h"
+#include "bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/appdomain.h>
@@ -196,51 +199,33 @@ BENCHMARK(BM_RootPositionGet);
 BENCHMARK(BM_RootPositionSet);
 BENCHMARK(BM_FindByPath1000);
 
-// The measured loop and its baseline loop run alternately, kPairs times each (one call of the
-// managed loop, kCalls accesses, a pair); the best of each side is kept. A slow phase of the
-// machine then slows both sides of the pairs it covers, which the rounds of the cases above,
-// seconds apart, do not guarantee.
-struct Paired
+namespace
 {
-    double baseline;   // ns per access
-    double measured;
-};
+// The measured loop and its baseline loop side by side (bench/SideBySide.h): each round times
+// kInvokesPerRound calls of each managed loop (kCalls accesses a call), in alternating order,
+// and gives one ratio; the median of the rounds' ratios with its interval is the figure.
+constexpr int kSideRounds = 101;
+constexpr int kInvokesPerRound = 4;
 
-Paired RunPaired(MonoMethod* baseline, void** baselineArguments, MonoMethod* measured, void** measuredArguments)
+SideBySide::Result RunSideBySide(MonoMethod* baseline, void** baselineArguments, MonoMethod* measured, void** measuredArguments)
 {
-    constexpr int kPairs = 2000;
-    const auto timeOne = [](MonoMethod* method, void** arguments) {
-        MonoObject* exception = nullptr;
-        const auto start = std::chrono::steady_clock::now();
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
-        const auto end = std::chrono::steady_clock::now();
-        return exception != nullptr ? -1.0 : std::chrono::duration<double, std::nano>(end - start).count() / kCalls;
-    };
-    Paired best{1e30, 1e30};
-    for (int pair = 0; pair < kPairs; ++pair)
-    {
-        const double b = timeOne(baseline, baselineArguments);
-        const double m = timeOne(measured, measuredArguments);
-        if (b < 0.0 || m < 0.0)
-            return Paired{0.0, 0.0};
-        best.baseline = std::min(best.baseline, b);
-        best.measured = std::min(best.measured, m);
-    }
-    return best;
+    return SideBySide::Measure(kSideRounds, [&] { return TimeManagedLoop(measured, measuredArguments, kInvokesPerRound, kCalls); },
+                               [&] { return TimeManagedLoop(baseline, baselineArguments, kInvokesPerRound, kCalls); });
 }
 
-void PrintPaired(const char* what, const Paired& paired, const char* goal)
+bool PrintSideBySide(const char* what, const SideBySide::Result& result, SideBySide::Goal goal, double target, const char* baselineLabel)
 {
-    std::printf("%-28s %8.2f ns per call against %.2f ns of the same-shape empty call: %5.2fx%s\n", what, paired.measured, paired.baseline,
-                paired.baseline > 0.0 ? paired.measured / paired.baseline : 0.0, goal);
+    return SideBySide::Print(what, result, goal, target, "path", baselineLabel, "ns/call");
 }
 
-void PrintPaired(const char* what, MonoMethod* baseline, MonoMethod* measured, MonoObject* transform, const char* goal)
+bool PrintSideBySide(const char* what, MonoMethod* baseline, MonoMethod* measured, MonoObject* transform, SideBySide::Goal goal, double target)
 {
     int count = kCalls;
     void* baselineArguments[] = {mono_gchandle_get_target(g_EmptyPoseProbe), &count};
     void* measuredArguments[] = {transform, &count};
-    PrintPaired(what, RunPaired(baseline, baselineArguments, measured, measuredArguments), goal);
+    return PrintSideBySide(what, RunSideBySide(baseline, baselineArguments, measured, measuredArguments), goal, target,
+                           "same-shape empty call");
+}
 }
 
 int main(int argc, char** argv)
@@ -275,29 +260,30 @@ int main(int argc, char** argv)
     const double find = perCall("BM_FindByPath1000", kFinds);
     std::printf("%-28s %8.2f ns per call, %.2fx the empty internal call\n", "Find by path, 1,000 objects:", find, ratio(find, empty));
 
-    std::printf("\ninterleaved pairs, best of each side:\n");
-    PrintPaired("transform.position get:", g_EmptyGetPositions, g_GetPositions, g_Transform, " (goal <= 1.5x)");
-    PrintPaired("transform.position set:", g_EmptySetPositions, g_SetPositions, g_Transform, " (goal <= 1.5x)");
-    PrintPaired("root position get:", g_EmptyGetPositions, g_GetPositions, g_RootTransform, "");
+    std::printf("\nside by side, median of the rounds' ratios [97%% interval]:\n");
+    using SideBySide::Goal;
+    PrintSideBySide("transform.position get", g_EmptyGetPositions, g_GetPositions, g_Transform, Goal::kAtMost, 1.5);
+    PrintSideBySide("transform.position set", g_EmptySetPositions, g_SetPositions, g_Transform, Goal::kAtMost, 1.5);
+    PrintSideBySide("root position get", g_EmptyGetPositions, g_GetPositions, g_RootTransform, Goal::kNone, 0.0);
+    PrintSideBySide("root position set", g_EmptySetPositions, g_SetPositions, g_RootTransform, Goal::kNone, 0.0);
     // The read that no kept world position answers: each follows a localPosition write on another
     // transform; the baseline makes an empty set and an empty get per step.
     int count = kCalls;
     MonoObject* probe = mono_gchandle_get_target(g_EmptyPoseProbe);
     void* baselineArguments[] = {probe, probe, &count};
     void* measuredArguments[] = {g_Transform, g_OtherTransform, &count};
-    PrintPaired("write elsewhere, then get:", RunPaired(g_EmptyGetAfterWrites, baselineArguments, g_GetAfterWrites, measuredArguments), "");
+    PrintSideBySide("write elsewhere, then get", RunSideBySide(g_EmptyGetAfterWrites, baselineArguments, g_GetAfterWrites, measuredArguments),
+                    Goal::kNone, 0.0, "same-shape empty calls");
 
     // The same against the empty call without arguments (what the figures before the same-shape
     // baseline were measured against).
-    std::printf("\ninterleaved pairs against the empty call without arguments:\n");
     void* emptyArguments[] = {&count};
     const auto againstEmpty = [&](const char* what, MonoMethod* measured, MonoObject* transform) {
         void* arguments[] = {transform, &count};
-        const Paired paired = RunPaired(g_CallEmpty, emptyArguments, measured, arguments);
-        std::printf("%-28s %8.2f ns per call against %.2f ns: %5.2fx\n", what, paired.measured, paired.baseline,
-                    paired.baseline > 0.0 ? paired.measured / paired.baseline : 0.0);
+        PrintSideBySide(what, RunSideBySide(g_CallEmpty, emptyArguments, measured, arguments), Goal::kNone, 0.0,
+                        "empty call without arguments");
     };
-    againstEmpty("transform.position get:", g_GetPositions, g_Transform);
-    againstEmpty("transform.position set:", g_SetPositions, g_Transform);
+    againstEmpty("transform.position get", g_GetPositions, g_Transform);
+    againstEmpty("transform.position set", g_SetPositions, g_Transform);
     return 0;
 }

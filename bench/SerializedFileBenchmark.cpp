@@ -12,10 +12,19 @@
 //
 // The process has one thread, in which the default allocators take no lock; the passes are
 // repeated with a second thread alive (the loading thread's case) and printed on a last line.
+//
+// The goal is decided side by side (bench/SideBySide.h), in alternating rounds: what a level load
+// does (load, then registration and AfterLoad of every object) against reading the same file into
+// a fresh buffer (obtained for the read and released after the timing), at most 3x in the median
+// of the rounds' ratios; the same rounds print the load alone and against the reused buffer.
+//
+// `--load-passes N` runs only N passes of the load and integration and prints nothing more: a
+// run to profile.
 #include "tools/databuilder/SerializedFileBuilder.h"
 #include "tools/databuilder/TestAsset.h"
 
 #include "bench/IdleThread.h"
+#include "bench/SideBySide.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -52,8 +61,11 @@ namespace
     }
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    int profilePasses = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--load-passes") == 0)
+        profilePasses = std::atoi(argv[2]);
     RegisterTestAssetClass();
     InitializeEngine();
     Object::InitializeInstanceIDCounter();
@@ -141,6 +153,43 @@ int main()
         DeleteAllTestAssets();
         return true;
     };
+    // What a level load does, timed whole: the load and the integration of every object.
+    auto loadAndIntegrate = [&](bool integrate) {
+        PathNamePersistentManager manager(0, 2);
+        manager.GetRemapper().EnsureMinimumInstanceID();
+        const double start = SideBySide::WallNanoseconds();
+        manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr);
+        if (integrate)
+            manager.IntegrateAllThreadedObjects();
+        const double elapsed = SideBySide::WallNanoseconds() - start;
+        if (!integrate)
+            manager.IntegrateAllThreadedObjects();
+        ++passesRun;
+        if (TestAsset::s_AfterLoadCount.load() != kObjectCount * passesRun)
+        {
+            std::printf("integrated %d objects, expected %d\n", TestAsset::s_AfterLoadCount.load(), kObjectCount * passesRun);
+            std::exit(1);
+        }
+        DeleteAllTestAssets();
+        return elapsed;
+    };
+    if (profilePasses > 0)
+    {
+        for (int pass = 0; pass < profilePasses; ++pass)
+            loadAndIntegrate(true);
+        DeletePathRecursive(folder);
+        return 0;
+    }
+    auto freshRead = [&] {
+        const double start = SideBySide::WallNanoseconds();
+        uint8_t* fresh = new uint8_t[fileSize];   // not zero-filled: the read touches it first
+        ReadFromFile(path, fresh, fileSize);
+        const double elapsed = SideBySide::WallNanoseconds() - start;
+        delete[] fresh;
+        return elapsed;
+    };
+    auto reusedRead = [&] { return SideBySide::TimeWall([&] { ReadFromFile(path, buffer.data(), fileSize); }); };
+
     // The passes of this single-threaded process first, then the same with a second thread alive,
     // as the loading thread always has the main thread beside it.
     Best best, withThread;
@@ -153,6 +202,12 @@ int main()
         if (!runPass(withThread))
             return 1;
     idle.Stop();
+
+    using SideBySide::Goal;
+    constexpr int kRounds = 21;
+    const SideBySide::Result level = SideBySide::Measure(kRounds, [&] { return loadAndIntegrate(true); }, freshRead);
+    const SideBySide::Result loadOnly = SideBySide::Measure(kRounds, [&] { return loadAndIntegrate(false); }, reusedRead);
+    const SideBySide::Result levelReused = SideBySide::Measure(kRounds, [&] { return loadAndIntegrate(true); }, reusedRead);
     DeletePathRecursive(folder);
 
     const double megabytes = fileSize / (1024.0 * 1024.0);
@@ -166,5 +221,13 @@ int main()
                 best.load / best.raw, best.load / best.rawFresh);
     std::printf("with a second thread alive: memory alone %.2f ms (%.2f x), load %.2f ms, ratio %.2f against the reused buffer\n",
                 withThread.memory * 1e3, withThread.memory / withThread.raw, withThread.load * 1e3, withThread.load / withThread.raw);
+    std::printf("\nside by side, median of the rounds' ratios [97%% interval]:\n");
+    const bool met = SideBySide::Print("load, registration and AfterLoad against a read into a fresh buffer", level, Goal::kAtMost, 3.0,
+                                       "load", "read", "ms", 1e6);
+    SideBySide::Print("load alone against a read into a reused buffer", loadOnly, Goal::kNone, 0.0, "load", "read", "ms", 1e6);
+    SideBySide::Print("load, registration and AfterLoad against a read into a reused buffer", levelReused, Goal::kNone, 0.0, "load",
+                      "read", "ms", 1e6);
+    std::printf("goal: a level's load of %d objects at most 3x reading its file into a fresh buffer: %s\n", kObjectCount,
+                met ? "met" : "NOT met");
     return 0;
 }

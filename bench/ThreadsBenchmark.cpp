@@ -16,7 +16,13 @@
 // two identical sides land in this process (each scheduler's job records lie in memory of their
 // own, whose placement differs from process to process by a few percent). "Slower" means that
 // the whole interval lies above 1.0 and above the control's interval too.
+//
+// The goal for jobs of about 1 us: 4 workers at least 2.5x faster than 1 (the median ratio at
+// most 0.4), decided and printed through bench/SideBySide.h. It means something only with 4
+// processors free for the workers: `--cpus LIST` (e.g. `--cpus 8-11` or `--cpus 8,9,10,11`) pins
+// the process, its workers included, to those processors, and the figures say where they ran.
 #include "Runtime/Threads/JobScheduler.h"
+#include "bench/SideBySide.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sched.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -116,12 +124,80 @@ namespace
             std::sort(sorted.begin(), sorted.end());
             return sorted[rank - 1];
         }
+
+        // The rounds as SideBySide's result: the path is the second side, the baseline the first.
+        SideBySide::Result Summary() const
+        {
+            SideBySide::Result result;
+            result.path = second;
+            result.baseline = first;
+            result.ratios = ratios;
+            result.Summarise();
+            return result;
+        }
     };
+
+    // Parses "a-b" and "a,b,c" (and mixtures) into a processor set; false on anything else.
+    bool ParseProcessors(const std::string& list, cpu_set_t& set, std::vector<int>& processors)
+    {
+        CPU_ZERO(&set);
+        size_t at = 0;
+        while (at < list.size())
+        {
+            size_t end = list.find(',', at);
+            if (end == std::string::npos)
+                end = list.size();
+            const std::string item = list.substr(at, end - at);
+            char* rest = nullptr;
+            const long first = std::strtol(item.c_str(), &rest, 10);
+            long last = first;
+            if (rest == item.c_str())
+                return false;
+            if (*rest == '-')
+            {
+                const char* from = rest + 1;
+                last = std::strtol(from, &rest, 10);
+                if (rest == from)
+                    return false;
+            }
+            if (*rest != '\0' || first < 0 || last < first || last >= CPU_SETSIZE)
+                return false;
+            for (long processor = first; processor <= last; ++processor)
+            {
+                CPU_SET(static_cast<int>(processor), &set);
+                processors.push_back(static_cast<int>(processor));
+            }
+            at = end + 1;
+        }
+        return !processors.empty();
+    }
 }
 
-int main()
+int main(int argc, char** argv)
 {
-    std::printf("JobScheduler: jobs in one group, median of %d rounds\n", kRounds);
+    std::string pinning = "not pinned (the figures hold for 4 free processors only if the machine had them)";
+    if (argc == 3 && std::string(argv[1]) == "--cpus")
+    {
+        cpu_set_t set;
+        std::vector<int> processors;
+        if (!ParseProcessors(argv[2], set, processors))
+        {
+            std::fprintf(stderr, "--cpus takes a list such as 8-11 or 8,9,10,11\n");
+            return 2;
+        }
+        if (sched_setaffinity(0, sizeof(set), &set) != 0)
+        {
+            std::perror("sched_setaffinity");
+            return 1;
+        }
+        pinning = "pinned to processors " + std::string(argv[2]);
+    }
+    else if (argc != 1)
+    {
+        std::fprintf(stderr, "usage: %s [--cpus LIST]\n", argv[0]);
+        return 2;
+    }
+    std::printf("JobScheduler: jobs in one group, median of %d rounds; %s\n", kRounds, pinning.c_str());
 
     static JobSize::Steps steps[5];
     JobSize sizes[] = {
@@ -250,10 +326,19 @@ int main()
     std::printf("  control, 1 worker / another 1 worker, empty jobs: ratio %.2fx [%.2fx-%.2fx]\n", Median(control.ratios),
                 control.Rank(kLowRank), control.Rank(kHighRank));
 
+    using SideBySide::Goal;
+    SideBySide::Print("~1 us jobs, 4 workers against 1", fourToOne[kSizes - 1].Summary(), Goal::kAtMost, 0.4, "4 workers", "1 worker",
+                      "ns/job");
+    SideBySide::Print("control, 1 worker against another 1 worker, empty jobs", control.Summary(), Goal::kNone, 0.0, "one", "other",
+                      "ns/job");
+    const bool fourFaster = fourToOne[kSizes - 1].Summary().median <= 0.4;
+
     const double fourWorkers = Median(emptyCosts[kFourWorkers]);
     std::printf("goal: under 100 ns/job with 4 workers: %s (%.2f ns/job)\n", fourWorkers < 100.0 ? "met" : "NOT met", fourWorkers);
     std::printf("goal: 4 workers not slower than 1 for any job size: %s (empty jobs %.2fx, median of the rounds' ratios; "
                 "slower = beyond 1.0 and beyond the control)\n",
                 notSlower ? "met" : "NOT met", Median(fourToOne[0].ratios));
+    std::printf("goal: 4 workers at least 2.5x faster than 1 on ~1 us jobs (ratio <= 0.4), %s: %s\n", pinning.c_str(),
+                fourFaster ? "met" : "NOT met");
     return 0;
 }

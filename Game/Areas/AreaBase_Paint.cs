@@ -14,6 +14,27 @@ namespace Game.Areas
         // The ready mark and the owner mark; null until loaded.
         public static GameImage[] MarkImages = new GameImage[2];
 
+        // The pictures LoadMarkImages loads, each under the prefix of the image set in use.
+        public const string ReadyMarkName = "Ui/ReadyMark";
+        public const string OwnerMarkName = "Ui/OwnerMark";
+        public const string TurnMarkerName = "Ui/TurnMarker";
+
+        // At every table join: the two marks and the card tables' turn marker, once they are
+        // there. A missing picture is logged by the loader and stays null (nothing is drawn in
+        // its place), so the next join tries again. Without a painter (a controller made without
+        // fonts, which draws no screen) there is nothing to load them for.
+        public static void LoadMarkImages()
+        {
+            if (MarkImages[0] != null && MarkImages[1] != null)
+                return;
+            if (GameController.Painter == null)
+                return;
+            string prefix = GameTexts.GetAssetPrefix();
+            MarkImages[0] = GameImage.Load(prefix + ReadyMarkName);
+            MarkImages[1] = GameImage.Load(prefix + OwnerMarkName);
+            ExtraImage = GameImage.Load(prefix + TurnMarkerName);
+        }
+
         // The multiplier of the stored seat positions.
         public static int SeatScale()
         {

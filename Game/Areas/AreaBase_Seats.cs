@@ -101,6 +101,21 @@ namespace Game.Areas
             PlaceSeatObjects();
         }
 
+        // The participant of id walks to its seat's spot (SeatSpots, one per seat index): false
+        // when the id has no seat. A seat without a spot is the runtime's index error.
+        public bool MoveToSeatSpot(int id)
+        {
+            int seat = SeatIndexOf(id);
+            if (seat < 0)
+                return false;
+            SlotEntry spot = (SlotEntry)SeatSpots.Get(seat);
+            GameCharacter participant = Seat(seat);
+            participant.x = spot.X;
+            participant.y = spot.Y;
+            participant.state = 1;
+            return true;
+        }
+
         // 8, after the member list: the table's lists are emptied and the seats placed (the
         // handler's code for the area kind is not used).
         public virtual void ResetObjects(int code) { ClearTableLists(code); }

@@ -119,7 +119,7 @@ namespace Game.Areas
             for (int i = 0; i < SeatCount; i++)
             {
                 GameCharacter seat = Seat(i);
-                seat.facing = MapWalker.faceLead;
+                seat.SetDirection(0);
                 if (seat.id != -1)
                 {
                     occupied++;
@@ -156,11 +156,13 @@ namespace Game.Areas
                 if (seat.id == -1)
                     continue;
                 seat.verticalOffset = 0;
+                seat.SetDirection(0);
+                seat.UpdateMotion(seat.state);
                 int anchor = SeatAnchorMap[i];
                 int[] at = SeatAnchors[anchor];
-                seat.x = at[0];
-                seat.y = at[1];
-                seat.facing = anchor == AnchorBottom || anchor == AnchorRight ? MapWalker.faceBack : MapWalker.faceLead;
+                seat.x = seat.targetX = at[0];
+                seat.y = seat.targetY = at[1];
+                seat.facing = seat.restFacing = anchor == AnchorBottom || anchor == AnchorRight ? MapWalker.faceBack : MapWalker.faceLead;
             }
         }
 
@@ -187,16 +189,22 @@ namespace Game.Areas
             // cast) leaves the table as it was.
             for (int i = 0; i < SeatCount; i++)
                 ((GameCharacter)seats.Get(i)).GetType();
+            LoadMarkImages();
             RoomId = room;
             TableId = table;
             TableValue = value;
+            if (Members != null && Members != seats)
+                Members.Clear();
             Members = seats;
             SetOwner(owner);
+            // Up to the player's own seat: facing forward, seated, the pose of its motion.
             int me = LocalId();
             for (int i = 0; i < SeatCount; i++)
             {
                 GameCharacter seat = Seat(i);
                 seat.facing = MapWalker.faceLead;
+                seat.SetDirection(2);
+                seat.UpdateMotion(seat.state);
                 if (seat.id == me)
                 {
                     PlayerSeat = (sbyte)i;
@@ -204,6 +212,15 @@ namespace Game.Areas
                 }
             }
             AssignSeatPositions();
+            // The card tables' frames are loaded for a card table and dropped for the others.
+            IUiPainter painter = GameController.Painter;
+            if (painter != null)
+            {
+                if (TableListScreen.AreaKind == 1)
+                    painter.LoadSpriteFrames();
+                else
+                    painter.ReleaseSpriteFrames();
+            }
         }
 
         public static GameCharacter FindSeat(int id)
@@ -249,7 +266,10 @@ namespace Game.Areas
                 return;
             seat.areaFlag = ready;
             if (!OverlayScreen.IsActive)
+            {
                 seat.verticalOffset = (sbyte)(ready ? -8 : 0);
+                seat.SetDirection(ready ? 2 : 0);
+            }
         }
 
         public static void ShowWaitCommand()
@@ -340,8 +360,38 @@ namespace Game.Areas
                 ReadyCooldown--;
             if (!IsPlaying)
                 LeftCommand = OverlayScreen.IsActive ? MenuCommand : null;
+            StepSeats();
             if (NoticeBubble != null && NoticeBubble.Tick())
                 NoticeBubble = null;
+        }
+
+        // The seated participants animate; in the lobby (not in hall mode, not while the
+        // information command is offered) the owner and the ready ones sit raised, the others
+        // stand. A seat list still shorter than the seat count is stepped as far as it goes.
+        void StepSeats()
+        {
+            bool lobby = !OverlayScreen.IsActive && !IsPlaying && !IsWaitingForResult && MiddleCommand != CommandThree;
+            ObjectList seats = Members;
+            for (int i = 0, n = SeatCount, count = seats.Count(); i < n && i < count; i++)
+            {
+                GameCharacter seat = (GameCharacter)seats.Get(i);
+                if (seat.id == -1)
+                    continue;
+                seat.StepAnimation();
+                if (!lobby)
+                    continue;
+                if ((seat.id == OwnerId || seat.areaFlag) && (seat.state == 0 || seat.state == 2))
+                {
+                    seat.SetDirection(2);
+                    seat.verticalOffset = -8;
+                }
+                else
+                {
+                    seat.verticalOffset = 0;
+                    if (seat.state == 2)
+                        seat.SetDirection(0);
+                }
+            }
         }
 
         // Asks the server to change the ready state; the mark follows the server's answer.
@@ -379,7 +429,13 @@ namespace Game.Areas
                 GameController.ShowMessage(TableTexts.EveryoneReady);
                 return;
             }
-            GameController.ShowLoading();
+            if (Current is MainArea)
+            {
+                Current.MiddleCommand = WaitCommand;
+                Current.RightCommand = null;
+            }
+            else
+                GameController.ShowLoading();
             GameRequests.GetInstance().SendCmd20(RoomId, TableId);
         }
 
@@ -392,17 +448,39 @@ namespace Game.Areas
             switch (id)
             {
             case 0: OpenMenu(); break;
+            case 1: current.ShowListPopup(); break;
             case 2: current.RequestStart(); break;
             case 3: current.OnCommandThree(); break;
             case 4: current.OnCommandFour(); break;
             case 5: current.ToggleReady(); break;
             case 50:
                 current.OnCommandThree();
+                current.ShowListPopup();
                 IsPlaying = false;
                 current.TurnId = -1;
                 TimerSeconds = 0;
                 break;
+            case 100:
+                SendTableValue(DialogText());
+                break;
+            case 101:
+                GameRequests.GetInstance().SendCmd18(RoomId, TableId, DialogText());
+                GameController.ShowMessage(TableTexts.TextSent);
+                break;
             }
+        }
+
+        // The text typed in the controller's text-entry dialog (empty without one).
+        static string DialogText()
+        {
+            TextPromptDialog dialog = GameController.TextEntryDialog;
+            return dialog != null ? dialog.GetText() ?? "" : "";
+        }
+
+        // The shared list popup becomes the open box.
+        public void ShowListPopup()
+        {
+            ListPopup.GetInstance().Show();
         }
 
         // The typed table value: a whole non-negative number goes to the server; other text sends
@@ -621,6 +699,9 @@ namespace Game.Areas
             area.ResetTableState();
             AreaRequests.GetInstance().SendCmd15();
             AreaRequests.GetInstance().SendCmd7(AreaBase.RoomId);
+            // A two-seat game ends for the player here: its commands go, an empty round end.
+            if (AreaBase.SeatCount == 2)
+                area.ShowRoundEnd("");
             GameController.ShowLoading();
         }
     }

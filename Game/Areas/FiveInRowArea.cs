@@ -18,6 +18,10 @@ namespace Game.Areas
         public const string Blocked = "Five blocked at both ends do not win.";
 
         public static int CellSize = 30;
+        // The two stone pictures in the area's pack (own stones use ownStoneImage, the
+        // opponent's the other one).
+        public const string StoneImage0Name = "FiveStone0";
+        public const string StoneImage1Name = "FiveStone1";
         static FiveInRowArea instance;
 
         public int[][] board = new int[Size][];
@@ -25,6 +29,7 @@ namespace Game.Areas
         public int cursorX = 10, cursorY = 10;
         public int winX = -1, winY = -1, winDx = -1, winDy = -1;
         public int ownStoneImage;
+        public GameImage[] stoneImages;
         public int viewWidth, viewHeight, viewLeft, viewTop;
         public int dragOriginX, dragOriginY;
         public bool boardDrag;
@@ -62,7 +67,13 @@ namespace Game.Areas
         public void Layout()
         {
             int s = UiComponent.Unit == 2 ? 2 : 1;
+            if (stoneImages == null)
+                stoneImages = new GameImage[2];
             CellSize = 10 * s + 20;
+            // Without a painter (a controller made without fonts, which draws no screen) the
+            // stones are not needed.
+            if (GameController.Painter != null)
+                LoadStones();
             int w = GameController.ScreenWidth, h = GameController.ScreenHeight, whole = Size * CellSize;
             viewWidth = w - 20;
             viewHeight = h - 60;
@@ -77,6 +88,24 @@ namespace Game.Areas
             scrollMaxY = whole - viewHeight;
             viewLeft = (w - viewWidth) / 2;
             viewTop = (h - viewHeight) / 2;
+        }
+
+        // The stones from the area's pack of the image set in use; a pack that cannot be read is
+        // logged and leaves the stones out of the drawing (the board stays playable).
+        void LoadStones()
+        {
+            try
+            {
+                AssetCache.GetOrLoad(GameTexts.Text76);
+                stoneImages[0] = AssetCache.Load(StoneImage0Name);
+                stoneImages[1] = AssetCache.Load(StoneImage1Name);
+                AssetCache.Release();
+            }
+            catch (System.Exception failure)
+            {
+                DebugLog.LogException(failure);
+                stoneImages[0] = stoneImages[1] = null;
+            }
         }
 
         // The server's start (20): seconds per move and the first mover.
@@ -119,6 +148,8 @@ namespace Game.Areas
         // is free; a winning move sends 22 with its line, any other 21.
         public override void OnCommandFour()
         {
+            // The key or tap that chose the move is used up.
+            GameController.ClearKeyPressed();
             int me = LocalId();
             if (TurnId != me || board[cursorX][cursorY] != -1)
                 return;
@@ -302,9 +333,10 @@ namespace Game.Areas
                 for (int y = 0; y < Size; y++)
                     if (board[x][y] != -1)
                     {
-                        surface.SetColor(board[x][y] == me ? 0x202020 : 0xF8F8F8);
-                        surface.FillRect(ox + x * c + 4, oy + y * c + 4, c - 7, c - 7);
+                        GameImage stone = stoneImages != null ? stoneImages[board[x][y] == me ? ownStoneImage : 1 - ownStoneImage] : null;
+                        surface.DrawImage(stone, ox + x * c + c / 2 + 1, oy + y * c + c / 2 + 1, DrawSurface.HCenter | DrawSurface.VCenter);
                     }
+            // The winning line over the stones: under them the stones would hide it.
             if (winX != -1)
             {
                 surface.SetColor(LineColor);

@@ -122,15 +122,18 @@ namespace Game.Foundation
         }
 
         // A negative size draws nothing; a size of 0 draws nothing visible but still fetches the
-        // colour's texture. Inside a clip the fill is also cut to the clip rectangle: the engine's
-        // GUI group moves what Graphics.DrawTexture draws but masks only the GUI's own textures
-        // and text, so the group alone would let fills spill out of the clip.
+        // colour's texture. Inside a clip the fill is cut to the clip rectangle arithmetically, as
+        // the regions are: the engine's GUI group would only move what Graphics.DrawTexture draws
+        // (it masks the GUI's own textures and text, not these), so the fill is drawn at its
+        // screen place without one, which spares a group for each of the frame's many fills.
         public void FillRect(int x, int y, int width, int height)
         {
             if (Recorder != null && !Recorder.FillRect(x, y, width, height))
                 return;
             if (width < 0 || height < 0)
                 return;
+            if (gathering)
+                DrawGathered();
             if (translated)
             {
                 x += translateX;
@@ -139,10 +142,7 @@ namespace Game.Foundation
             Texture2D texture = ColorTexture(FillKey);
             if (clipOn && !CutToClip(ref x, ref y, ref width, ref height))
                 return;
-            int groupX, groupY;
-            BeginClipGroup(out groupX, out groupY);
-            Graphics.DrawTexture(new Rect(x - groupX, y - groupY, width, height), texture);
-            EndClipGroup();
+            Graphics.DrawTexture(new Rect(x, y, width, height), texture);
         }
 
         // Four fills: the outline spans w + 1 by h + 1 and leaves (x + w, y + h) unpainted.
@@ -154,22 +154,111 @@ namespace Game.Foundation
             FillRect(x, y + h, w, 1);
         }
 
-        // Horizontal and vertical lines leave the end point out; others are a rotated 1-pixel
-        // high texture, which a clip moves but does not cut (see FillRect).
+        // Horizontal and vertical lines leave the end point out; others are a 1-pixel high band
+        // of the colour rotated about the start point, which a clip moves but does not cut (see
+        // FillRect).
         public void DrawLine(int x1, int y1, int x2, int y2)
         {
             if (LineRecorder != null && !LineRecorder.DrawLine(x1, y1, x2, y2))
                 return;
+            if (DrawAxisLine(x1, y1, x2, y2))
+                return;
+            AddBand(x1, y1, x2, y2);
+            if (!gathering)
+                DrawBands();
+        }
+
+        // The lines (segments[4i], segments[4i + 1]) to (segments[4i + 2], segments[4i + 3]) for
+        // i below count, exactly as that many DrawLine calls in order would draw them (each seen
+        // by the LineRecorder); the diagonal ones that follow each other go to the engine in one
+        // draw.
+        public void DrawLines(int[] segments, int count)
+        {
+            for (int i = 0; i < count; i++)
+            {
+                int x1 = segments[4 * i], y1 = segments[4 * i + 1], x2 = segments[4 * i + 2], y2 = segments[4 * i + 3];
+                if (LineRecorder != null && !LineRecorder.DrawLine(x1, y1, x2, y2))
+                    continue;
+                if (y1 == y2 || x1 == x2)
+                {
+                    DrawBands();
+                    DrawAxisLine(x1, y1, x2, y2);
+                    continue;
+                }
+                AddBand(x1, y1, x2, y2);
+            }
+            if (!gathering)
+                DrawBands();
+        }
+
+        // A horizontal or vertical line as a fill; false (nothing drawn) for a diagonal one.
+        bool DrawAxisLine(int x1, int y1, int x2, int y2)
+        {
             if (y1 == y2)
             {
                 FillRect(x1 < x2 ? x1 : x2, y1, IntMath.Abs(x2 - x1), 1);
-                return;
+                return true;
             }
             if (x1 == x2)
             {
                 FillRect(x1, y1 < y2 ? y1 : y2, 1, IntMath.Abs(y2 - y1));
-                return;
+                return true;
             }
+            return false;
+        }
+
+        // ---- Bands and gathering --------------------------------------------------------------
+        //
+        // A diagonal line is a band: seven floats (GUIUtility.DrawTexturesRotated) of the rect
+        // inside the clip group, the angle and the pivot inside the clip group. Bands that follow
+        // each other in one colour and clip are drawn together. Between BeginGathering and
+        // EndGathering the bands and the image regions (DrawRegion) wait as well, to be drawn as
+        // one draw of bands and then one of regions: a band goes before regions asked for ahead
+        // of it only when it lies clear of all of them (bounding boxes), so that every pixel ends
+        // up as drawing them in the order asked would leave it; everything else drawn meanwhile
+        // draws what waits first.
+
+        float[] bandQuads = new float[7 * 16];
+        int bandCount;
+        Texture2D bandTexture;
+        bool bandGrouped;
+        Rect bandGroup;
+
+        bool gathering;
+        float[] regionQuads = new float[8 * 16];
+        // Left, top, right, bottom of each waiting region's destination, a pixel wider each way.
+        int[] regionBoxes = new int[4 * 16];
+        int regionCount;
+        Texture regionTexture;
+
+        // Gathers until EndGathering; only under the identity GUI matrix (where the boxes are
+        // those of the pixels), else everything is drawn at once as usual.
+        public void BeginGathering()
+        {
+            gathering = GUI.matrix.Equals(Matrix4x4.identity);
+        }
+
+        // Draws what waits; drawing is immediate again.
+        public void EndGathering()
+        {
+            DrawGathered();
+            gathering = false;
+        }
+
+        // Draws what waits: the bands, then the regions.
+        public void DrawGathered()
+        {
+            DrawBands();
+            if (regionCount == 0)
+                return;
+            Graphics.DrawTextures(regionTexture, regionQuads, regionCount);
+            regionCount = 0;
+        }
+
+        // The band of the diagonal line from (x1, y1) to (x2, y2): the rect of the line's length
+        // and 1 high at the (translated) start, turned about the start by the line's angle.
+        void AddBand(int x1, int y1, int x2, int y2)
+        {
             if (translated)
             {
                 x1 += translateX;
@@ -177,18 +266,108 @@ namespace Game.Foundation
                 x2 += translateX;
                 y2 += translateY;
             }
+            Rect group = clipOn ? ClipRectNow() : new Rect();
+            int groupX = (int)group.x, groupY = (int)group.y;
             Texture2D texture = ColorTexture(LineKey);
+            if (bandCount > 0 && (texture != bandTexture || clipOn != bandGrouped || (clipOn && !SameRect(group, bandGroup))))
+                DrawBands();
+            if (regionCount > 0 && OverlapsRegion(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1))
+                DrawGathered();
+            bandTexture = texture;
+            bandGrouped = clipOn;
+            bandGroup = group;
+
             Vector2 d = new Vector2(x2 - x1, y2 - y1);
             float angle = Mathf.Atan(d.y / d.x) * 57.29578f;
             if (d.x < 0)
                 angle += 180f;
-            Vector2 pivot = new Vector2(x1, y1);
-            GUIUtility.RotateAroundPivot(angle, pivot);
-            int groupX, groupY;
-            BeginClipGroup(out groupX, out groupY);
-            Graphics.DrawTexture(new Rect(x1 - groupX, y1 - groupY, d.magnitude, 1), texture);
-            EndClipGroup();
-            GUIUtility.RotateAroundPivot(-angle, pivot);
+            int at = 7 * bandCount++;
+            if (at + 7 > bandQuads.Length)
+                bandQuads = Grown(bandQuads);
+            float[] quads = bandQuads;
+            quads[at] = x1 - groupX;
+            quads[at + 1] = y1 - groupY;
+            quads[at + 2] = d.magnitude;
+            quads[at + 3] = 1;
+            quads[at + 4] = angle;
+            quads[at + 5] = x1 - groupX;
+            quads[at + 6] = y1 - groupY;
+        }
+
+        // The waiting bands, inside their clip group.
+        void DrawBands()
+        {
+            if (bandCount == 0)
+                return;
+            if (bandGrouped)
+                GUI.BeginGroup(bandGroup);
+            GUIUtility.DrawTexturesRotated(bandTexture, bandQuads, bandCount);
+            if (bandGrouped)
+                GUI.EndGroup();
+            bandCount = 0;
+        }
+
+        // Whether a band between the corners (left, top) and (right, bottom) (its line's end
+        // points; the band reaches less than 2 pixels past them) may touch a waiting region.
+        bool OverlapsRegion(int left, int top, int right, int bottom)
+        {
+            left -= 2;
+            top -= 2;
+            right += 2;
+            bottom += 2;
+            int[] boxes = regionBoxes;
+            for (int i = 0; i < regionCount; i++)
+            {
+                int at = 4 * i;
+                if (left < boxes[at + 2] && boxes[at] < right && top < boxes[at + 3] && boxes[at + 1] < bottom)
+                    return true;
+            }
+            return false;
+        }
+
+        void GatherRegion(Texture texture, Rect destination, Rect source)
+        {
+            if (regionCount > 0 && texture != regionTexture)
+                DrawGathered();
+            regionTexture = texture;
+            int at = 8 * regionCount;
+            if (at + 8 > regionQuads.Length)
+                regionQuads = Grown(regionQuads);
+            if (4 * regionCount + 4 > regionBoxes.Length)
+            {
+                int[] larger = new int[2 * regionBoxes.Length];
+                System.Array.Copy(regionBoxes, larger, regionBoxes.Length);
+                regionBoxes = larger;
+            }
+            float[] quads = regionQuads;
+            quads[at] = destination.x;
+            quads[at + 1] = destination.y;
+            quads[at + 2] = destination.width;
+            quads[at + 3] = destination.height;
+            quads[at + 4] = source.x;
+            quads[at + 5] = source.y;
+            quads[at + 6] = source.width;
+            quads[at + 7] = source.height;
+            float x0 = destination.x, x1 = destination.x + destination.width;
+            float y0 = destination.y, y1 = destination.y + destination.height;
+            int box = 4 * regionCount;
+            regionBoxes[box] = (int)System.Math.Floor(x0 < x1 ? x0 : x1) - 1;
+            regionBoxes[box + 1] = (int)System.Math.Floor(y0 < y1 ? y0 : y1) - 1;
+            regionBoxes[box + 2] = (int)System.Math.Ceiling(x0 < x1 ? x1 : x0) + 1;
+            regionBoxes[box + 3] = (int)System.Math.Ceiling(y0 < y1 ? y1 : y0) + 1;
+            regionCount++;
+        }
+
+        static bool SameRect(Rect a, Rect b)
+        {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        }
+
+        static float[] Grown(float[] values)
+        {
+            float[] larger = new float[2 * values.Length];
+            System.Array.Copy(values, larger, values.Length);
+            return larger;
         }
 
         // Draws the region (srcX, srcY, w, h) of the image, top-left based, at (x, y) by the
@@ -233,6 +412,11 @@ namespace Game.Foundation
             Rect destination = new Rect(x + cutX + offset, y + cutY, W * scaleX, H);
             Rect source = new Rect((srcX + sourceShift) / textureWidth, (textureHeight - H - (srcY + cutY)) / textureHeight,
                                    W / textureWidth, H / textureHeight);
+            if (gathering)
+            {
+                GatherRegion(texture, destination, source);
+                return;
+            }
             Graphics.DrawTexture(destination, texture, source, 0, 0, 0, 0);
         }
 
@@ -248,12 +432,16 @@ namespace Game.Foundation
         {
             if (Recorder != null && !Recorder.DrawTextureScaled(image, x, y, width, height, mirror))
                 return;
+            if (gathering)
+                DrawGathered();
             Graphics.DrawTexture(new Rect(x + translateX, y + translateY, mirror ? -width : width, height), image.texture);
         }
 
         // Neither translated nor clipped.
         public void DrawImageStretched(GameImage image, int x, int y, int width, int height)
         {
+            if (gathering)
+                DrawGathered();
             Graphics.DrawTexture(new Rect(x, y, width, height), image.texture);
         }
 
@@ -265,6 +453,8 @@ namespace Game.Foundation
         // One label 100 pixels high, translated, inside the clip.
         public void DrawTextInWidth(string text, int x, int y, GUIStyle style, int width)
         {
+            if (gathering)
+                DrawGathered();
             if (translated)
             {
                 x += translateX;
@@ -273,6 +463,31 @@ namespace Game.Foundation
             int groupX, groupY;
             BeginClipGroup(out groupX, out groupY);
             GUI.Label(new Rect(x - groupX, y - groupY, width, 100), text, style);
+            EndClipGroup();
+        }
+
+        // One text as several labels in order, each DrawTextInWidth at (x + dx, y + dy) for the
+        // pairs of offsets; every label but the last in the first colour, the last in the
+        // second (a font's outline, then its text). The labels share one clip group.
+        public void DrawTextLabels(string text, int x, int y, GUIStyle style, int width, int[] offsets, Color outline, Color color)
+        {
+            if (translated)
+            {
+                x += translateX;
+                y += translateY;
+            }
+            int groupX, groupY;
+            BeginClipGroup(out groupX, out groupY);
+            GUIStyleState normal = style.normal;
+            int last = offsets.Length - 2;
+            for (int i = 0; i <= last; i += 2)
+            {
+                // The colour is set for the first label and again for the last: the outline's
+                // labels between share it.
+                if (i == 0 || i == last)
+                    normal.textColor = i < last ? outline : color;
+                GUI.Label(new Rect(x + offsets[i] - groupX, y + offsets[i + 1] - groupY, width, 100), text, style);
+            }
             EndClipGroup();
         }
 

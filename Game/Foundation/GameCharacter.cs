@@ -51,6 +51,9 @@ namespace Game.Foundation
         public byte listByteB;
         // The facing to return to when the move queue is empty.
         public sbyte restFacing;
+        // The pose sequence shown while the figure stands (state 0): 0 standing, 2 seated; the
+        // table areas seat their ready participants (SetDirection).
+        public sbyte direction;
         // An item layer animates: the layers are sorted again now and then.
         public bool resortItems;
         // While set and pairMode is -5 the local player walks along.

@@ -39,6 +39,14 @@ namespace Game.Foundation
             new sbyte[] { 7, 7, 7, 7, 7, 7, 7, 7, 7, 8 },
         };
 
+        // The local player's move state once a step is over: standing at its target with no walk
+        // running, the walking pose ends. Screens whose input step walks the player call it.
+        public void UpdateMoveState()
+        {
+            if (pairMode == 0 && state == 1 && x == targetX && y == targetY)
+                state = 0;
+        }
+
         public void SetState(sbyte value)
         {
             state = value;
@@ -240,6 +248,28 @@ namespace Game.Foundation
                 state = 0;
         }
 
+        // The pose the figure shows while it stands (a frame sequence 0..13, 0 the standing one);
+        // shown at once at the current animation step.
+        public void SetDirection(int d)
+        {
+            if (d < 0 || d >= frameSequences.Length)
+                throw new System.ArgumentOutOfRangeException("d", d, "no pose sequence " + d);
+            direction = (sbyte)d;
+            UpdateMotion(state);
+        }
+
+        // The frame of the motion state at the current animation step, without advancing it: a
+        // standing figure shows its pose (SetDirection), a frozen one (-1) the standing frames.
+        public void UpdateMotion(sbyte motion)
+        {
+            if (motion == 0)
+                frame = frameSequences[direction][animStep];
+            else if (motion < 0)
+                frame = frameSequences[0][animStep];
+            else if (motion < frameSequences.Length)
+                frame = frameSequences[motion][animStep];
+        }
+
         public void SetPoseFrame(int index)
         {
             frame = frameSequences[index < 0 ? 0 : index][animStep];
@@ -357,10 +387,7 @@ namespace Game.Foundation
             animStep++;
             if (animStep >= 10)
                 animStep = 0;
-            if (state < 0)
-                frame = frameSequences[0][animStep];
-            else if (state < 14)
-                frame = frameSequences[state][animStep];
+            UpdateMotion(state);
         }
 
         void UpdateMovement()

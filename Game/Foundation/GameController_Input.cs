@@ -287,7 +287,7 @@ namespace Game.Foundation
         {
             if ((LoginScreen.Instance != null && LoginScreen.Instance.InputFlag) || ActiveDialog != null)
                 return false;
-            return IsCurrent(GameScreen.Instance) || IsCurrent(MultiListScreen.Instance) ||
+            return IsCurrent(GameScreen.Instance) || IsCurrent(FarmScreen.instance) ||
                    (IsCurrent(GameScreenAlt.Instance) && !GameScreenAlt.BlockFlagA && !GameScreenAlt.BlockFlagB) ||
                    IsCurrent(AssetLoadingScreen.Instance) || IsCurrent(LoginScreen.Instance) || IsCurrent(TextInputScreen.Instance);
         }
@@ -299,7 +299,7 @@ namespace Game.Foundation
             if (IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(LoginScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(RadialMenuScreen.Instance) ||
                 IsCurrent(OverlayScreen.Instance) || IsCurrent(ShopScreen.Instance) || IsCurrent(AssetLoadingScreen.Instance) ||
-                IsCurrent(NoticeScreen.Instance) || IsCurrent(MultiListScreen.Instance) || IsCurrent(ListOverlayScreen.Instance))
+                IsCurrent(NoticeScreen.Instance) || IsCurrent(FarmScreen.instance) || IsCurrent(ListOverlayScreen.Instance))
                 return false;
             if (OverlayPanel != null || GameScreenAlt.BlockFlagA || GameScreenAlt.BlockFlagB || ChatInputPanel.IsOpen)
                 return false;

@@ -152,76 +152,96 @@ namespace Game.Foundation
         }
 
         // The text as drawn: unless the font code is 10, 14, 15 or 16, each character found in
-        // mapFrom becomes the character at the same position of mapTo.
+        // mapFrom becomes the character at the same position of mapTo. A text with nothing to
+        // change is answered as it is (no copy: texts are drawn every frame).
         public string SubstitutedText(string text)
         {
             if (fontCode == 10 || fontCode == 14 || fontCode == 15 || fontCode == 16)
                 return text;
+            int first = -1;
+            for (int i = 0; i < text.Length && first < 0; i++)
+                if (mapFrom.IndexOf(text[i]) >= 0)
+                    first = i;
+            if (first < 0)
+                return text;
             char[] drawn = text.ToCharArray();
-            for (int i = 0; i < text.Length; i++)
+            for (int i = first; i < text.Length; i++)
                 for (int j = 0; j < mapFrom.Length; j++)
                     if (mapFrom[j] == text[i])
                         drawn[i] = mapTo[j];
             return new string(drawn);
         }
 
-        // align 0 left of x, 1 right-aligned ending at x, 2 centred on x.
+        // The label style of the draws: a copy of the skin's label with this face and size, made
+        // once per skin label (a new skin, or the default one after it, makes a new copy); the
+        // draws set only its alignment and text colour. Texts are drawn every frame, and a new
+        // style each time is a native object, a finaliser and garbage per text.
+        GUIStyle drawStyle;
+        GUIStyle drawStyleSource;
+
+        GUIStyle DrawStyle()
+        {
+            GUIStyle label = GUI.skin.label;
+            if (drawStyle == null || !ReferenceEquals(label, drawStyleSource))
+            {
+                drawStyle = new GUIStyle(label);
+                drawStyle.font = font;
+                drawStyle.fontSize = size;
+                drawStyleSource = label;
+            }
+            return drawStyle;
+        }
+
+        // The (dx, dy) of each label of an outline mode, in drawing order, the text's own last;
+        // the colour of every label but the last is the outline colour.
+        static readonly int[] PlainLabels = { 0, 0 };
+        static readonly int[] ShadowUpLeftLabels = { -1, -1, 0, 0 };
+        static readonly int[] OutlineLabels = { -1, -1, 1, 1, -1, 1, 1, -1, 0, 0 };
+        static readonly int[] FullOutlineLabels = { -1, -1, 1, 1, -1, 1, 1, -1, -1, 0, 1, 0, 0, 1, 0, -1, 0, 0 };
+        static readonly int[] ShadowAboveLabels = { 0, -1, 0, 0 };
+
+        int[] LabelOffsets()
+        {
+            switch (outlineMode)
+            {
+            case 0: return PlainLabels;
+            case 1: return ShadowUpLeftLabels;
+            case 2: return ScriptHost.NewerDevice ? FullOutlineLabels : OutlineLabels;
+            case 3: return ShadowAboveLabels;
+            }
+            return null;
+        }
+
+        // align 0 left of x, 1 right-aligned ending at x, 2 centred on x. The outline's labels
+        // and then the text's, by the outline mode (0 plain, 1 shadow up-left, 2 outline: the four
+        // diagonals, and on newer devices the four sides too, 3 shadow above); another mode draws
+        // nothing.
         public void DrawString(DrawSurface surface, string text, int x, int y, int align)
         {
+            int[] offsets = LabelOffsets();
+            if (offsets == null)
+                return;
             string drawn = SubstitutedText(text);
-            GUIStyle style = new GUIStyle(GUI.skin.label);
-            style.font = font;
-            style.fontSize = size;
+            GUIStyle style = DrawStyle();
             int boxWidth = EstimateWidth(text) + 10;
             if (boxWidth < GameController.ScreenWidth)
                 boxWidth = GameController.ScreenWidth;
-            int px = 0, py = 0;
+            int px = 0, py = y;
+            int alignment = 0;
             if (align == 0)
-            {
                 px = x;
-                py = y;
-                style.alignment = 0;
-            }
             else if (align == 1)
             {
                 px = x - boxWidth;
-                py = y;
-                style.alignment = 2;
+                alignment = 2;
             }
             else if (align == 2)
             {
                 px = x - boxWidth / 2;
-                py = y;
-                style.alignment = 1;
+                alignment = 1;
             }
-            switch (outlineMode)
-            {
-            case 0:
-                Label(surface, drawn, px, py, style, boxWidth, textColor);
-                break;
-            case 1:
-                Label(surface, drawn, px - 1, py - 1, style, boxWidth, outlineColor);
-                Label(surface, drawn, px, py, style, boxWidth, textColor);
-                break;
-            case 2:
-                Label(surface, drawn, px - 1, py - 1, style, boxWidth, outlineColor);
-                Label(surface, drawn, px + 1, py + 1, style, boxWidth, outlineColor);
-                Label(surface, drawn, px - 1, py + 1, style, boxWidth, outlineColor);
-                Label(surface, drawn, px + 1, py - 1, style, boxWidth, outlineColor);
-                if (ScriptHost.NewerDevice)
-                {
-                    Label(surface, drawn, px - 1, py, style, boxWidth, outlineColor);
-                    Label(surface, drawn, px + 1, py, style, boxWidth, outlineColor);
-                    Label(surface, drawn, px, py + 1, style, boxWidth, outlineColor);
-                    Label(surface, drawn, px, py - 1, style, boxWidth, outlineColor);
-                }
-                Label(surface, drawn, px, py, style, boxWidth, textColor);
-                break;
-            case 3:
-                Label(surface, drawn, px, py - 1, style, boxWidth, outlineColor);
-                Label(surface, drawn, px, py, style, boxWidth, textColor);
-                break;
-            }
+            style.alignment = alignment;
+            surface.DrawTextLabels(drawn, px, py, style, boxWidth, offsets, outlineColor, textColor);
         }
 
         // The lines of text that fit maxWidth by the width table. Texts under 5 characters are
@@ -294,10 +314,5 @@ namespace Game.Foundation
             return result;
         }
 
-        static void Label(DrawSurface surface, string text, int x, int y, GUIStyle style, int width, Color color)
-        {
-            style.normal.textColor = color;
-            surface.DrawTextInWidth(text, x, y, style, width);
-        }
     }
 }

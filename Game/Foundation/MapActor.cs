@@ -23,7 +23,7 @@ namespace Game.Foundation
 
         public override int PerFrameHook()
         {
-            if (MultiListScreen.ItemList(Group).Count() == 0)
+            if (FarmScreen.FeedList(Group).Count() == 0)
                 Collecting = false;
             if (CollectEnabled && !Collecting)
                 Collecting = true;
@@ -32,7 +32,7 @@ namespace Game.Foundation
 
         public override void ChooseTarget()
         {
-            ObjectList items = MultiListScreen.ItemList(Group);
+            ObjectList items = FarmScreen.FeedList(Group);
             if (!Collecting && FollowsNobody)
             {
                 PickRandomStep();
@@ -76,20 +76,20 @@ namespace Game.Foundation
         // Takes the item it stands on (within 2 in both directions), then waits.
         public override void StopMoving()
         {
-            ObjectList items = MultiListScreen.ItemList(Group);
+            ObjectList items = FarmScreen.FeedList(Group);
             if (CollectEnabled && Collecting && items.Count() > 0)
             {
                 for (int i = 0; i < items.Count(); i++)
                 {
-                    FieldItem item = items.Get(i) as FieldItem;
+                    FeedPiece item = items.Get(i) as FeedPiece;
                     if (item == null || IntMath.Abs(item.x - x) > 2 || IntMath.Abs(item.y - y) > 2)
                         continue;
                     items.RemoveAt(i);
-                    World.Items.Remove(item);
+                    World.effects.Remove(item);
                     CollectEnabled = false;
                     Collecting = false;
                     speed = 1;
-                    MultiListScreen.UseEntryById(item.Id, id);
+                    FarmScreen.UseEntryById(item.Id, id);
                     break;
                 }
             }
@@ -103,7 +103,7 @@ namespace Game.Foundation
         // A random item of its list; null when there is none.
         public virtual EasedMover PickItem()
         {
-            ObjectList items = MultiListScreen.ItemList(Group);
+            ObjectList items = FarmScreen.FeedList(Group);
             if (items.Count() == 0)
                 return null;
             return items.Get(ScreenMath.Random(items.Count())) as EasedMover;

@@ -162,7 +162,7 @@ namespace Game.Foundation
             int h = state == 7 ? 10 : figureHeight + 2;
             int w = 5 * Stage;
             int top = py - (Lift + 24) * unit - h;
-            SpriteSheet flags = MultiListScreen.StatusSheet;
+            SpriteSheet flags = FarmScreen.needIconSheet;
             if (flags != null && States[0])
                 flags.DrawFrame(0, px - 10 * unit, top, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
             if (flags != null && States[1])

@@ -11,6 +11,8 @@ namespace Game.Foundation
     {
         // Set by the class initialiser; not read here.
         public static int SharedFive;
+        // The pasture's height in tiles before the bought extra columns.
+        public static int PastureBase;
         // The marker's colours, chosen by the world's colour index.
         public static readonly int[] MarkerColours = { 0xFFFFFF, 0xFFFF00, 0x00FF00, 0xFF8000 };
 
@@ -35,15 +37,15 @@ namespace Game.Foundation
 
         public override void Place()
         {
-            SlotEntry pen = MultiListScreen.PenCorner;
-            Target = new SlotEntry(pen.X + ScreenMath.Random(MultiListScreen.PenWidth - 1) * 24, pen.Y + ScreenMath.Random(3) * 24 + 12);
+            SlotEntry pen = FarmScreen.leftAnchor;
+            Target = new SlotEntry(pen.X + ScreenMath.Random(FarmScreen.pastureHeight - 1) * 24, pen.Y + ScreenMath.Random(3) * 24 + 12);
             SetPosition(Target.X, Target.Y);
         }
 
         public override void PickRandomStep()
         {
-            SlotEntry pen = MultiListScreen.PenCorner;
-            Target = new SlotEntry(pen.X + ScreenMath.Random(MultiListScreen.PenWidth - 2) * 24 + 30, pen.Y + ScreenMath.Random(3) * 24 + 12);
+            SlotEntry pen = FarmScreen.leftAnchor;
+            Target = new SlotEntry(pen.X + ScreenMath.Random(FarmScreen.pastureHeight - 2) * 24 + 30, pen.Y + ScreenMath.Random(3) * 24 + 12);
         }
 
         public override void WalkTo(SlotEntry entry)
@@ -76,7 +78,7 @@ namespace Game.Foundation
             EasedMover item = base.PickItem();
             if (item == null || !World.IsWalkableTile(item.x, item.y))
                 return null;
-            FieldItem fieldItem = item as FieldItem;
+            FeedPiece fieldItem = item as FeedPiece;
             return fieldItem != null && fieldItem.Marked != 0 ? null : item;
         }
 

@@ -73,16 +73,40 @@ namespace Game.Foundation
         }
 
         // The first angle 0 .. 90 whose tangent reaches t; 0 when none does. The table rises
-        // with the angle, so a binary search finds the same first angle as a walk from 0.
+        // with the angle, so a binary search finds the same first angle as a walk from 0. The
+        // answers for 0 < t <= tanTable[90] are kept as they are found (255: not yet), for the
+        // tangent table they were found with.
         public static int ArcTan(int t)
         {
-            if (tanTable[90] < t)
+            int[] tan = tanTable;
+            if (tan[90] < t)
                 return 0;
+            if (t <= 0 || t >= ArcTanKeptLimit)
+                return SearchArcTan(tan, t);
+            if (arcTanTable != tan)
+            {
+                arcTanKept = new byte[ArcTanKeptLimit];
+                for (int i = 0; i < ArcTanKeptLimit; i++)
+                    arcTanKept[i] = 255;
+                arcTanTable = tan;
+            }
+            int known = arcTanKept[t];
+            if (known == 255)
+                arcTanKept[t] = (byte)(known = SearchArcTan(tan, t));
+            return known;
+        }
+
+        const int ArcTanKeptLimit = 32768;
+        static byte[] arcTanKept;
+        static int[] arcTanTable;
+
+        static int SearchArcTan(int[] tan, int t)
+        {
             int low = 0, high = 90;
             while (low < high)
             {
                 int mid = (low + high) >> 1;
-                if (tanTable[mid] >= t)
+                if (tan[mid] >= t)
                     high = mid;
                 else
                     low = mid + 1;
@@ -153,16 +177,34 @@ namespace Game.Foundation
         }
 
         // Newton's iteration from (n + 1) / 2 until two estimates differ by at most 1; may be one
-        // off the exact floor of the root.
+        // off the exact floor of the root. The answers below SqrtKeptLimit are kept as they are
+        // found (plus one, so that 0 stands for not yet).
         public static int Sqrt(int n)
         {
             if (n <= 0)
                 return 0;
+            if (n >= SqrtKeptLimit)
+                return NewtonSqrt(n);
+            int[] kept = sqrtKept;
+            if (kept == null)
+                sqrtKept = kept = new int[SqrtKeptLimit];
+            int known = kept[n];
+            if (known == 0)
+                kept[n] = known = NewtonSqrt(n) + 1;
+            return known - 1;
+        }
+
+        const int SqrtKeptLimit = 16384;
+        static int[] sqrtKept;
+
+        static int NewtonSqrt(int n)
+        {
             int x = (n + 1) / 2;
             while (true)
             {
                 int next = x / 2 + n / (2 * x);
-                if (Abs(x - next) <= 1)
+                int step = x - next;
+                if (step <= 1 && step >= -1)
                     return next;
                 x = next;
             }

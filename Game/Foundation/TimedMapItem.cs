@@ -9,7 +9,7 @@ namespace Game.Foundation
     // record (DataTables.FindB): its name, up to three markers and, while the screen's tile
     // cursor rests on its tile, a panel with a progress bar, the time left and a time bar. The
     // record's hours are its c field, the extra hours its d field; its name is the text drawn.
-    public class TimedMapItem : ScreenMapObject
+    public class TimedMapItem : UiElement
     {
         public const string TimeSeparator = ":";
         public const string ReadyText = "Ready";
@@ -32,20 +32,29 @@ namespace Game.Foundation
         // 0 to 100.
         public sbyte percent;
         public int textIndex;
+        // On the farm: the code written into the ground layer at the cell's tile, and the growth
+        // stage (0..4 growing, 5 ripe, 6 withered or harvested).
+        public sbyte groundCode;
+        public int cropStage;
 
         // The record id whose absence was logged; -1 none.
         int reportedRecord = -1;
 
-        public void Paint(DrawSurface surface)
+        public override void Paint(DrawSurface surface)
         {
-            int s = Scale;
+            int s = scale;
             float cameraX = MapCamera.instance == null ? 0f : MapCamera.instance.x;
             if ((float)(x * s) < cameraX - 10 || (float)(x * s) > cameraX + GameController.ScreenWidth + 10)
                 return;
             if (markerC)
-                surface.DrawImage(MultiListScreen.MarkerC, (x - 13) * s, (y - 18) * s, 0);
+                surface.DrawImage(FarmScreen.markImage, (x - 13) * s, (y - 18) * s, 0);
             if (recordId == -1)
                 return;
+            // The crop of a farm cell: one frame of the crop sheet per growth stage, standing on
+            // the cell's point.
+            SpriteSheet crops = FarmScreen.cellSheet;
+            if (crops != null && cropStage >= 0 && cropStage < crops.frameCount)
+                crops.DrawFrame(cropStage, x * s, y * s, 0, DrawSurface.HCenter | DrawSurface.Bottom, surface);
             MapObjectType record = DataTables.FindB(recordId);
             if (record == null)
             {
@@ -62,10 +71,10 @@ namespace Game.Foundation
             if ((extraHours > 0 && elapsedMinutes > (hours + extraHours) * 60) || stage == 100 || elapsedMinutes < 0)
                 return;
             if (markerB)
-                surface.DrawImage(MultiListScreen.MarkerB, (x + 5) * s, (y - 2) * s, DrawSurface.HCenter | DrawSurface.VCenter);
+                surface.DrawImage(FarmScreen.CellImage(1), (x + 5) * s, (y - 2) * s, DrawSurface.HCenter | DrawSurface.VCenter);
             if (markerA)
-                surface.DrawImage(MultiListScreen.MarkerA, (x - 7) * s, y * s, DrawSurface.HCenter | DrawSurface.VCenter);
-            if (MultiListScreen.CursorTileX != tileX || MultiListScreen.CursorTileY != tileY)
+                surface.DrawImage(FarmScreen.CellImage(0), (x - 7) * s, y * s, DrawSurface.HCenter | DrawSurface.VCenter);
+            if (FarmScreen.cursor == null || FarmScreen.cursor.X != tileX || FarmScreen.cursor.Y != tileY)
                 return;
             int px = tileX * 24, py = tileY * 24;
             DrawName(surface, font, record, px * s - 3, (py - 40) * s);
@@ -87,7 +96,7 @@ namespace Game.Foundation
             surface.SetColor(0x26582A);
             surface.DrawRect((px - 4) * s, (py - 32) * s, 31 * s, 4 * s);
 
-            SpriteSheet sheet = MultiListScreen.MarkerSheet;
+            SpriteSheet sheet = FarmScreen.cellSheet;
             if (sheet == null)
                 return;
             if (markerB)

@@ -4,10 +4,10 @@ using MirelEngine;
 
 namespace Game.Net
 {
-    // The item screen's lists of timed items and creatures as the server sends them: command 61
-    // builds both, 78 changes one timed item, 79 one creature. Each reads its message's body
-    // and hands the result to the multi-list screen; the item message handler calls them inside
-    // its guard (a body that ends early fails there, values already applied stay applied).
+    // The farm's cells (TimedMapItem) and animals as the server sends them: reply 61 builds
+    // both, 78 changes one cell, 79 one animal. Each reads its message's body and hands the
+    // result to the farm screen; the item message handler calls them inside its guard (a body
+    // that ends early fails there, values already applied stay applied).
     public static class EntityLists
     {
         // The field's map, where a list of the same length updates the creatures it has.
@@ -27,6 +27,7 @@ namespace Game.Net
                 for (int i = 0; i < n; i++)
                 {
                     TimedMapItem item = new TimedMapItem();
+                    item.visible = true;
                     item.recordId = r.ReadByte();
                     if (item.recordId != -1)
                         ItemRequests.ReadSlotState(item, r);
@@ -36,23 +37,23 @@ namespace Game.Net
             }
             int b1 = r.ReadByte();
             int b2 = r.ReadByte();
-            MultiListScreen.ShowSlots(id, slots, entities, b1, b2);
+            FarmScreen.GetInstance().EnterFarm(id, slots, entities, b1, b2);
         }
 
-        // The creatures of 61: off the field's map the screen's list and the three counts start
-        // again; on it, a list of the same length keeps its creatures. A new creature's class is
+        // The animals of 61: off the farm map the farm's animals and the three counts start
+        // again; on it, a list of the same length keeps its animals (updated in place). A new creature's class is
         // its kind's category (the table record's AnchorKind byte), its id its index.
         static void ReadEntities(ByteReader r, ObjectList entities)
         {
             int m = r.ReadByte();
             if (World.mapId != FieldMap)
             {
-                MultiListScreen.Entities.Clear();
+                FarmScreen.animals.Clear();
                 FieldEntity.Count = 0;
                 GuardEntity.Count = 0;
                 FollowerActor.Count = 0;
             }
-            ObjectList existing = MultiListScreen.Entities;
+            ObjectList existing = FarmScreen.animals;
             bool reuse = World.mapId == FieldMap && existing.Count() != 0 && existing.Count() == m;
             for (int i = 0; i < m; i++)
             {
@@ -90,24 +91,27 @@ namespace Game.Net
             return null;
         }
 
-        // On maps 24 and 53: i8 index, i8 record id and the timed item's state.
+        // On maps 24 and 53: i8 cell index, i8 seed and the cell's state; the cell is refreshed.
+        // An index outside the farm's cells is logged and the message dropped.
         public static void Read78(ByteReader r)
         {
             if (World.mapId != FieldMap && World.mapId != SecondFieldMap)
                 return;
             int index = r.ReadByte();
-            TimedMapItem item = index >= 0 && index < MultiListScreen.Slots.Count() ? MultiListScreen.Slots.Get(index) as TimedMapItem : null;
+            TimedMapItem item = FarmScreen.CellAt(index);
             if (item == null)
             {
-                Debug.LogError("Command 78 names the timed item " + index + " of " + MultiListScreen.Slots.Count() + "; it is dropped");
+                Debug.LogError("Command 78 names the cell " + index + " of " + FarmScreen.CellCount() + "; it is dropped");
                 return;
             }
             item.recordId = r.ReadByte();
             ItemRequests.ReadSlotState(item, r);
-            MultiListScreen.OnSlotChanged(index);
+            FarmScreen.RefreshCell(index);
         }
 
-        // On maps 24 and 53: i8 index, i8 kind; unless the kind is -1, the creature's state.
+        // On maps 24 and 53: i8 animal id, i8 kind; unless the kind is -1, the animal's kind and
+        // state, then the animals are brought up to date (a kind of -1 changes nothing). The animal is found by its id, not by
+        // its place in the list: a sold animal leaves the list and the places after it move up.
         public static void Read79(ByteReader r)
         {
             if (World.mapId != FieldMap && World.mapId != SecondFieldMap)
@@ -116,16 +120,16 @@ namespace Game.Net
             sbyte kind = r.ReadByte();
             if (kind != -1)
             {
-                MapEntity entity = MultiListScreen.EntityAt(index);
+                MapEntity entity = FarmScreen.FindAnimal(index);
                 if (entity == null)
                 {
-                    Debug.LogError("Command 79 names the creature " + index + " of " + MultiListScreen.Entities.Count() + "; it is dropped");
+                    Debug.LogError("Command 79 names the animal " + index + ", which the farm does not have; it is dropped");
                     return;
                 }
                 entity.Kind = kind;
                 ItemRequests.ReadEntityState(entity, r);
+                FarmScreen.UpdateAnimals();
             }
-            MultiListScreen.OnEntitiesChanged();
         }
     }
 }

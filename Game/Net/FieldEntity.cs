@@ -14,6 +14,12 @@ namespace Game.Net
         // The entry chosen by the screen; -1 none.
         public static short SelectedItem = -1;
         public static int Five = 5;
+        // Feeding spots of this group on the farm map: the map parse places one while above 0.
+        public static int SpotCount;
+        // Where the farm map places the first trough of this group (map pixels).
+        public static SlotEntry TroughAnchor;
+        // The pasture's width in tiles before the bought extra columns.
+        public static int PastureBase;
 
         public FieldEntity(int id, int kind) : base(0, 0, id, kind)
         {
@@ -22,8 +28,8 @@ namespace Game.Net
 
         public override void Place()
         {
-            SlotEntry origin = MultiListScreen.FieldOrigin;
-            SetPosition(origin.X + 4 * ScreenMath.Random(6 * MultiListScreen.FieldColumns - 12) + 48, origin.Y + 4 * ScreenMath.Random(12) + 24);
+            SlotEntry origin = FarmScreen.rightAnchor;
+            SetPosition(origin.X + 4 * ScreenMath.Random(6 * FarmScreen.pastureWidth - 12) + 48, origin.Y + 4 * ScreenMath.Random(12) + 24);
         }
 
         public override void ChooseTarget()
@@ -34,8 +40,8 @@ namespace Game.Net
                 Target = CollectPoint;
                 return;
             }
-            SlotEntry origin = MultiListScreen.FieldOrigin;
-            Target = new SlotEntry(origin.X + 4 * ScreenMath.Random(6 * MultiListScreen.FieldColumns) + 12, origin.Y + 4 * ScreenMath.Random(18) + 12);
+            SlotEntry origin = FarmScreen.rightAnchor;
+            Target = new SlotEntry(origin.X + 4 * ScreenMath.Random(6 * FarmScreen.pastureWidth) + 12, origin.Y + 4 * ScreenMath.Random(18) + 12);
         }
 
         // 0 when it collects nothing, -1 while no item is chosen, else 1 (collecting).
@@ -58,7 +64,7 @@ namespace Game.Net
             {
                 Collecting = false;
                 CollectEnabled = false;
-                if (MultiListScreen.UseEntryById(SelectedItem, id))
+                if (FarmScreen.UseEntryById(SelectedItem, id))
                     SelectedItem = -1;
             }
             Wait = Kind * 50 - 2400;

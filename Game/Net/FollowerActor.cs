@@ -8,6 +8,8 @@ namespace Game.Net
     public class FollowerActor : MapActor
     {
         public static int Count;
+        // Where the farm map places the first trough of this group (map pixels).
+        public static SlotEntry TroughAnchor;
 
         public FollowerActor(int id, int kind, int follow)
         {
@@ -21,7 +23,7 @@ namespace Game.Net
 
         static int BesideFieldX()
         {
-            return MultiListScreen.FieldColumns * 24 + GuardEntity.RightOffset(24) + 72;
+            return FarmScreen.pastureWidth * 24 + GuardEntity.RightOffset(24) + 72;
         }
 
         public override void Place()

@@ -24,19 +24,19 @@ namespace Game.Net
         // A random offset into the strip right of the field (the argument is not used).
         public static int RightOffset(int n)
         {
-            return 4 * ScreenMath.Random(6 * (World.mapWidth - MultiListScreen.FieldWidth - MultiListScreen.FieldColumns - 5));
+            return 4 * ScreenMath.Random(6 * (World.mapWidth - FarmScreen.pastureHeight - FarmScreen.pastureWidth - 5));
         }
 
         // On another player's field, while guards chase visitors.
         static bool ChasingVisitor()
         {
             GameCharacter player = GameSettings.Player;
-            return ChaseVisitors != 0 && player != null && MultiListScreen.FieldOwner != player.id;
+            return ChaseVisitors != 0 && player != null && FarmScreen.ownerId != player.id;
         }
 
         public override void Place()
         {
-            SetPosition(MultiListScreen.FieldColumns * 24 + RightOffset(24) + 72, 4 * ScreenMath.Random(30) + 48);
+            SetPosition(FarmScreen.pastureWidth * 24 + RightOffset(24) + 72, 4 * ScreenMath.Random(30) + 48);
         }
 
         public override void ChooseTarget()
@@ -100,7 +100,7 @@ namespace Game.Net
                 Collecting = false;
                 CollectEnabled = false;
                 Wait = 200;
-                if (MultiListScreen.UseEntryById(SelectedItem, id))
+                if (FarmScreen.UseEntryById(SelectedItem, id))
                     SelectedItem = -1;
             }
             ResetMotion();

@@ -8,7 +8,7 @@ namespace Game.Net
     {
         public void Run()
         {
-            MultiListScreen.GetInstance().LeaveVisit();
+            FarmScreen.GetInstance().CancelPendingVisits();
             GameController.HideMessageBox();
         }
     }

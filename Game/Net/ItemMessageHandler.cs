@@ -5,10 +5,10 @@ using Game.UI;
 
 namespace Game.Net
 {
-    // The second-level handler of the multi-list screen and the item tables (installed by
-    // state 10): the item catalogue and its images, frame and catalogue tables (51, 54, 55, 56),
-    // the screen's lists (60), slots and creatures (61, 78, 79) and its smaller replies. Every
-    // other command is ignored. One message is handled inside one guard: a failure is logged and
+    // The second-level handler of the farm and the item tables (installed by state 10): the
+    // item catalogue and its images, frame and catalogue tables (51, 54, 55, 56), the farm's
+    // stock (60), cells and animals (61, 78, 79) and its smaller replies (62 to 74), each handed
+    // to the farm screen's entry point. Every other command is ignored. One message is handled inside one guard: a failure is logged and
     // the rest of that message dropped; what was applied before it stays.
     public class ItemMessageHandler : GuardedSubHandler
     {
@@ -68,47 +68,48 @@ namespace Game.Net
                 entry.count = r.ReadByte();
                 int a = r.ReadInt();
                 sbyte b = r.ReadByte();
-                MultiListScreen.GetInstance().OnEntryChanged(entry, a, b);
+                FarmScreen.GetInstance().AddStock(entry, a, b);
                 break;
             }
             case 63:
             {
                 int a = r.ReadInt();
                 int b = r.ReadInt();
-                MultiListScreen.GetInstance().OnCmd63(a, b, r.ReadShort());
+                FarmScreen.GetInstance().OnItemSold(a, b, r.ReadShort());
                 break;
             }
             case 64:
             {
-                int a = r.ReadInt();
-                sbyte b = r.ReadByte();
-                MultiListScreen.GetInstance().OnCmd64(a, b, r.ReadByte());
+                r.ReadInt();
+                sbyte cell = r.ReadByte();
+                FarmScreen.GetInstance().OnSeedPlanted(cell, r.ReadByte());
                 break;
             }
             case 65:
             {
                 r.ReadByte();
-                RemoveOneOfStock(r.ReadShort());
+                FarmScreen.UseUpItem(r.ReadShort());
                 break;
             }
             case 66:
             {
-                sbyte a = r.ReadByte();
-                MultiListScreen.GetInstance().OnCmd66(a, r.ReadShort());
+                sbyte cell = r.ReadByte();
+                FarmScreen.GetInstance().OnCellHarvested(cell, r.ReadShort());
                 break;
             }
             case 67:
-                MultiListScreen.GetInstance().OnCmd67(r.ReadInt());
+                r.ReadInt();
+                FarmScreen.GetInstance().OnIntruderAlert();
                 break;
             case 69:
-                MultiListScreen.GetInstance().OnCmd69(r.ReadString());
+                FarmScreen.GetInstance().AskCurrency(r.ReadString());
                 break;
             case 70:
             {
                 int a = r.ReadInt();
                 int b = r.ReadInt();
                 sbyte c = r.ReadByte();
-                MultiListScreen.GetInstance().OnCmd70(a, b, c, r.ReadString());
+                FarmScreen.GetInstance().OnMoneyMessage(a, b, c, r.ReadString());
                 break;
             }
             case 71:
@@ -117,26 +118,26 @@ namespace Game.Net
                 entry.id = r.ReadByte();
                 int a = r.ReadInt();
                 sbyte b = r.ReadByte();
-                MultiListScreen.GetInstance().OnEntryChanged(entry, a, b);
+                FarmScreen.GetInstance().AddStock(entry, a, b);
                 break;
             }
             case 72:
             {
                 sbyte b = r.ReadByte();
-                MultiListScreen.GetInstance().OnCmd72(b, r.ReadString());
+                FarmScreen.GetInstance().ConfirmServerAction(b, r.ReadString());
                 break;
             }
             case 73:
             {
-                int a = r.ReadInt();
-                sbyte b = r.ReadByte();
-                MultiListScreen.GetInstance().OnCmd73(a, b, r.ReadInt());
+                r.ReadInt();
+                sbyte animal = r.ReadByte();
+                FarmScreen.GetInstance().OnAnimalSold(animal, r.ReadInt());
                 break;
             }
             case 74:
             {
-                sbyte a = r.ReadByte();
-                MultiListScreen.GetInstance().OnCmd74(a, r.ReadShort());
+                sbyte animal = r.ReadByte();
+                FarmScreen.GetInstance().OnAnimalProduce(animal, r.ReadShort());
                 break;
             }
             case 75:
@@ -165,9 +166,10 @@ namespace Game.Net
             }
         }
 
-        // 60: the screen's four lists, the player's counter and list bytes; the first time the
-        // tables are complete (outside maps 24, 53 and 25) the versions are saved and the screen
-        // opened on the player.
+        // 60: the farm's stock (the first list's ids up to 100 are the seeds, those above it are
+        // dropped; then the produce, the items and the goods), the player's balance and farm
+        // levels; the first time the tables are complete (outside maps 24, 53 and 25) the
+        // versions are saved, the player goes to the farm map and the own farm is requested.
         static void ReadLists(ByteReader r)
         {
             ObjectList high = new ObjectList(), low = new ObjectList();
@@ -186,14 +188,14 @@ namespace Game.Net
             player.listByteB = (byte)r.ReadByte();
             ObjectList third = ReadEntries(r, true);
             ObjectList fourth = ReadEntries(r, true);
-            MultiListScreen.GetInstance().SetLists(low, second, high, third, fourth);
+            FarmScreen.GetInstance().SetStock(low, second, high, third, fourth);
             int map = World.mapId;
             if (DataTables.LoadedVersion == 0 && map != 24 && map != 53 && map != 25)
             {
                 DataTables.SaveVersions();
                 ListRequests.GetInstance().SendCmd50(25, 0);
-                MultiListScreen.PrepareLists();
-                MultiListScreen.GetInstance().OpenFor(player.id, 0);
+                FarmScreen.OnStockLoaded();
+                FarmScreen.GetInstance().RequestFarm(player.id, false);
             }
         }
 
@@ -210,24 +212,6 @@ namespace Game.Net
                 list.Add(entry);
             }
             return list;
-        }
-
-        // 65: one of a stocked entry is used up; at no count left it leaves the stock list.
-        static void RemoveOneOfStock(short id)
-        {
-            if (!MultiListScreen.IsStocked(id))
-                return;
-            ObjectList stock = MultiListScreen.StockList;
-            for (int i = 0; i < stock.Count(); i++)
-            {
-                KeyedEntry entry = stock.Get(i) as KeyedEntry;
-                if (entry == null || entry.id != id)
-                    continue;
-                entry.count--;
-                if (entry.count <= 0)
-                    stock.RemoveAt(i);
-                return;
-            }
         }
 
         // A count beyond the body is a damaged body: the message fails before anything is

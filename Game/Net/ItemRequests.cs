@@ -132,7 +132,7 @@ namespace Game.Net
         // the request is built; then the entry's id and a.
         public void SendCmd71(TableRecord entry, int a)
         {
-            MultiListScreen.PendingChoice = 0;
+            FarmScreen.pendingChoice = 0;
             GameController.HideMessageBox();
             Guarded(71, delegate
             {

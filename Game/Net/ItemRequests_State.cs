@@ -15,11 +15,11 @@ namespace Game.Net
         public static void ReadSlotState(TimedMapItem item, ByteReader r)
         {
             short minutes = r.ReadShort();
-            MultiListScreen.ShowDeltaNumber(item.elapsedMinutes, minutes, item, null);
+            FarmScreen.ShowDeltaNumber(item.elapsedMinutes, minutes, item, null);
             item.elapsedMinutes = minutes;
             item.elapsedSeconds = minutes * 60L;
             sbyte percent = r.ReadByte();
-            MultiListScreen.ShowDeltaNumber(item.percent, percent, item, null);
+            FarmScreen.ShowDeltaNumber(item.percent, percent, item, null);
             item.percent = percent;
             item.stage = r.ReadByte();
             item.slotFlag = r.ReadBool();
@@ -33,7 +33,7 @@ namespace Game.Net
         {
             entity.Elapsed = r.ReadInt();
             sbyte progress = r.ReadByte();
-            MultiListScreen.ShowDeltaNumber(entity.Progress, progress, null, entity);
+            FarmScreen.ShowDeltaNumber(entity.Progress, progress, null, entity);
             entity.Progress = progress;
             entity.StateByte = r.ReadByte();
             entity.StateValue = r.ReadByte();

@@ -214,13 +214,13 @@ namespace Game.Net
                     ItemMessageHandler.Install();
                     if (DataTables.LoadedVersion == -1)
                         ItemRequests.GetInstance().SendCmd51();
-                    else if (MultiListScreen.ListsLoaded == 0)
+                    else if (FarmScreen.produce == null)
                         ItemRequests.GetInstance().SendCmd60();
                     else
                     {
                         ListRequests.GetInstance().SendCmd50(25, 0);
-                        MultiListScreen.PrepareLists();
-                        MultiListScreen.GetInstance().OpenFor(GameSettings.Player.id, 0);
+                        FarmScreen.OnStockLoaded();
+                        FarmScreen.GetInstance().RequestFarm(GameSettings.Player.id, false);
                     }
                     break;
                 case 11:

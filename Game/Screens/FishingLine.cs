@@ -360,6 +360,10 @@ namespace Game.Screens
 
         // ---- Drawing -------------------------------------------------------------------------
 
+        // The segments Paint hands to the surface, four coordinates each (at most 9 segments: a
+        // line has at most 10 points).
+        static readonly int[] paintSegments = new int[4 * 9];
+
         public void Paint(DrawSurface surface)
         {
             if (character == null || reattach || castTimer != -1)
@@ -375,16 +379,28 @@ namespace Game.Screens
             if ((x0 > left && x0 < right) || (xn > left && xn < right))
             {
                 int baseLine = BaseLine;
+                int segments = 0;
                 for (int i = 0; i < last - settled; i++)
                     if (drawPoints[i + 1].Y < baseLine + 20)
-                        surface.DrawLine(drawPoints[i].X, drawPoints[i].Y, drawPoints[i + 1].X, drawPoints[i + 1].Y);
+                    {
+                        int at = 4 * segments++;
+                        paintSegments[at] = drawPoints[i].X;
+                        paintSegments[at + 1] = drawPoints[i].Y;
+                        paintSegments[at + 2] = drawPoints[i + 1].X;
+                        paintSegments[at + 3] = drawPoints[i + 1].Y;
+                    }
+                surface.DrawLines(paintSegments, segments);
                 if (settled == 0 && drawPoints[last].Y < baseLine + 10)
                     ListMenu.FillRect(drawPoints[last].X, drawPoints[last].Y, 2, 2, 0x000000, surface);
                 SlotEntry f = drawPoints[pointCount - 2];
                 if (FishingScreen.floatImage != null)
                     surface.DrawImage(FishingScreen.floatImage, f.X, f.Y, DrawSurface.HCenter | DrawSurface.VCenter);
                 if (hooked && catchId > 0)
+                {
+                    // The catch draws through more than the surface's regions: what waits first.
+                    surface.DrawGathered();
                     PaintCatch(surface, f, s);
+                }
             }
             if (s > 1)
                 surface.Translate(0, -character.y);

@@ -18,11 +18,20 @@ namespace Game.Screens
 
         internal static void PaintFishingLines(DrawSurface surface)
         {
-            for (int i = 0; i < fishingLines.Count(); i++)
+            // The lines' bands and floats go to the engine gathered (see DrawSurface.BeginGathering).
+            surface.BeginGathering();
+            try
             {
-                FishingLine line = fishingLines.Get(i) as FishingLine;
-                if (line != null)
-                    line.Paint(surface);
+                for (int i = 0; i < fishingLines.Count(); i++)
+                {
+                    FishingLine line = fishingLines.Get(i) as FishingLine;
+                    if (line != null)
+                        line.Paint(surface);
+                }
+            }
+            finally
+            {
+                surface.EndGathering();
             }
         }
     }

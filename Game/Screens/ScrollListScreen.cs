@@ -413,7 +413,12 @@ namespace Game.Screens
                     deleteMode = false;
                     break;
                 case 1:
-                    throw new NotImplementedException("FarmScreen.RequestFarm");
+                {
+                    GameCharacter visited = SelectedCharacter();
+                    if (visited != null)
+                        FarmScreen.GetInstance().RequestFarm(visited.id, true);
+                    break;
+                }
                 case 2:
                     deleteMode = true;
                     break;

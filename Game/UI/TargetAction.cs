@@ -38,7 +38,7 @@ namespace Game.UI
             }
             if (World.mapId == 24)
             {
-                MultiListScreen.GetInstance().OnCommand(2);
+                FarmScreen.GetInstance().OnCommand(2);
                 return;
             }
             GameCharacter selected = GameScreen.selectedObject;

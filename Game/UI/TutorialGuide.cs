@@ -338,7 +338,7 @@ namespace Game.UI
         {
             if (thirdTexts == null)
                 thirdTexts = Lesson(ThirdPages);
-            MultiListScreen screen = MultiListScreen.GetInstance();
+            FarmScreen screen = FarmScreen.GetInstance();
             Owner = screen;
             pointer = null;
             int k = ThirdStep;

@@ -6,9 +6,11 @@ namespace Game.UI
 {
     // A map element with a marker kind and a size in screen pixels. Kinds 0 and -1 ... -8 are map
     // markers it draws itself at its position times the display scale (the negative ones only
-    // while they lie across the camera's view horizontally): 0 the icon 243, -2 the list screen's
-    // walker, -3 its marker image, -5 and -6 its two marker sheets, -7 and -8 the icons of its
-    // two lists of marker positions; other kinds are drawn by their owners. The map's element
+    // while they lie across the camera's view horizontally): 0 the icon 243, and the farm's
+    // elements: -2 the tool beside the working player, -3 the sign of the next plot to buy, -5
+    // and -6 the feeding spots of group 2 and of the guard (with their chosen feed over them),
+    // -7 and -8 the troughs of group 2 and group 1 (the animal kind's icon, and its produce icon
+    // while an animal of the kind has produce); other kinds are drawn by their owners. The map's element
     // base is MapObject (position, foot point). Main thread only.
     public class UiElement : MapObject
     {
@@ -62,27 +64,27 @@ namespace Game.UI
                     GameDataCache.GetInstance().DrawIconById(surface, MarkerIcon, px, py, DrawSurface.HCenter | DrawSurface.Bottom);
                     break;
                 case -2:
-                    if (MultiListScreen.WalkerState != -1 && MultiListScreen.WalkerSheet != null)
+                    if (FarmScreen.workKind != -1 && FarmScreen.toolSheet != null)
                     {
                         GameCharacter player = GameSettings.Player;
                         int transform = player != null && player.facing == MapWalker.faceBack ? 2 : 0;
-                        MultiListScreen.WalkerSheet.DrawFrame(MultiListScreen.WalkerFrame, px, py, transform, centred, surface);
+                        FarmScreen.toolSheet.DrawFrame(FarmScreen.workFrame, px, py, transform, centred, surface);
                     }
                     break;
                 case -3:
-                    surface.DrawImage(MultiListScreen.ElementMarkerImage, px, py, DrawSurface.Right | DrawSurface.Bottom);
+                    surface.DrawImage(FarmScreen.plotSignImage, px, py, DrawSurface.Right | DrawSurface.Bottom);
                     break;
                 case -5:
-                    DrawMarkerFrames(surface, MultiListScreen.SecondMarkerSheet, MultiListScreen.MarkerStatusB, 2, px, py);
+                    DrawMarkerFrames(surface, FarmScreen.elementSheetB, FieldEntity.SelectedItem, 2, px, py);
                     break;
                 case -6:
-                    DrawMarkerFrames(surface, MultiListScreen.FirstMarkerSheet, MultiListScreen.MarkerStatusA, 1, px, py);
+                    DrawMarkerFrames(surface, FarmScreen.elementSheetA, GuardEntity.SelectedItem, 1, px, py);
                     break;
                 case -7:
-                    DrawMarkerIcons(surface, MultiListScreen.SecondMarkerPositions, px, py);
+                    DrawMarkerIcons(surface, FarmScreen.troughSpotsB, px, py);
                     break;
                 case -8:
-                    DrawMarkerIcons(surface, MultiListScreen.FirstMarkerPositions, px, py);
+                    DrawMarkerIcons(surface, FarmScreen.troughSpotsA, px, py);
                     break;
             }
         }
@@ -122,16 +124,18 @@ namespace Game.UI
                 SlotEntry record = positions.Get(i) as SlotEntry;
                 if (record == null || record.X * s != px || record.Y * s != py)
                     continue;
-                int first = MultiListScreen.TypeIcon(record.Value, 0);
+                TableRecord kind = DataTables.FindC(record.Value);
+                int first = kind != null ? FarmScreen.KindAnimalIcon(kind) : -1;
                 if (first != -1)
                     cache.DrawIconById(surface, first, px, py, centred);
-                ObjectList entities = MultiListScreen.Entities;
+                ObjectList entities = FarmScreen.animals;
                 for (int j = 0; entities != null && j < entities.Count(); j++)
                 {
                     MapEntity entity = entities.Get(j) as MapEntity;
-                    if (entity != null && entity.Kind == record.Value && MultiListScreen.EntityCount(entity) > 0)
+                    if (entity != null && entity.Kind == record.Value && entity.StateValue > 0)
                     {
-                        cache.DrawIconById(surface, MultiListScreen.TypeIcon(record.Value, 1), px, py, centred);
+                        if (kind != null && FarmScreen.KindProduceIcon(kind) != -1)
+                            cache.DrawIconById(surface, FarmScreen.KindProduceIcon(kind), px, py, centred);
                         return;
                     }
                 }

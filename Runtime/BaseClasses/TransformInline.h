@@ -85,10 +85,14 @@ inline Vector3f InverseScale(const Vector3f& scale)
 {
     // The stamp before the walk: a walk that resolves or repairs links, or loads an ancestor,
     // writes poses or links on the way and so leaves its own result stale.
+    // Only the main thread keeps what it walked (see PoseWritten).
     const uint64_t stamp = s_PoseStamp.load(std::memory_order_relaxed);
     const Vector3f position = WalkWorldPosition();
-    m_CachedWorldPosition = position;
-    m_WorldPositionStamp = stamp;
+    if (ThreadIdentity::OnMainThread())
+    {
+        m_CachedWorldPosition = position;
+        m_WorldPositionStamp = stamp;
+    }
     return position;
 }
 

@@ -24,52 +24,35 @@ const GUIClipEntry kRootEntry = {
     Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f),
 };
 
+} // namespace
+
+void GUIClip::GetTargetSize(float& width, float& height)
+{
+    width = 0.0f;
+    height = 0.0f;
+    if (const RenderTexture* target = RenderTexture::GetActive())
+    {
+        width = static_cast<float>(target->GetWidth());
+        height = static_cast<float>(target->GetHeight());
+    }
+    else if (const ScreenManager* screen = GetScreenManager())
+    {
+        width = static_cast<float>(screen->GetWidth());
+        height = static_cast<float>(screen->GetHeight());
+    }
+}
+
+namespace
+{
 // The device state of a repaint inside entry: the whole target as viewport and a projection
 // that maps the entry's local space (through the GUI matrix) onto its pixels.
 void SetupDevice(const GUIClipState& clip, const GUIClipEntry& entry)
 {
     GfxDevice& device = GetGfxDevice();
-    const Vector2f pixel(Round(entry.screenRect.x - entry.renderOffset.x), Round(entry.screenRect.y - entry.renderOffset.y));
-    const float pixelWidth = Round(std::max(0.0f, entry.screenRect.width));
-    const float pixelHeight = Round(std::max(0.0f, entry.screenRect.height));
-
     float targetWidth = 0.0f, targetHeight = 0.0f;
-    if (const RenderTexture* target = RenderTexture::GetActive())
-    {
-        targetWidth = static_cast<float>(target->GetWidth());
-        targetHeight = static_cast<float>(target->GetHeight());
-    }
-    else if (const ScreenManager* screen = GetScreenManager())
-    {
-        targetWidth = static_cast<float>(screen->GetWidth());
-        targetHeight = static_cast<float>(screen->GetHeight());
-    }
-    // A target without a size has nothing to draw on; keep the scale finite.
-    const float sx = targetWidth > 0.0f ? pixelWidth / targetWidth : 0.0f;
-    const float sy = targetHeight > 0.0f ? pixelHeight / targetHeight : 0.0f;
-
-    const Vector2f a = GUIClip::ProjectPoint(clip.matrix, pixel);
-    Matrix4x4f scaleToPixels;
-    scaleToPixels.SetScale(Vector3f(sx, sy, 1.0f));
-    scaleToPixels.Get(0, 3) = a.x * sx;
-    scaleToPixels.Get(1, 3) = a.y * sy;
-
+    GUIClip::GetTargetSize(targetWidth, targetHeight);
     SetViewportRect(Rectf(0.0f, 0.0f, targetWidth, targetHeight));
-
-    const Vector2f b = GUIClip::ProjectPoint(clip.matrix, Vector2f(-entry.scrollOffset.x, -entry.scrollOffset.y));
-    Matrix4x4f toPixels = scaleToPixels;
-    toPixels.MultiplyInPlace(clip.matrix);
-
-    // The orthographic box over the entry's pixels, y downwards. An empty entry (cut away by
-    // its parent) keeps a one-pixel box so that the matrix stays finite; its clip rect masks
-    // everything anyway.
-    const float boxWidth = std::max(1.0f, Round(entry.screenRect.width));
-    const float boxHeight = std::max(1.0f, Round(entry.screenRect.height));
-    Matrix4x4f projection;
-    CalcPixelMatrix(Rectf(b.x * sx, boxHeight + b.y * sy, boxWidth, -boxHeight), projection);
-    projection.MultiplyInPlace(toPixels);
-    ApplyHalfTexelOffset(true, projection);
-    device.SetProjectionMatrix(projection);
+    device.SetProjectionMatrix(GUIClip::CalcProjection(clip.matrix, entry, targetWidth, targetHeight));
     device.SetViewMatrix(Matrix4x4f::identity);
 
     SetGUIClipRect(clip.visibleRect);
@@ -89,6 +72,37 @@ Vector2f GUIClip::ProjectPoint(const Matrix4x4f& m, const Vector2f& p)
     if (std::fabs(w) <= 1e-7f)
         return Vector2f(0.0f, 0.0f);
     return Vector2f(x / w, y / w);
+}
+
+Matrix4x4f GUIClip::CalcProjection(const Matrix4x4f& matrix, const GUIClipEntry& entry, float targetWidth, float targetHeight)
+{
+    const Vector2f pixel(Round(entry.screenRect.x - entry.renderOffset.x), Round(entry.screenRect.y - entry.renderOffset.y));
+    const float pixelWidth = Round(std::max(0.0f, entry.screenRect.width));
+    const float pixelHeight = Round(std::max(0.0f, entry.screenRect.height));
+    // A target without a size has nothing to draw on; keep the scale finite.
+    const float sx = targetWidth > 0.0f ? pixelWidth / targetWidth : 0.0f;
+    const float sy = targetHeight > 0.0f ? pixelHeight / targetHeight : 0.0f;
+
+    const Vector2f a = ProjectPoint(matrix, pixel);
+    Matrix4x4f scaleToPixels;
+    scaleToPixels.SetScale(Vector3f(sx, sy, 1.0f));
+    scaleToPixels.Get(0, 3) = a.x * sx;
+    scaleToPixels.Get(1, 3) = a.y * sy;
+
+    const Vector2f b = ProjectPoint(matrix, Vector2f(-entry.scrollOffset.x, -entry.scrollOffset.y));
+    Matrix4x4f toPixels = scaleToPixels;
+    toPixels.MultiplyInPlace(matrix);
+
+    // The orthographic box over the entry's pixels, y downwards. An empty entry (cut away by
+    // its parent) keeps a one-pixel box so that the matrix stays finite; its clip rect masks
+    // everything anyway.
+    const float boxWidth = std::max(1.0f, Round(entry.screenRect.width));
+    const float boxHeight = std::max(1.0f, Round(entry.screenRect.height));
+    Matrix4x4f projection;
+    CalcPixelMatrix(Rectf(b.x * sx, boxHeight + b.y * sy, boxWidth, -boxHeight), projection);
+    projection.MultiplyInPlace(toPixels);
+    ApplyHalfTexelOffset(true, projection);
+    return projection;
 }
 
 void GUIClip::BeginOnGUI(GUIState& state)

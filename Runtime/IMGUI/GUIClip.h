@@ -81,6 +81,12 @@ namespace GUIClip
     // its delta), the mouse-inside flag, the visible rect and, on a repaint, the device.
     void Apply(GUIState& state, const GUIClipEntry& entry);
 
+    // The projection a repaint inside entry gives the device under the GUI matrix: the entry's
+    // local space onto its pixels of a target of the size given.
+    Matrix4x4f CalcProjection(const Matrix4x4f& matrix, const GUIClipEntry& entry, float targetWidth, float targetHeight);
+    // The size of what is drawn on: the active render texture, else the screen; 0 x 0 without
+    // either.
+    void GetTargetSize(float& width, float& height);
     // A x (x, y, 0, 1) divided by w; (0, 0) when |w| <= 1e-7.
     Vector2f ProjectPoint(const Matrix4x4f& matrix, const Vector2f& point);
 }

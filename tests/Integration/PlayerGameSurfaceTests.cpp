@@ -31,11 +31,11 @@ using namespace player_process;
 enum
 {
     kBlack = 0, kRect = 1, kLines = 2, kEmptyFills = 3, kCacheLimit = 4, kAnchor = 5, kClippedRegions = 6, kSprites = 7,
-    kTextLeft = 8, kOutlineNewer = 9, kOutlineOlder = 10, kTextRight = 11, kClippedFillAndText = 12,
+    kTextLeft = 8, kOutlineNewer = 9, kOutlineOlder = 10, kTextRight = 11, kClippedFillAndText = 12, kGathered = 13,
     kResources = 100 // PlayerSurfaceBehaviour.ResourcesCase
 };
 const int kSchedule[] = {kRect, kLines, kEmptyFills, kCacheLimit, kAnchor, kClippedRegions, kSprites, kTextLeft, kOutlineNewer, kOutlineOlder,
-                         kTextRight, kClippedFillAndText, kResources};
+                         kTextRight, kClippedFillAndText, kGathered, kResources};
 const int kHoldFrames = 4;
 const int kCaseCount = sizeof(kSchedule) / sizeof(kSchedule[0]);
 
@@ -237,6 +237,24 @@ void DrawClippedFillAndTextCase(ExpectedFrame& frame)
     frame.LeaveOut(20, 60, 30, 40);                   // text only inside its clip
 }
 
+// Gathered drawing keeps the order asked for where it shows: the diagonal asked for after the
+// green picture lies over it (the band's inner pixel centres (k, k + 1) red, its edges left
+// out), the picture and the line clear of everything as drawn alone.
+void DrawGatheredCase(ExpectedFrame& frame)
+{
+    frame.Fill(100, 100, 20, 20, Texel(0x00FF00));
+    for (int k = 92; k <= 127; ++k)
+    {
+        frame.LeaveOut(k, k, 1, 1);
+        frame.LeaveOut(k, k + 1, 1, 1);
+        frame.LeaveOut(k, k + 2, 1, 1);
+    }
+    for (int k = 97; k <= 122; ++k)
+        frame.Fill(k, k + 1, 1, 1, Surface(0xFF0000));
+    frame.Fill(200, 50, 10, 10, Texel(0x0000FF));
+    frame.LeaveOut(148, 148, 36, 26); // the second line's band, slope 2 / 3
+}
+
 void DrawResourcesCase(ExpectedFrame& frame)
 {
     for (int x = 0; x < DataBuilder::kGamePaletteWidth; ++x)
@@ -266,6 +284,7 @@ const SurfaceCase kCases[] = {
     {"outline on an older device", kOutlineOlder, [](ExpectedFrame& frame) { LeaveTextOut(frame, 20, 20, 100); }, ""},
     {"right-aligned text in a box of 200 at x = 300", kTextRight, [](ExpectedFrame& frame) { LeaveTextOut(frame, 100, 20, 200); }, ""},
     {"fills and text inside a clip", kClippedFillAndText, DrawClippedFillAndTextCase, ""},
+    {"gathered pictures and lines: a line over a picture asked for before it stays over it", kGathered, DrawGatheredCase, ""},
     // The palette is 8 x 4, the empty and the missing resource give null, the font loads.
     {"the game's resources: a picture and a font", kResources, DrawResourcesCase, " 8 4 1 1 1 "},
 };

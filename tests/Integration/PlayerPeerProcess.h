@@ -19,8 +19,12 @@ namespace player_process
                 kill(m_Pid, SIGTERM);
         }
 
-        // Starts the peer on a script file; its port, 0 when it did not start.
-        int Start(const std::string& script) { return StartWith(" -script \"" + script + "\""); }
+        // Starts the peer on a script file (and further options, such as -farm PATH); its port, 0
+        // when it did not start.
+        int Start(const std::string& script, const std::string& options = "")
+        {
+            return StartWith(" -script \"" + script + "\"" + (options.empty() ? "" : " " + options));
+        }
 
         // Starts the peer on its own scenario (no script, as `make play` runs it).
         int StartOwnScenario() { return StartWith(""); }

@@ -148,10 +148,19 @@ namespace DataBuilder
         {"Xiangqi/MarkA", {8, 16}, {8, 16}, 1, false},
         {"Xiangqi/MarkB", {8, 16}, {8, 16}, 1, false},
         {"XiangqiMoving1", {6, 12}, {6, 12}, 1, true},
+        // Five-in-a-row's stones in the pack (FiveInRowArea): the local player's and the
+        // opponent's, 24 x 24 in the 30 x 30 cells at scale 1, 32 x 32 in the 40 x 40 at scale 2.
+        {"FiveStone0", {24, 32}, {24, 32}, 1, true},
+        {"FiveStone1", {24, 32}, {24, 32}, 1, true},
         // The gem duel's particle strip (ScrollingArea.ParticleImage: 11 x 11 per scale unit)
         // and the dice table's arrow over the selected square (ListArea.HintImage).
         {"Ui/DuelParticles", {11, 22}, {11, 22}, 6, false},
         {"Ui/BetHint", {16, 32}, {16, 32}, 1, false},
+        // The table's seat marks over a ready participant and over the owner, and the card
+        // tables' turn marker beside the label of the player to move (AreaBase.LoadMarkImages).
+        {"Ui/ReadyMark", {14, 28}, {14, 28}, 1, false},
+        {"Ui/OwnerMark", {14, 28}, {14, 28}, 1, false},
+        {"Ui/TurnMarker", {10, 20}, {10, 20}, 1, false},
         // The ring menu's spinner in place of a quick item's icon still on its way
         // (PainterPictures' RingSpinnerName): three frames of 24 x 24 per scale unit.
         {"Ui/RingSpinner", {24, 48}, {24, 48}, 3, false},
@@ -163,6 +172,19 @@ namespace DataBuilder
         // The emblem the transition into the overlay shows centred over the panel background
         // (PanelScreen.EmblemName).
         {"Ui/PanelEmblem", {60, 120}, {40, 80}, 1, false},
+        // The farm (FarmScreen): the sign on the next plot to buy, the tool beside the working
+        // player (frames by work kind), the cell menu's two row icons, the cells' two pictures,
+        // the crop of a cell (frame n is growth stage n, 0..6), the farm's map elements and, in
+        // the asset set's folder, the mark over marked cells.
+        {"FarmPlotSign", {20, 40}, {20, 40}, 1, true},
+        {"FarmTools", {24, 48}, {24, 48}, 11, true},
+        {"FarmCellActions", {16, 32}, {16, 32}, 2, true},
+        {"FarmCellA", {24, 48}, {24, 48}, 1, true},
+        {"FarmCellB", {24, 48}, {24, 48}, 1, true},
+        {"FarmCrops", {13, 26}, {9, 18}, 7, true},
+        {"FarmElementsA", {27, 54}, {17, 34}, 2, true},
+        {"FarmElementsB", {13, 26}, {13, 26}, 2, true},
+        {"Ui/FarmMark", {24, 48}, {24, 48}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

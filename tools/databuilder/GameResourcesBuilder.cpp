@@ -274,9 +274,31 @@ namespace DataBuilder
         return cells;
     }
 
+    std::string MakeGameFarmMap()
+    {
+        std::string cells;
+        for (int row = 0; row < kGameFarmHeight; ++row)
+            for (int column = 0; column < kGameFarmWidth; ++column)
+            {
+                const bool wall = row == 0 || row == kGameFarmHeight - 1 || column == 0 || column == kGameFarmWidth - 1;
+                int graphic = wall ? 10 : 1;
+                const int fromFirst = column - kGameFarmFirstPlotColumn;
+                if (row == kGameFarmPlotRow && fromFirst >= 0 && fromFirst % kGameFarmPlotStep == 0 && fromFirst / kGameFarmPlotStep < 4)
+                    graphic = 136;
+                if (row == 1 && column == kGameFarmNameColumn)
+                    graphic = 110;
+                if (row == 1 && column == kGameFarmRightAnchorColumn)
+                    graphic = 176;
+                if (row == kGameFarmLeftAnchorRow && column == 1)
+                    graphic = 177;
+                cells.push_back(static_cast<char>(graphic));
+            }
+        return cells;
+    }
+
     bool MakeGameMapPack(std::string& pack)
     {
-        return WriteResourcePack({{"26", MakeGameMap26()}, {"22", MakeGameMap22()}}, pack);
+        return WriteResourcePack({{"26", MakeGameMap26()}, {"22", MakeGameMap22()}, {"25", MakeGameFarmMap()}}, pack);
     }
 
     std::string MakeGameSoundWAV(int id)

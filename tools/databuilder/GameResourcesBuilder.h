@@ -91,6 +91,20 @@ namespace DataBuilder
     // kGameMap22PassageColumn and the one after it.
     inline constexpr int kGameMap22PassageColumn = 3;
     std::string MakeGameMap22();
+    // Map 25 (the farm, id 24, 8 rows high): floor (graphic 1) inside a wall (graphic 10), four
+    // plots of 3 columns by 4 rows whose top-left cells carry the plot-corner graphic 136, from
+    // column kGameFarmFirstPlotColumn every kGameFarmPlotStep columns in row kGameFarmPlotRow; the
+    // owner-name anchor (graphic 110) at (kGameFarmNameColumn, 1), the right anchor (176) at
+    // (kGameFarmRightAnchorColumn, 1) and the left anchor (177) at (1, kGameFarmLeftAnchorRow).
+    inline constexpr int kGameFarmWidth = 24;
+    inline constexpr int kGameFarmHeight = 8;
+    inline constexpr int kGameFarmFirstPlotColumn = 3;
+    inline constexpr int kGameFarmPlotStep = 4;
+    inline constexpr int kGameFarmPlotRow = 2;
+    inline constexpr int kGameFarmNameColumn = 2;
+    inline constexpr int kGameFarmRightAnchorColumn = 20;
+    inline constexpr int kGameFarmLeftAnchorRow = 6;
+    std::string MakeGameFarmMap();
     // The bytes of the game's map pack (kGameMapPackResource), or false (logged).
     bool MakeGameMapPack(std::string& pack);
     // The game's sound table: 48 ids, each an audio clip named kGameSoundPrefix + the decimal

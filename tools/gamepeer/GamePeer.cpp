@@ -514,7 +514,18 @@ void Peer::OnFrame(const Frame& frame)
     for (const Rule& rule : m_Options.rules)
         if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && (!rule.matchBody || rule.body == frame.body) &&
             m_Socket >= 0 && !m_Closing)
+        {
             RunSteps(rule.steps);
+            if (!rule.answer)
+                continue;
+            std::vector<Frame> answers = rule.answer(frame);
+            for (const Frame& answer : answers)
+                Note("connection " + std::to_string(m_ConnectionNumber) + " answers " + std::to_string(frame.command) + " with " +
+                     std::to_string(answer.command) + " (" + std::to_string(answer.body.size()) + " bytes)" +
+                     (answer.body.empty() ? "" : ": " + Hex(answer.body)));
+            if (!answers.empty())
+                RunSteps({Step::Frames(std::move(answers))});
+        }
 }
 
 void Peer::RunSteps(const std::vector<Step>& steps)

@@ -12,7 +12,10 @@
 //                      on CMD send CMD [HEX]   on every frame with command CMD, send a frame
 //                      after MS send CMD [HEX] once per connection, MS ms after the key
 //                      on CMD close | after MS close
-//   (neither -script nor -table: the peer's own scenario, from the login onto a map)
+//   -farm PATH       answers the farm's requests 60 to 74 from a farm kept by the peer, one
+//                    line each (GamePeerFarm.h: player, balance, seed, farm, cell, animal,
+//                    crop, kind, price, grow, ...); every request is also logged decoded
+//   (none of -script, -farm and -table: the peer's own scenario, from the login onto a map)
 //   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
 //                    each: seats N, area ROOM TABLE, kind K, value V, start B,
 //                    player ID NAME BALANCE [EXPERIENCE [ICON]],
@@ -21,6 +24,7 @@
 //                    reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...
 //                    (a piece: hex bytes, or mover, next or self for a player's id)
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerFarm.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
@@ -97,7 +101,7 @@ void PrintProcess()
 
 int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-script PATH] [-table PATH]\n", why.c_str());
+    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-script PATH] [-farm PATH] [-table PATH]\n", why.c_str());
     return 2;
 }
 }
@@ -107,6 +111,7 @@ int main(int argc, char** argv)
     gamepeer::Options options;
     std::unique_ptr<gamepeer::TableOptions> table;
     std::string portFile;
+    std::shared_ptr<gamepeer::FarmServer> farmServer;
     bool scripted = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -157,6 +162,28 @@ int main(int argc, char** argv)
                 options.rules.push_back(rule);
             }
         }
+        else if (option == "-farm")
+        {
+            std::ifstream file(argv[++i]);
+            if (!file)
+                return Usage(std::string("cannot read the farm ") + argv[i]);
+            gamepeer::FarmOptions farm;
+            std::string line;
+            for (int lineNumber = 1; std::getline(file, line); ++lineNumber)
+            {
+                const size_t comment = line.find('#');
+                if (comment != std::string::npos)
+                    line.resize(comment);
+                if (line.find_first_not_of(" \t\r") == std::string::npos)
+                    continue;
+                std::string why;
+                if (!gamepeer::ParseFarmLine(line, farm, why))
+                    return Usage("farm line " + std::to_string(lineNumber) + ": " + why);
+            }
+            farmServer = std::make_shared<gamepeer::FarmServer>(farm);
+            for (gamepeer::Rule& rule : gamepeer::FarmRules(farmServer))
+                options.rules.push_back(rule);
+        }
         else if (option == "-table")
         {
             std::ifstream file(argv[++i]);
@@ -180,8 +207,8 @@ int main(int argc, char** argv)
             return Usage("unknown option '" + option + "'");
     }
 
-    // Neither a script nor a table: the peer's own scenario (GamePeerPlay.h).
-    if (!scripted && !table)
+    // Neither a script, a farm nor a table: the peer's own scenario (GamePeerPlay.h).
+    if (!scripted && !farmServer && !table)
         options.rules = gamepeer::PlayRules();
 
     std::signal(SIGINT, OnSignal);
@@ -210,6 +237,8 @@ int main(int argc, char** argv)
     {
         single = std::make_unique<gamepeer::Peer>(options);
         single->SetLog(log);
+        if (farmServer)
+            farmServer->SetLog(log);
         started = single->Start(&error);
         port = single->Port();
     }

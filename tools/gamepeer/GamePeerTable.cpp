@@ -543,7 +543,11 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
     }
     for (const Rule& rule : m_Options.connection.rules)
         if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && client.socket >= 0)
+        {
             RunSteps(client, rule.steps);
+            if (rule.answer)
+                RunSteps(client, {Step::Frames(rule.answer(frame))});
+        }
     if (client.socket >= 0)
         OnTableFrame(client, frame);
 }

@@ -189,8 +189,9 @@ namespace Game.Screens
                     break;
                 case 136:
                     code = 80; newG = 4;
-                    if (c[9] >= 0 && c[9] < FarmScreen.plots.Length)
-                        FarmScreen.plots[c[9]] = new SlotEntry(col, row);
+                    SlotEntry[] plots = FarmScreen.instance == null ? null : FarmScreen.instance.plots;
+                    if (plots != null && c[9] >= 0 && c[9] < plots.Length)
+                        plots[c[9]] = new SlotEntry(col, row);
                     c[9]++;
                     break;
                 case 137:
@@ -232,30 +233,30 @@ namespace Game.Screens
                     break;
                 case 149:
                     code = 80; newG = 55;
-                    if (FarmAnimal2.spotCount > 0)
+                    if (FieldEntity.SpotCount > 0)
                     {
                         code = 84; newG = 112;
                         World.AddDecoration(-5, x0 + 12, y0 + 12);
-                        FarmAnimal2.spotPoint = new SlotEntry(x0 + 12, y0 + 12);
+                        FieldEntity.CollectPoint = new SlotEntry(x0 + 12, y0 + 12);
                     }
                     break;
                 case 150:
                     code = 80; newG = 5;
-                    if (FarmGuard.guardCount > 0)
+                    if (GuardEntity.Count > 0)
                     {
                         code = 85;
                         World.AddDecoration(-6, x0 + 12, y0 + 12);
-                        FarmGuard.spotPoint = new SlotEntry(x0 + 12, y0 + 12);
+                        GuardEntity.CollectPoint = new SlotEntry(x0 + 12, y0 + 12);
                     }
                     break;
                 case 151:
                     code = 80; newG = 111;
-                    FarmAnimal2.troughAnchor = new SlotEntry(x0 + 12, y0 + 12);
+                    FieldEntity.TroughAnchor = new SlotEntry(x0 + 12, y0 + 12);
                     break;
                 case 152:
                     code = 80; newG = 5;
-                    if (FarmAnimal1.count > 0)
-                        FarmAnimal1.troughAnchor = new SlotEntry(x0 + 12, y0 + 12);
+                    if (FollowerActor.Count > 0)
+                        FollowerActor.TroughAnchor = new SlotEntry(x0 + 12, y0 + 12);
                     break;
                 case 153:
                     code = 89;

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
@@ -203,9 +204,19 @@ private:
             CheckHierarchyLinks();
     }
     // Every write of a local pose field or of the father link, on any transform, ends here: it
-    // makes every cached world position stale (see m_CachedWorldPosition). Loading writes poses
-    // on the loading thread too: the stamp is atomic so that no increment is ever lost.
-    static void PoseWritten() { s_PoseStamp.fetch_add(1, std::memory_order_relaxed); }
+    // makes every cached world position stale (see m_CachedWorldPosition). The main thread, which
+    // makes nearly all of them (a script's every position write), adds without a locked
+    // instruction; other threads (loading writes poses on the loading thread) add atomically. A
+    // loading thread's add between the main thread's load and store may be overwritten, but the
+    // stamp still ends above every value the main thread has read, and only the main thread keeps
+    // world positions (CacheWorldPosition), so no kept position is ever answered stale.
+    static void PoseWritten()
+    {
+        if (ThreadIdentity::OnMainThread())
+            s_PoseStamp.store(s_PoseStamp.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        else
+            s_PoseStamp.fetch_add(1, std::memory_order_relaxed);
+    }
     // The world-position walk, its result kept with the stamp read before it (TransformInline.h).
     Vector3f CacheWorldPosition();
 
@@ -262,7 +273,7 @@ private:
     // (the silent setter's too) changes s_PoseStamp, so a read never answers a stale position and
     // never differs by a bit from the walk. It is no part of m_HasCachedMatrix's cache.
     Vector3f m_CachedWorldPosition;
-    uint64_t m_WorldPositionStamp;   // 0: none (s_PoseStamp starts at 1 and only grows)
+    uint64_t m_WorldPositionStamp;   // 0: none (s_PoseStamp starts at 1 and never comes back to 0)
     static std::atomic<uint64_t> s_PoseStamp;
     TransformList m_Children;
     LazyObjectReference<Transform> m_Father;

@@ -172,6 +172,66 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     DrawChunkWithMaterial(*vbo, *texture, *material);
 }
 
+void DrawGUITextureQuads(const GUITextureVertex* vertices, size_t quadCount, Texture* texture, Mirel::Material* material)
+{
+    Mirel::Material* builtin = GetGUITextureMaterial();
+    if (texture == nullptr)
+    {
+        ErrorString("DrawGUITexture: texture is null");
+        return;
+    }
+    if (material == nullptr)
+        material = builtin;
+    if (material == nullptr || quadCount == 0 || !IsGfxDevicePresent())
+        return;
+    DynamicVBO* vbo = GetGfxDevice().GetDynamicVBO();
+    if (vbo == nullptr)
+        return;
+    constexpr size_t kMaxQuadsPerChunk = 65536 / kGUIQuadVertices;
+    for (size_t first = 0; first < quadCount; first += kMaxQuadsPerChunk)
+    {
+        const size_t quads = std::min(kMaxQuadsPerChunk, quadCount - first);
+        const uint32_t vertexCount = static_cast<uint32_t>(quads * kGUIQuadVertices), indexCount = static_cast<uint32_t>(quads * kGUIQuadIndices);
+        void* chunkVertices = nullptr;
+        void* chunkIndices = nullptr;
+        if (!vbo->Reserve(kGUITextureChannels, vertexCount, indexCount, kDrawIndexedTriangles, &chunkVertices, &chunkIndices))
+            return;
+        std::memcpy(chunkVertices, vertices + first * kGUIQuadVertices, vertexCount * sizeof(GUITextureVertex));
+        uint16_t* indices = static_cast<uint16_t*>(chunkIndices);
+        for (size_t quad = 0; quad < quads; ++quad, indices += kGUIQuadIndices)
+        {
+            const uint16_t v = static_cast<uint16_t>(quad * kGUIQuadVertices);
+            indices[0] = v;
+            indices[1] = static_cast<uint16_t>(v + 2);
+            indices[2] = static_cast<uint16_t>(v + 1);
+            indices[3] = static_cast<uint16_t>(v + 1);
+            indices[4] = static_cast<uint16_t>(v + 2);
+            indices[5] = static_cast<uint16_t>(v + 3);
+        }
+        vbo->Release(vertexCount, indexCount);
+        DrawChunkWithMaterial(*vbo, *texture, *material);
+    }
+}
+
+void DrawGUITextureRects(const GUITextureRect* rects, size_t count, Texture* texture)
+{
+    if (texture == nullptr)
+    {
+        ErrorString("DrawGUITexture: texture is null");
+        return;
+    }
+    static std::vector<GUITextureVertex> vertices; // kept between calls
+    vertices.resize(count * kGUIQuadVertices);
+    const ColorRGBA32 tint(128, 128, 128, 128);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Rectf& source = rects[i].sourceRect;
+        WriteGUIPlainQuad(rects[i].screenRect, source.x, source.y, source.x + source.width, source.y + source.height, tint,
+                          &vertices[i * kGUIQuadVertices]);
+    }
+    DrawGUITextureQuads(vertices.data(), count, texture, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Batches
 

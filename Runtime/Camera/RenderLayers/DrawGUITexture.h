@@ -102,6 +102,26 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, i
 // The whole texture without borders.
 void DrawGUITextureSimple(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Mirel::Material* material);
 
+// Draws quads already written as plain quads (four vertices each, in WriteGUIPlainQuad's order
+// and the same triangles) in the order given, as few chunks as 16-bit indices allow, with every
+// pass of the material (the built-in GUI texture material when null), the texture bound as
+// DrawGUITexture binds it. A null texture is DrawGUITexture's error; a dynamic buffer that
+// refuses the chunk draws nothing (silently).
+void DrawGUITextureQuads(const GUITextureVertex* vertices, size_t quadCount, Texture* texture, Mirel::Material* material);
+
+// A plain quad of a texture: where it goes (GUI pixels, snapped as DrawGUITexture snaps) and the
+// part of the texture (texture coordinates).
+struct GUITextureRect
+{
+    Rectf screenRect;
+    Rectf sourceRect;
+};
+static_assert(sizeof(GUITextureRect) == 8 * sizeof(float), "eight floats a quad");
+
+// The quads in order, each as DrawGUITexture(screenRect, texture, sourceRect, no borders, the
+// tint Graphics.DrawTexture gives, built-in material) would draw it, in one draw.
+void DrawGUITextureRects(const GUITextureRect* rects, size_t count, Texture* texture);
+
 // The built-in GUI texture material (shader "Internal-GUITexture.shader" of the built-in
 // resources), made on first use and kept for the process; null while the shader cannot be had.
 Mirel::Material* GetGUITextureMaterial();

@@ -4,10 +4,12 @@
 // game-server peer (tools/gamepeer) in this process and are checked byte for byte.
 #include "tests/Game/Areas/AreaProbeValues.h"
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tools/databuilder/GamePictures.h"
 #include "tools/gamepeer/GamePeer.h"
 
 #include <mono/metadata/object.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -522,6 +524,197 @@ TEST_F(TableTest, SubMenuEntriesSendTheirRequests)
         int code = c.code, index = c.index;
         const std::vector<gamepeer::Frame> frames = Received("RunSubMenuEntry", {&code, &index});
         EXPECT_EQ(frames, std::vector<gamepeer::Frame>{c.frame}) << PeerFrameText(frames);
+    }
+}
+// The builder's size of a named picture at a scale index, as { width, height }.
+std::vector<int> TableBuilderPictureSize(const char* name, int scale)
+{
+    for (const DataBuilder::NamedGamePicture& picture : DataBuilder::kNamedGamePictures)
+        if (std::strcmp(picture.name, name) == 0)
+            return {picture.frameWidth[scale], picture.frameHeight[scale] * picture.frames};
+    ADD_FAILURE() << "no picture " << name;
+    return {0, 0};
+}
+
+// Joining a table loads the two seat marks and the turn marker of the resource set in use; the
+// card frames are loaded at a card table (kind 1) and dropped at the others.
+TEST_F(TableTest, JoiningLoadsTheSeatPicturesAndTheCardFramesByAreaKind)
+{
+    const struct
+    {
+        int resourceSet, kind;
+    } cases[] = {{1, 1}, {2, 1}, {1, 0}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("resource set " + std::to_string(c.resourceSet) + " kind " + std::to_string(c.kind));
+        const int scale = c.resourceSet - 1;
+        std::vector<int> expected;
+        for (const char* name : {"Ui/ReadyMark", "Ui/OwnerMark", "Ui/TurnMarker"})
+        {
+            const std::vector<int> size = TableBuilderPictureSize(name, scale);
+            expected.insert(expected.end(), size.begin(), size.end());
+        }
+        expected.push_back(c.kind == 1 ? 1 : 0);
+        int set = c.resourceSet, kind = c.kind;
+        EXPECT_EQ(ProbeIntsOf(TableCall("JoinPictures", {&set, &kind})), expected);
+    }
+}
+
+// Seat 7 the player and owner, 8 ready, 9 not: { pose offset, pose (0 standing, 2 seated) } per
+// seat. The join stands everyone (their frames follow); in the lobby the owner and the ready
+// one sit raised; not during a game nor in hall mode; the server's confirmation seats and
+// raises at once.
+TEST_F(TableTest, SeatsTakeTheirPosesFromJoinLobbyAndConfirmations)
+{
+    const struct
+    {
+        const char* name;
+        int step;
+        std::vector<int> poses;
+    } cases[] = {
+        {"the join", 0, {0, 0, 0, 0, 0, 0}},
+        {"a lobby frame", 1, {-8, 2, -8, 2, 0, 0}},
+        {"a frame during a game", 2, {0, 0, 0, 0, 0, 0}},
+        {"a frame in hall mode", 3, {0, 0, 0, 0, 0, 0}},
+        {"8 not ready, 9 ready", 4, {0, 0, 0, 0, -8, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int step = c.step;
+        EXPECT_EQ(ProbeIntsOf(TableCall("SeatPoses", {&step})), c.poses);
+    }
+}
+
+TEST_F(TableTest, PlacedSeatsMakeTheirAnchorHomeAndTheirFacingTheRestFacing)
+{
+    EXPECT_EQ(ProbeStr(TableCall("PlacedHome", {})), "home at the anchor True; rest facing True");
+}
+
+TEST_F(TableTest, ASecondJoinEmptiesTheOldSeatList)
+{
+    EXPECT_EQ(ProbeStr(TableCall("OldListAfterRejoin", {})), "old list 0");
+}
+
+// Command 1 opens the list popup; the confirmed end of a game (50) opens it too and returns to
+// the lobby; 6 does nothing.
+TEST_F(TableTest, BoxCommandsOpenTheListPopup)
+{
+    const struct
+    {
+        int id;
+        const char* shown;
+    } cases[] = {
+        {1, "popup True; playing True; turn 8"},
+        {50, "popup True; playing False; turn -1"},
+        {6, "popup False; playing True; turn 8"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        int id = c.id;
+        EXPECT_EQ(ProbeStr(TableCall("BoxCommand", {&id})), c.shown);
+    }
+}
+
+// The text-entry dialog's table value (100: negative and no number send nothing) and table
+// text (101).
+TEST_F(TableTest, DialogCommandsSendTheTypedValueAndText)
+{
+    const std::vector<gamepeer::Frame> expected = {
+        {19, {3, 4, 0, 0, 0, 12}},
+        {18, {3, 4, 0, 2, 'p', 'w'}},
+    };
+    const std::vector<gamepeer::Frame> frames = Received("SendDialogRequests", {});
+    EXPECT_EQ(frames, expected) << PeerFrameText(frames);
+}
+
+// Leaving a two-seat table ends the round for the player (its commands go); at four seats they
+// stay until the server answers.
+TEST_F(TableTest, LeavingATwoSeatTableClearsItsCommands)
+{
+    const struct
+    {
+        int seats;
+        const char* shown;
+    } cases[] = {
+        {2, "left none; center none"},
+        {4, "left 0; center 2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.seats);
+        int seats = c.seats;
+        EXPECT_EQ(ProbeStr(TableCall("LeaveCommands", {&seats})), c.shown);
+    }
+}
+// The stones are the pack's two pictures, centred one pixel right of and below the cell's
+// centre: the player's the own stone image, the opponent's the other.
+TEST_F(TableTest, FiveInRowDrawsTheStonePicturesAtTheirCells)
+{
+    for (int unit : {1, 2})
+        for (int own : {0, 1})
+        {
+            SCOPED_TRACE("scale " + std::to_string(unit) + " own image " + std::to_string(own));
+            const int cell = 20 + 10 * unit;
+            const std::vector<int> ownSize = TableBuilderPictureSize(own == 0 ? "FiveStone0" : "FiveStone1", unit - 1);
+            const std::vector<int> otherSize = TableBuilderPictureSize(own == 0 ? "FiveStone1" : "FiveStone0", unit - 1);
+            const std::vector<int> expected = {
+                own,     3 * cell + cell / 2 + 1, 4 * cell + cell / 2 + 1, 3, ownSize[0],   ownSize[1],
+                1 - own, 5 * cell + cell / 2 + 1, 6 * cell + cell / 2 + 1, 3, otherSize[0], otherSize[1],
+            };
+            int u = unit, o = own;
+            EXPECT_EQ(ProbeIntsOf(TableCall("StonesDrawn", {&u, &o})), expected);
+        }
+}
+// The marks the join loaded are drawn over the seats: the ready player's ready mark and the
+// owner's mark, 50 px (times the scale) above each, centred; none during a game.
+TEST_F(TableTest, TheJoinsMarksAreDrawnOverTheSeats)
+{
+    const struct
+    {
+        int unit;
+        bool playing;
+    } cases[] = {{1, false}, {2, false}, {2, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("scale " + std::to_string(c.unit) + (c.playing ? " playing" : " lobby"));
+        std::vector<int> expected;
+        if (!c.playing)
+            for (const auto& [mark, x] : {std::pair<int, int>{0, 100}, {1, 150}})
+                expected.insert(expected.end(), {mark, c.unit * x, c.unit * (120 - 50) - 10 * (c.unit - 1), 3});
+        int unit = c.unit;
+        mono_bool playing = c.playing;
+        EXPECT_EQ(ProbeIntsOf(TableCall("MarksDrawn", {&unit, &playing})), expected);
+    }
+}
+// A participant walks to its seat's spot; an id without a seat moves nobody.
+TEST_F(TableTest, AParticipantMovesToItsSeatSpot)
+{
+    const struct
+    {
+        int id;
+        const char* shown;
+    } cases[] = {
+        {8, "True; 7 at 5,5 state 0; 8 at 30,40 state 1"},
+        {7, "True; 7 at 10,20 state 1; 8 at 5,5 state 0"},
+        {9, "False; 7 at 5,5 state 0; 8 at 5,5 state 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        int id = c.id;
+        EXPECT_EQ(ProbeStr(TableCall("SeatSpot", {&id})), c.shown);
+    }
+}
+// The move command uses up the key and the release that chose it, on the player's turn or not.
+TEST_F(TableTest, FiveInRowMoveCommandUsesUpTheKeyAndTheRelease)
+{
+    for (const bool mine : {true, false})
+    {
+        SCOPED_TRACE(mine ? "the player's turn" : "the other's turn");
+        mono_bool turn = mine;
+        EXPECT_EQ(ProbeStr(TableCall("MoveCommandKeys", {&turn})), "key False; release False");
     }
 }
 } // namespace TableCases

@@ -226,13 +226,24 @@ TEST_F(TileTriggerTest, TheRoomsDoorsLeaveOrOpenTheDoorPanel)
     });
 }
 
-// The counters whose screens are still to come reach them by name.
-TEST_F(TileTriggerTest, CountersOfScreensStillToComeFailNamingThem)
+// A trough tile (86, 87) away from a farm, where no trough row was placed, collects nothing and
+// sends nothing.
+TEST_F(TileTriggerTest, ATroughTileWithoutATroughRowCollectsNothing)
 {
     RunTriggerCases({
-        Trigger("24", {3, 24, 9, 0, 0}, {}, "raised FarmScreen.RequestFarm / FarmScreen.EnterFarm"),
-        Trigger("86", {3, 86, 9, 0, 0}, {}, "raised FarmScreen.CollectAtSpot"),
-        Trigger("the entry point of map id 25", {25, -1, 9, 0, 0}, {kPosition}, "raised FarmScreen.OnLeaveFarm"),
+        Trigger("86", {3, 86, 9, 0, 0}, {}, Outcome("ran", "no box")),
+        Trigger("87", {3, 87, 9, 0, 0}, {}, Outcome("ran", "no box")),
+    });
+}
+
+// The farm entrance (24) with no farm held asks for the player's own farm (61 with the player's
+// id) behind the loading box; the entry point of map id 25 leaves the farm's pictures and goes on
+// as every entry point does (the position, then -1 with 8 indoors).
+TEST_F(TileTriggerTest, TheFarmEntranceAsksForTheOwnFarmAndTheFarmSideEntryGoesOn)
+{
+    RunTriggerCases({
+        Trigger("24, no farm held", {3, 24, 9, 0, 0}, {"61: 00 00 00 07"}, Outcome("ran", "box (waiting)")),
+        Trigger("the entry point of map id 25", {25, -1, 9, 0, 0}, {kPosition, "-1: 08"}, Outcome("ran", "box (waiting)")),
     });
 }
 

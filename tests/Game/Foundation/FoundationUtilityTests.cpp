@@ -104,6 +104,43 @@ TEST_F(ScreenMathTest, SqrtFollowsTheIterationWithinOneOfTheRoot)
     EXPECT_EQ(CallInt(math, "Distance", {&x1, &y1, &x2, &y2}), 5);
 }
 
+// The root and the arc tangent keep the answers they found: asked again (now from what was
+// kept), they answer the same, on both sides of where the keeping stops; the arc tangent is the
+// first angle whose table tangent reaches t (0 past the 90-degree entry, 32767).
+TEST_F(ScreenMathTest, KeptRootsAndArcTangentsAnswerAsFoundTheFirstTime)
+{
+    for (int n : {1, 2, 3, 17, 145, 16383, 16384, 16385, 40000})
+    {
+        SCOPED_TRACE(n);
+        const int first = Call1("Sqrt", n);
+        EXPECT_EQ(Call1("Sqrt", n), first);
+        EXPECT_LE(std::abs(first - static_cast<int>(std::floor(std::sqrt(static_cast<double>(n))))), 1);
+    }
+    // The table's entries 0 .. 89, and at 90 (cosine 0) its stand-in 32767.
+    std::vector<int> tangents;
+    for (int a = 0; a < 90; ++a)
+        tangents.push_back(Call1("TanTable", a));
+    tangents.push_back(32767);
+    for (int t : {-5, 0, 1, 17, 18, 19, 1024, 1025, 5000, 32766, 32767, 32768, 60000})
+    {
+        SCOPED_TRACE(t);
+        const int first = Call1("ArcTan", t);
+        EXPECT_EQ(Call1("ArcTan", t), first);
+        if (t > tangents[90])
+        {
+            EXPECT_EQ(first, 0);
+            continue;
+        }
+        ASSERT_GE(first, 0);
+        ASSERT_LE(first, 90);
+        EXPECT_GE(tangents[first], t);
+        if (first > 0)
+        {
+            EXPECT_LT(tangents[first - 1], t);
+        }
+    }
+}
+
 // h * 961 + a * 31 + b per pair and h * 31 + c for a last unit is the polynomial hash in 31
 // with 32-bit wrap-around.
 TEST_F(ScreenMathTest, StringHashIsThePairwisePolynomialInThirtyOne)

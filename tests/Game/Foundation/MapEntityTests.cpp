@@ -311,10 +311,13 @@ void EnItemState(int minutes, int stage, int percent, int markers, bool cursor)
     CallStatic(EnProbe(), "SetItem", {&minutes, &stage, &percent, &markers, &on});
 }
 
-// An item at (120, 96) on tile (5, 4) of a 2-hour record; markers: 1 A, 2 B, 4 C.
+// An item at (120, 96) on tile (5, 4) of a 2-hour record; markers: 1 A, 2 B, 4 C. An item with a
+// record (a planted farm cell) draws its growth stage's frame (0 here) of the cell sheet,
+// standing on its point, after marker C.
 TEST_F(MapEntityTest, ATimedItemDrawsItsMarkersAndItsPanelUnderTheCursor)
 {
     const std::string c = "region 0 0 6 6 t0 at 107 78 a0";
+    const std::string crop = "; region 0 0 8 8 t0 at 120 96 a33";
     const std::string ab = "; region 0 0 5 5 t0 at 125 94 a3; region 0 0 4 4 t0 at 113 96 a3";
     const std::string progress = "; color 000001; rect 116 58 31 4; color 00FF00; rect 117 59 15 3; color 26582A; rect 116 58 31 1; rect 116 58 1 4; rect 147 58 1 4; rect 116 62 31 1";
     const std::string timeBar = "; color 000001; rect 116 64 31 4; color FFFF00; rect 117 65 15 3; color 26582A; rect 116 64 31 1; rect 116 64 1 4; rect 147 64 1 4; rect 116 68 31 1";
@@ -328,11 +331,11 @@ TEST_F(MapEntityTest, ATimedItemDrawsItsMarkersAndItsPanelUnderTheCursor)
     } cases[] = {
         {"record -1: only marker C", -1, 60, 0, 7, true, c},
         {"record -1 without marker C: nothing", -1, 60, 0, 3, true, ""},
-        {"a record missing from the tables", 8, 60, 0, 7, true, c},
-        {"finished: no markers, no panel", 7, 60, 100, 7, true, c},
-        {"negative minutes", 7, -1, 0, 7, true, c},
-        {"running, away from the cursor", 7, 60, 0, 7, false, c + ab},
-        {"running under the cursor", 7, 60, 0, 7, true, c + ab + progress + timeBar + sheet},
+        {"a record missing from the tables", 8, 60, 0, 7, true, c + crop},
+        {"finished: no markers, no panel", 7, 60, 100, 7, true, c + crop},
+        {"negative minutes", 7, -1, 0, 7, true, c + crop},
+        {"running, away from the cursor", 7, 60, 0, 7, false, c + crop + ab},
+        {"running under the cursor", 7, 60, 0, 7, true, c + crop + ab + progress + timeBar + sheet},
     };
     for (const auto& k : cases)
     {

@@ -1,8 +1,10 @@
-// The item screen's entity lists (EntityLists, ItemRequests.ReadSlotState and ReadEntityState;
-// C#) read from byte bodies: command 61 builds the timed items and the creatures (their class
-// by the kind's category, id = index, the counts reset off the field's map, a list of the same
-// length kept on it), 78 changes one timed item and 79 one creature, both only on maps 24 and
-// 53 (FieldProbe; kinds 61 to 65 have the categories 1 to 5).
+// The farm's entity lists (EntityLists, ItemRequests.ReadSlotState and ReadEntityState; C#)
+// read from byte bodies and handed to the farm screen: command 61 builds the cells and the
+// animals (their class by the kind's category, id = index, the counts reset off the farm map, a
+// list of the same length kept on it; the first walking animal of a kind leads the others),
+// 78 changes one cell (and refreshes its stage) and 79 one animal (found by its id), both only
+// on maps 24 and 53 (FieldProbe; kinds 61 to 65 have the categories 1 to 5). The probe reads a
+// 61 as the player's own farm, without building the farm map.
 #include "tests/Game/GameTestModule.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/gamepeer/GamePeer.h"
@@ -29,6 +31,8 @@ std::string ElText(MonoObject* value)
     mono_free(utf8);
     return text;
 }
+
+std::string ElStr(const char* method) { return ElText(CallStatic(ElProbe(), method, {})); }
 
 std::string ElRead(int command, const ElBytes& body)
 {
@@ -89,13 +93,12 @@ TEST_F(EntityListsTest, Command61BuildsTheTimedItemsAndTheCreaturesByCategory)
                   ElCreature("FollowerActor", 0, 61, "elapsed 100 progress 10 state 1/2 collect 1 flags 01 wait 0", " follow 0 group 0") + " " +
                   ElCreature("FieldEntity", 1, 62, "elapsed 200 progress 20 state 3/4 collect 0 flags 10 wait 0") + " " +
                   ElCreature("GuardEntity", 2, 63, "elapsed 300 progress 30 state 5/6 collect 1 flags 11 wait 0") + " " +
-                  ElCreature("PenAnimal", 3, 64, "elapsed -1 progress 100 state -7/-8 collect 0 flags 00 wait 0", " follow 0 group 1") +
+                  ElCreature("PenAnimal", 3, 64, "elapsed -1 progress 100 state -7/-8 collect 0 flags 00 wait 0", " follow 3 group 1") +
                   " | counts 1 1 1");
-    EXPECT_TRUE(log.Contains("[stand-in] MultiListScreen.ShowSlots 9 '2 slots' '4 entities' 7 8"));
-    // Each change is shown before it is stored.
-    EXPECT_TRUE(log.Contains("[stand-in] MultiListScreen.ShowDeltaNumber 0 30 'slot' '-'"));
-    EXPECT_TRUE(log.Contains("[stand-in] MultiListScreen.ShowDeltaNumber 0 40 'slot' '-'"));
-    EXPECT_TRUE(log.Contains("[stand-in] MultiListScreen.ShowDeltaNumber 0 20 '-' 'entity 1'"));
+    EXPECT_EQ(ElStr("Farm"), "owner 9 extra 7 8");
+    // Each change floats up before it is stored: the cell's minutes and vigour over its tile
+    // (0, 0), the moods of the animals over them (the pen animal's 100 too).
+    EXPECT_EQ(ElStr("Floating"), "+30@12,-12 +40@12,-12 +10@0,-30 +20@0,-30 +30@0,-30 +100@0,-30");
 }
 
 TEST_F(EntityListsTest, Command61EdgeCases)
@@ -138,7 +141,7 @@ TEST_F(EntityListsTest, Command61ResetsTheCountsOffMap24AndKeepsAListOfTheSameLe
     const std::string kept = ElRead(61, update);
     // The same two objects take the new kinds and states; nothing new is made.
     EXPECT_EQ(kept, "left 0 | slots | entities " + ElCreature("FieldEntity", 0, 62, "elapsed 10 progress 11 state 0/0 collect 1 flags 00 wait 0") +
-                        " [FollowerActor 1 kind 64 name k61 elapsed 20 progress 21 state 0/0 collect 0 flags 11 wait 0 follow 0 group 0] | counts 1 1 0");
+                        " [FollowerActor 1 kind 64 name k61 elapsed 20 progress 21 state 0/0 collect 0 flags 11 wait 0 follow 1 group 0] | counts 1 1 0");
     EXPECT_EQ(*static_cast<MonoBoolean*>(mono_object_unbox(CallStatic(ElProbe(), "SameAsKept", {&index}))), 1);
 
     const ElBytes three = ElCat({Body().Int(1).Byte(0).Byte(3).Byte(62), ElState(1, 1, 0, 0, 0, 0, 0), Body().Byte(62), ElState(1, 1, 0, 0, 0, 0, 0),
@@ -148,7 +151,8 @@ TEST_F(EntityListsTest, Command61ResetsTheCountsOffMap24AndKeepsAListOfTheSameLe
 
 TEST_F(EntityListsTest, Commands78And79ChangeOneItemOrCreatureOnMaps24And53Only)
 {
-    ElMap(24);
+    // Entered from off the farm map, so that the farm takes the reply's animals.
+    ElMap(3);
     ElRead(61, ElCat({Body().Int(1).Byte(2).Byte(-1).Byte(-1).Byte(1).Byte(62), ElState(1, 1, 0, 0, 0, 0, 0), Body().Byte(0).Byte(0)}));
     const std::string field = " | entities ";
     const struct
@@ -156,22 +160,24 @@ TEST_F(EntityListsTest, Commands78And79ChangeOneItemOrCreatureOnMaps24And53Only)
         const char* name;
         int map, command;
         ElBytes body;
-        std::string expected, line;
+        // What the lists hold afterwards; an error line ("" none); the cells' stages afterwards.
+        std::string expected, line, stages;
     } cases[] = {
         {"78 off the field reads nothing", 3, 78, ElCat({Body().Byte(1).Byte(5), ElSlot(1, 2, 3, 1, 1, 1)}), "left 9", ""},
         {"78 on map 24", 24, 78, ElCat({Body().Byte(1).Byte(5), ElSlot(60, 50, 1, 0, 1, 1)}),
          "left 0 | slots [record -1 minutes 0 seconds 0 percent 0 stage 0 flags 000 visible] [record 5 minutes 60 seconds 3600 percent 50 stage 1 flags 011 visible]",
-         "[stand-in] MultiListScreen.OnSlotChanged 1"},
+         "", "stages 0 5"},
         {"78 with record -1 still reads the state", 53, 78, ElCat({Body().Byte(0).Byte(-1), ElSlot(2, 3, 4, 1, 0, 0)}),
-         "left 0 | slots [record -1 minutes 2 seconds 120 percent 3 stage 4 flags 100 visible]", "[stand-in] MultiListScreen.OnSlotChanged 0"},
-        {"78 naming an item outside the list", 24, 78, ElCat({Body().Byte(9).Byte(5), ElSlot(1, 2, 3, 1, 1, 1)}), "left 8", "Command 78 names the timed item 9 of 2"},
+         "left 0 | slots [record -1 minutes 2 seconds 120 percent 3 stage 4 flags 100 visible]", "", "stages 0 5"},
+        {"78 naming an item outside the list", 24, 78, ElCat({Body().Byte(9).Byte(5), ElSlot(1, 2, 3, 1, 1, 1)}), "left 8", "Command 78 names the cell 9 of 2"},
         {"79 off the field reads nothing", 3, 79, ElCat({Body().Byte(0).Byte(63), ElState(1, 2, 3, 4, 1, 1, 1)}), "left 12", ""},
         {"79 on map 53", 53, 79, ElCat({Body().Byte(0).Byte(63), ElState(7, 8, 9, 10, 1, 1, 0)}),
-         "[FieldEntity 0 kind 63 name k62 elapsed 7 progress 8 state 9/10 collect 1 flags 10 wait 0]", "[stand-in] MultiListScreen.OnEntitiesChanged"},
-        {"79 with kind -1 reads nothing more", 24, 79, ElCat({Body().Byte(0).Byte(-1), ElState(1, 2, 3, 4, 1, 1, 1)}), "left 10",
-         "[stand-in] MultiListScreen.OnEntitiesChanged"},
+         "[FieldEntity 0 kind 63 name k62 elapsed 7 progress 8 state 9/10 collect 1 flags 10 wait 0]"},
+        {"79 with kind -1 reads nothing more and changes nothing", 24, 79, ElCat({Body().Byte(0).Byte(-1), ElState(1, 2, 3, 4, 1, 1, 1)}),
+         "left 10 | slots [record -1 minutes 2 seconds 120 percent 3 stage 4 flags 100 visible] [record 5 minutes 60 seconds 3600 percent 50 stage 1 flags 011 visible]"
+         " | entities [FieldEntity 0 kind 63 name k62 elapsed 7 progress 8 state 9/10 collect 1 flags 10 wait 0]"},
         {"79 naming a creature outside the list", 24, 79, ElCat({Body().Byte(4).Byte(63), ElState(1, 2, 3, 4, 1, 1, 1)}), "left 10",
-         "Command 79 names the creature 4 of 1"},
+         "Command 79 names the animal 4, which the farm does not have"},
     };
     for (const auto& c : cases)
     {
@@ -184,9 +190,9 @@ TEST_F(EntityListsTest, Commands78And79ChangeOneItemOrCreatureOnMaps24And53Only)
         {
             EXPECT_TRUE(log.Contains(c.line));
         }
-        else
+        if (!c.stages.empty())
         {
-            EXPECT_FALSE(log.Contains("MultiListScreen.On"));
+            EXPECT_EQ(ElStr("CellStages"), c.stages);
         }
     }
 }

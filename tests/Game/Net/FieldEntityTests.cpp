@@ -27,6 +27,17 @@ void FiSet(const char* field, int value) { CallStatic(FiProbe(), "Set", {NewStri
 void FiMake(const char* what, int kind) { CallStatic(FiProbe(), "Make", {NewString(what), &kind}); }
 std::string FiStr(const char* method) { return FiText(CallStatic(FiProbe(), method, {})); }
 
+// The requests the farm queued for the server (nothing is connected), each "command [body]".
+std::vector<std::string> FiSent() { return StringArray(CallStatic(FiProbe(), "Sent", {})); }
+
+size_t FiCount(const std::vector<std::string>& lines, const std::string& line)
+{
+    size_t n = 0;
+    for (const std::string& l : lines)
+        n += l == line;
+    return n;
+}
+
 std::string FiAfter(const std::string& text, const std::string& key)
 {
     const size_t at = text.find(key);
@@ -70,7 +81,8 @@ TEST_F(FieldEntityTest, AFieldEntityUsesTheChosenItemAtTheCollectPoint)
         size_t uses;
     } cases[] = {
         {"at the point", 195, 90, 1, 1, "collect 0 flags 00 wait 100 selected -1/-1", 1},
-        {"the screen refuses: the choice stays", 195, 90, 1, 0, "collect 0 flags 00 wait 100 selected 4/-1", 1},
+        // The farm does not own item 4: nothing is sent and the choice stays.
+        {"the farm refuses: the choice stays", 195, 90, 1, 0, "collect 0 flags 00 wait 100 selected 4/-1", 0},
         {"20 across is too far", 220, 100, 1, 1, "collect 1 flags 00 wait 100 selected 4/-1", 0},
         {"15 down is too far", 200, 115, 1, 1, "collect 1 flags 00 wait 100 selected 4/-1", 0},
         {"not collecting", 200, 100, 0, 1, "collect 1 flags 00 wait 100 selected 4/-1", 0},
@@ -89,7 +101,8 @@ TEST_F(FieldEntityTest, AFieldEntityUsesTheChosenItemAtTheCollectPoint)
         LogCapture log;
         const std::string stopped = FiStr("StopMoving");
         EXPECT_EQ(FiAfter(stopped, "collect "), c.tail);
-        EXPECT_EQ(log.CountContaining("[stand-in] MultiListScreen.UseEntryById 4 3"), c.uses);
+        // Request 65 with the farm's owner (77), the entity's id (3) and the item (4).
+        EXPECT_EQ(FiCount(FiSent(), "65 [0, 0, 0, 77, 3, 0, 4]"), c.uses);
     }
 }
 
@@ -149,6 +162,9 @@ TEST_F(FieldEntityTest, AGuardChasesAVisitorAndWarnsOnceWithTimer20)
     EXPECT_EQ(FiStr("Hook"), "answer 0 collecting False warned 1");
     EXPECT_EQ(log.CountContaining("[stand-in] MessageBox.SetTimeout"), 1u) << "shown once";
 
+    // Caught: the visit ends with nothing of it sent, the player goes home (50 with 25, 0).
     CallStatic(FiProbe(), "RunWarning", {});
-    EXPECT_TRUE(log.Contains("[stand-in] MultiListScreen.LeaveVisit"));
+    const std::vector<std::string> sent = FiSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("50 [25, 0", 0), 0u) << sent[0];
 }

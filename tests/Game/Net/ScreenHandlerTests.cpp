@@ -1,6 +1,7 @@
 // The screen message handlers (ItemMessageHandler, GameScreenMessageHandler,
 // ScreenAltMessageHandler, C#): each command's body read in its order and handed to its screen
-// (seen through the stand-ins' log lines, and for the room handler the room screen's state), the
+// (seen through the stand-ins' log lines, for the room handler the room screen's state and for
+// the item handler the farm's state), the
 // commands each one ignores, a failing message logged and dropped, and the two actions (-69's map change, -75's rename reply) by the requests
 // they queue on the shared transport. The probe HandlerProbe sets up on DispatchProbe's reset.
 #include "tests/Game/GameLevelTest.h"
@@ -100,6 +101,10 @@ struct HandlerCase
     const char* after = nullptr;
     // The room screen afterwards (HandlerProbe.Room); null: not looked at.
     const char* room = nullptr;
+    // The farm set up before the message (FarmRepliesProbe.Setup lines; null: an empty farm)
+    // and the farm afterwards (HandlerProbe.Farm; null: not looked at).
+    const char* farmSetup = nullptr;
+    const char* farm = nullptr;
 };
 
 void HRunCases(const std::vector<HandlerCase>& cases)
@@ -108,6 +113,8 @@ void HRunCases(const std::vector<HandlerCase>& cases)
     {
         SCOPED_TRACE(c.name);
         HCall("Reset");
+        if (c.farmSetup)
+            CallStatic(ProbeClass("FarmRepliesProbe"), "Setup", {NewString(c.farmSetup)});
         HInstall(c.handler);
         HCall("SetMapCode", c.mapCode);
         LogCapture log;
@@ -118,6 +125,10 @@ void HRunCases(const std::vector<HandlerCase>& cases)
         if (c.room)
         {
             EXPECT_EQ(HStr("Room"), c.room);
+        }
+        if (c.farm)
+        {
+            EXPECT_EQ(HStr("Farm"), c.farm);
         }
     }
 }
@@ -138,30 +149,42 @@ TEST_F(ScreenHandlerTest, ItemMessagesReadTheirBodiesInOrder)
                                       .Byte(6).Int(700).Byte(20).Byte(3).Byte(4).Byte(1).Byte(1).Byte(0)
                                       .Byte(7).Byte(8);
     HRunCases({
-        {"60 sorts id 101 into the high list and 100 into the low one", h, -1, 60,
+        // The farm's pictures load with the stock; this test's resources hold no farm pack nor
+        // a texture to make: two error lines.
+        {"60: the first list's ids up to 100 are seeds, those above it dropped", h, -1, 60,
          Body().Byte(2).Byte(101).Short(5).Byte(100).Short(6).Byte(1).Byte(3).Short(7).Int(44).Byte(1).Byte(2).Byte(1).Short(300).Short(8).Byte(0),
-         {"MultiListScreen.SetLists [{id=100 title=null text=null value=[0, 0] flag=0 number=0 count=6}] "
-          "[{id=3 title=null text=null value=[0, 0] flag=0 number=0 count=7}] "
-          "[{id=101 title=null text=null value=[0, 0] flag=0 number=0 count=5}] "
-          "[{id=300 title=null text=null value=[0, 0] flag=0 number=0 count=8}] []"},
-         0},
-        {"61 with id -1 reads only the two trailing bytes", h, -1, 61, Body().Int(-1).Byte(3).Byte(4), {"MultiListScreen.ShowSlots -1 '0 slots' '0 entities' 3 4"}, 0},
-        // Kind 6 has no table record: no creature, its state read past (logged).
+         {}, 2, nullptr, nullptr, nullptr,
+         "owner 0 | seeds [100:6] | produce [3:7] | items [300:8] | goods [] | balances 0/44/0 | cells [] | animals [] | floating [] | no box"},
+        {"61 with id -1 reads only the two trailing bytes", h, -1, 61, Body().Int(-1).Byte(3).Byte(4), {"MessageBox.Show 'This farm's owner is not on your list'"}, 0,
+         nullptr, nullptr, nullptr,
+         "owner -1 | seeds [] | produce none | items [] | goods [] | balances 0/0/0 | cells [] | animals [] | floating [] | box 'This farm's owner is not on your list' [OK]"},
+        // Kind 6 has no table record: no creature, its state read past (logged). Owner 9 is not
+        // on the player's list: the farm is not entered, but each change floated up as it was read.
         {"61 reads its slots, then its creatures, then the two bytes", h, -1, 61, slotsAndEntities,
-         {"MultiListScreen.ShowDeltaNumber 0 30 'slot' '-'", "MultiListScreen.ShowDeltaNumber 0 50 'slot' '-'",
-          "MultiListScreen.ShowSlots 9 '2 slots' '0 entities' 7 8"},
-         1},
-        {"62 reads a 16-bit entry id", h, -1, 62, Body().Short(300).Byte(2).Int(5).Byte(6), {"MultiListScreen.OnEntryChanged 300 2 5 6"}, 0},
-        {"63", h, -1, 63, Body().Int(1).Int(2).Short(3), {"MultiListScreen.OnCmd63 1 2 3"}, 0},
-        {"64", h, -1, 64, Body().Int(1).Byte(2).Byte(3), {"MultiListScreen.OnCmd64 1 2 3"}, 0},
-        {"66", h, -1, 66, Body().Byte(1).Short(2), {"MultiListScreen.OnCmd66 1 2"}, 0},
-        {"67", h, -1, 67, Body().Int(70000), {"MultiListScreen.OnCmd67 70000"}, 0},
-        {"69", h, -1, 69, Body().String("t"), {"MultiListScreen.OnCmd69 't'"}, 0},
-        {"70", h, -1, 70, Body().Int(1).Int(2).Byte(3).String("t"), {"MultiListScreen.OnCmd70 1 2 3 't'"}, 0},
-        {"71 reads an 8-bit entry id and no count", h, -1, 71, Body().Byte(9).Int(5).Byte(6), {"MultiListScreen.OnEntryChanged 9 0 5 6"}, 0},
-        {"72", h, -1, 72, Body().Byte(1).String("t"), {"MultiListScreen.OnCmd72 1 't'"}, 0},
-        {"73", h, -1, 73, Body().Int(1).Byte(2).Int(3), {"MultiListScreen.OnCmd73 1 2 3"}, 0},
-        {"74", h, -1, 74, Body().Byte(1).Short(2), {"MultiListScreen.OnCmd74 1 2"}, 0},
+         {"MessageBox.Show 'This farm's owner is not on your list'"}, 1, nullptr, nullptr, nullptr,
+         "owner 9 | seeds [] | produce none | items [] | goods [] | balances 0/0/0 | cells [] | animals [] | floating [+30@12,-12, +50@12,-12] | box 'This farm's owner is not on your list' [OK]"},
+        {"62 reads a 16-bit entry id", h, -1, 62, Body().Short(300).Byte(2).Int(5).Byte(2), {}, 0, nullptr, nullptr, nullptr,
+         "owner 0 | seeds [] | produce none | items [300:2] | goods [] | balances 0/0/5 | cells [] | animals [] | floating [] | no box"},
+        {"63", h, -1, 63, Body().Int(1).Int(2).Short(3), {"MessageBox.SetMode 0", "MessageBox.Show 'Sold for 1 coins'"}, 0, nullptr, nullptr, "produce 3 4; goods 3 5",
+         "owner 0 | seeds [] | produce [] | items [] | goods [3:5] | balances 0/2/0 | cells [] | animals [] | floating [] | box 'Sold for 1 coins' [OK]"},
+        {"64", h, 24, 64, Body().Int(1).Byte(0).Byte(3), {}, 0, nullptr, nullptr, "seed 3 2; cell -1 0 0",
+         "owner 0 | seeds [3:1 crop3] | produce none | items [] | goods [] | balances 0/0/0 | cells [3 min 0 vig 100 taken 0 stage 0] | animals [] | floating [] | no box"},
+        {"66", h, -1, 66, Body().Byte(0).Short(2), {}, 0, nullptr, nullptr, "cell 3 1 1",
+         "owner 0 | seeds [] | produce [3:2] | items [] | goods [] | balances 0/0/0 | cells [3 min 0 vig 0 taken 100 stage 6] | animals [] | floating [+2@35,24] | no box"},
+        {"67", h, 24, 67, Body().Int(70000), {"MessageBox.Show 'The guard has seen you! Time to leave.'"}, 0, nullptr, nullptr, nullptr,
+         "owner 0 | seeds [] | produce none | items [] | goods [] | balances 0/0/0 | cells [] | animals [] | floating [] | box 'The guard has seen you! Time to leave.' [Leave]"},
+        {"69", h, -1, 69, Body().String("t"), {"MessageBox.ShowWithThreeCommands 't'"}, 0, nullptr, nullptr, nullptr,
+         "owner 0 | seeds [] | produce none | items [] | goods [] | balances 0/0/0 | cells [] | animals [] | floating [] | box 't' [ coins,  gems, Back]"},
+        {"70", h, -1, 70, Body().Int(0).Int(2).Byte(2).String("t"), {"MessageBox.Show 't'"}, 0, nullptr, nullptr, nullptr,
+         "owner 0 | seeds [] | produce none | items [] | goods [] | balances 0/0/2 | cells [] | animals [] | floating [] | box 't' [OK]"},
+        {"71 reads an 8-bit entry id and no count", h, -1, 71, Body().Byte(9).Int(5).Byte(2), {}, 0, nullptr, nullptr, nullptr,
+         "owner 0 | seeds [] | produce none | items [] | goods [] | balances 0/0/5 | cells [] | animals [] | floating [] | no box"},
+        {"72", h, -1, 72, Body().Byte(1).String("t"), {"MessageBox.ShowWithOptions 't'"}, 0, nullptr, nullptr, nullptr,
+         "owner 0 | seeds [] | produce none | items [] | goods [] | balances 0/0/0 | cells [] | animals [] | floating [] | box 't' [Yes, Back]"},
+        {"73", h, -1, 73, Body().Int(1).Byte(2).Int(3), {}, 0, nullptr, nullptr, "animal 2 51 0",
+         "owner 0 | seeds [] | produce none | items [] | goods [] | balances 0/3/0 | cells [] | animals [] | floating [+3@148,30] | no box"},
+        {"74", h, -1, 74, Body().Byte(1).Short(2), {}, 0, nullptr, nullptr, "kind 51 1 40 -1 -1; animal 1 51 0",
+         "owner 0 | seeds [] | produce [51:2 kind51 at 40] | items [] | goods [] | balances 0/0/0 | cells [] | animals [1:51] | floating [] | no box"},
         {"75 ends with the message", h, -1, 75, Body().Int(10).Int(20).String("got"), {"MessageBox.Show 'got'"}, 0},
         {"76 is a move", h, -1, 76, Body().Int(4).Short(5).Short(6).Byte(1), {"GameScreen.OnCharacterMoved 4 5 6 1"}, 0},
         {"77 is a leave", h, -1, 77, Body().Int(4).String("bye"), {"GameScreen.OnCharacterLeft 4 'bye'"}, 0},
@@ -170,7 +193,7 @@ TEST_F(ScreenHandlerTest, ItemMessagesReadTheirBodiesInOrder)
          Body().Byte(2).Byte(-1).Short(3).Byte(4).Byte(5).Byte(1).Byte(1).Byte(1), {}, 1},
         {"78 on map 24 with a cut body fails before the screen", h, 24, 78, Body().Byte(2).Byte(1), {}, 1},
         {"79 off maps 24 and 53 reads nothing", h, -1, 79, {}, {}, 0},
-        {"79 with kind -1 reads nothing more", h, 24, 79, Body().Byte(1).Byte(-1), {"MultiListScreen.OnEntitiesChanged"}, 0},
+        {"79 with kind -1 reads nothing more", h, 24, 79, Body().Byte(1).Byte(-1), {}, 0},
         {"79 naming a creature the screen lacks is logged and dropped", h, 24, 79,
          Body().Byte(1).Byte(5).Int(8).Byte(9).Byte(10).Byte(11).Byte(1).Byte(0).Byte(1), {}, 1},
         {"52 is ignored", h, -1, 52, Body().Int(1), {}, 0},
@@ -182,8 +205,8 @@ TEST_F(ScreenHandlerTest, ItemMessagesReadTheirBodiesInOrder)
     });
 }
 
-// 65: a stocked entry loses one; at a count of 1 it leaves the list; an id not stocked changes
-// nothing.
+// 65: an owned item (with its template) loses one; at a count of 1 it leaves the items; an id
+// not owned changes nothing.
 TEST_F(ScreenHandlerTest, UsingAStockedEntryCountsItDown)
 {
     const struct
@@ -213,7 +236,7 @@ TEST_F(ScreenHandlerTest, UsingAStockedEntryCountsItDown)
 
 // 75: the balance, counter 1, then the message. 60: the player's counter and list bytes; the
 // first time the tables are complete outside maps 24, 53 and 25 the versions are saved, map 25
-// asked for and the screen opened on the player, else not.
+// asked for and the own farm requested, else not.
 TEST_F(ScreenHandlerTest, ItemMessagesSetThePlayersValues)
 {
     HInstall("ItemMessageHandler");
@@ -244,12 +267,16 @@ TEST_F(ScreenHandlerTest, ItemMessagesSetThePlayersValues)
         LogCapture log;
         HDispatch(60, lists);
         EXPECT_EQ(HStr("Player"), "balance 0 counter1 44 bytes 254/3");
-        std::vector<std::string> expected = {"MultiListScreen.SetLists [] [] [] [] []"};
-        if (c.opens)
-            expected.insert(expected.end(), {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1", "MultiListScreen.PrepareLists", "MultiListScreen.OpenFor 0 0"});
-        EXPECT_EQ(HLines(log), expected);
-        EXPECT_EQ(HQueued(), c.opens ? std::vector<std::string>{"50 [25, 0, -1, -1, -1, -1]"} : std::vector<std::string>{});
-        EXPECT_EQ(HErrors(log), 0u);
+        // The stock goes to the farm; opening, the player is sent to the farm map (50) and the
+        // own farm asked for (61 with the player's id 0).
+        EXPECT_EQ(HStr("Farm"), std::string("owner 0 | seeds [] | produce [] | items [] | goods [] | balances 0/44/0 | cells [] | animals [] | floating [] | ") +
+                                    (c.opens ? "box 'Please wait...' []" : "no box"));
+        const std::vector<std::string> waiting = {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"};
+        EXPECT_EQ(HLines(log), c.opens ? waiting : std::vector<std::string>{});
+        const std::vector<std::string> sent = {"50 [25, 0, -1, -1, -1, -1]", "61 [0, 0, 0, 0]"};
+        EXPECT_EQ(HQueued(), c.opens ? sent : std::vector<std::string>{});
+        // The farm's pictures load with the stock: this test's resources hold none (two error lines).
+        EXPECT_EQ(HErrors(log), 2u);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -428,6 +429,39 @@ namespace
             EXPECT_NE(std::memcmp(&before, &expected, sizeof(Vector3f)), 0) << "the case moves nothing";
             EXPECT_TRUE(SameBits(expected, child->GetPosition()));
             EXPECT_TRUE(SameBits(expected, child->GetPosition())) << "the second read";
+        }
+    }
+
+    // Poses written on another thread (a loading thread's case) reach the main thread's next read
+    // of a position it kept, and that thread's own reads, before and after its writes, are the
+    // walk's: in alternation with the main thread's writes and reads, several times over.
+    TEST_F(TransformTest, PoseWritesOnAnotherThreadReachEveryRead)
+    {
+        Transform* top = Posed("Top", nullptr, kPoses[1]);
+        Transform* parent = Posed("Parent", top, kPoses[2]);
+        Transform* child = Posed("Child", parent, kPoses[0]);
+        for (int step = 0; step < 8; ++step)
+        {
+            SCOPED_TRACE(step);
+            const Vector3f kept = child->GetPosition();   // kept by the main thread
+            bool otherReadsMatched = true;
+            std::thread other([&] {
+                const float offset = static_cast<float>(step + 1);
+                otherReadsMatched = SameBits(ScalarWorldPosition(child), child->GetPosition());
+                top->SetLocalPosition(Vector3f(offset, -offset, 0.5F * offset));
+                otherReadsMatched = otherReadsMatched && SameBits(ScalarWorldPosition(child), child->GetPosition());
+                parent->SetLocalScale(Vector3f(1.0F + 0.1F * offset, 1.0F, 2.0F));
+                otherReadsMatched = otherReadsMatched && SameBits(ScalarWorldPosition(child), child->GetPosition());
+            });
+            other.join();
+            EXPECT_TRUE(otherReadsMatched);
+            const Vector3f expected = ScalarWorldPosition(child);
+            EXPECT_NE(std::memcmp(&kept, &expected, sizeof(Vector3f)), 0) << "the other thread moved nothing";
+            EXPECT_TRUE(SameBits(expected, child->GetPosition()));
+            // The main thread's own write after the other thread's.
+            child->GetPosition();
+            parent->SetLocalPosition(Vector3f(0.25F * static_cast<float>(step), 1.0F, -1.0F));
+            EXPECT_TRUE(SameBits(ScalarWorldPosition(child), child->GetPosition())) << "after the main thread's write";
         }
     }
 

@@ -5,6 +5,9 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/ExportGenerated/GUIBindings.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIRotatedTextures.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -583,6 +586,49 @@ TEST_F(GUIPassTest, PivotRotationByZeroAndScalingByOneLeaveTheMatrix)
     const std::vector<float> grown = apply(around(identity, 1, {2, 3}, 10, 20), 11, 21);
     EXPECT_NEAR(grown[0], 12, 1e-4f);
     EXPECT_NEAR(grown[1], 23, 1e-4f);
+}
+
+// The engine's one-call rotated texture draw works out the GUI matrix itself: bit for bit the
+// matrix the script's RotateAroundPivot leaves, for several start matrices, angles (all
+// quadrants, fractional, negative) and pivots (whole and fractional).
+TEST_F(GUIPassTest, TheNativeRotatedMatrixIsTheScriptsRotateAroundPivot)
+{
+    const std::vector<std::vector<float>> starts = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 15, -4, 0, 1},
+        {0.75f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    };
+    struct Turn
+    {
+        float angle, px, py;
+    } const turns[] = {{45, 10, 10}, {11.3099327f, 30, 5}, {189.462326f, 50, 50}, {-63.4349518f, 8, 56}, {123.690071f, 40.5f, 30.25f}, {300.25f, -7, 13}};
+    for (const std::vector<float>& start : starts)
+        for (const Turn& turn : turns)
+        {
+            SCOPED_TRACE(testing::Message() << "scale " << start[0] << ", angle " << turn.angle << " about (" << turn.px << ", " << turn.py << ")");
+            int32_t kind = 0;
+            MonoArray* matrix = Floats(16);
+            float* elements = static_cast<float*>(ScriptingArrayElements(matrix, sizeof(float)));
+            for (int i = 0; i < 16; ++i)
+                elements[i] = start[i];
+            MonoArray* result = Floats(16);
+            void* arguments[] = {&kind, matrix, Floats({turn.angle}), Floats({turn.px, turn.py}), result};
+            Pass("AroundPivot", arguments, 5);
+            ASSERT_EQ(raised, "");
+            const std::vector<float> scripts = Read(result);
+
+            // The pivot unclipped as RotateAroundPivot unclips it: under the identity matrix.
+            GUIState& state = GetGUIStateForScripts();
+            Matrix4x4f startMatrix;
+            for (int i = 0; i < 16; ++i)
+                startMatrix.GetPtr()[i] = start[i];
+            GUIClip::SetMatrix(state, Matrix4x4f::identity);
+            const Vector2f pivot = GUIClip::UnclipPoint(state, Vector2f(turn.px, turn.py));
+            GUIClip::SetMatrix(state, startMatrix);
+            const Matrix4x4f native = CalcGUIRotatedMatrix(startMatrix, pivot, turn.angle);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(native.GetPtr()[i], scripts[i]) << "element " << i;
+        }
 }
 
 TEST_F(GUIPassTest, GUIToScreenRectMovesTheCornerAndKeepsTheSize)

@@ -7,6 +7,7 @@
 
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -16,6 +17,7 @@
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIClipTextureTestHooks.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIRotatedTextures.h"
 #include "Runtime/IMGUI/Style/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,6 +155,8 @@ public:
     void TextInAClipIsCutAtTheClipsEdges();
     void GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices();
     void AWindowWithAButtonAndALabel();
+    void RotatedTexturesLandWhereTheRotatedMatrixPutsThem();
+    void TextureRectsInOneDrawMatchThemDrawnOneByOne();
 
 protected:
     // Whether any GUI pixel of the rect (x, y, width, height) has this colour.
@@ -368,6 +373,161 @@ void GUIStylePixelTest::TextInAClipIsCutAtTheClipsEdges()
 
 namespace
 {
+// Quads drawn in one call by DrawGUITexturesRotated against the same quads each drawn the
+// general way, under the GUI matrix rotated about its pivot (as RotateAroundPivot makes it) and
+// the projection the clip stack gives the device: every GUI pixel the same, for lines (1 high,
+// fractional lengths, all quadrants), thicker quads turned about an inner point, inside a clip
+// group, inside a group cut by its parent, under a scaled GUI matrix and under one with a
+// perspective part (drawn quad by quad). The GUI matrix is left exactly as it was.
+void GUIStylePixelTest::RotatedTexturesLandWhereTheRotatedMatrixPutsThem()
+{
+    Texture2D* white = NewTexture(1, 1, kTexFormatRGBA32, [](int, int) { return ColorRGBAf(1, 1, 1, 1); });
+    const std::vector<GUIRotatedQuad> quads = {
+        {Rectf(10, 10, 56.5685f, 1), 45.0f, Vector2f(10, 10)},
+        {Rectf(30, 5, 25.4951f, 1), 11.3099f, Vector2f(30, 5)},
+        {Rectf(50, 50, 30.4138f, 1), 189.4623f, Vector2f(50, 50)},
+        {Rectf(8, 56, 44.7214f, 1), -63.4349f, Vector2f(8, 56)},
+        {Rectf(40, 30, 18.0278f, 1), 123.6901f, Vector2f(40, 30)},
+        {Rectf(20, 30, 20, 3), 33.7f, Vector2f(26, 31)},
+        {Rectf(33, 40, 12, 5), 300.25f, Vector2f(35.5f, 41.25f)},
+    };
+    struct Setting
+    {
+        const char* name;
+        bool group;
+        Rectf groupRect;
+        float scale;
+        float perspective; // the matrix's (3, 0): w grows with x
+    } const settings[] = {
+        {"no group", false, Rectf(), 1.0f, 0.0f},
+        {"inside a group", true, Rectf(3, 4, 50, 40), 1.0f, 0.0f},
+        {"inside a group cut by its parent", true, Rectf(-6, -5, 60, 50), 1.0f, 0.0f},
+        {"under a scaled matrix", false, Rectf(), 0.75f, 0.0f},
+        {"under a matrix with a perspective part", false, Rectf(), 1.0f, 0.004f},
+    };
+    const auto readAll = [&] {
+        std::vector<std::array<uint8_t, 4>> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(GUIPixel(x, y));
+        return pixels;
+    };
+    for (const Setting& setting : settings)
+    {
+        SCOPED_TRACE(setting.name);
+        Matrix4x4f scaled;
+        scaled.SetScale(Vector3f(setting.scale, setting.scale, 1.0f));
+        scaled.Get(3, 0) = setting.perspective;
+        ClearTo(0, 0, 0, 1);
+        Repaint([&] {
+            GUIClip::SetMatrix(state, scaled);
+            for (const GUIRotatedQuad& quad : quads)
+            {
+                const GUIClipEntry& top = state.clip.stack.back();
+                const Vector2f pivot(quad.pivot.x + top.scrollOffset.x + top.screenRect.x, quad.pivot.y + top.scrollOffset.y + top.screenRect.y);
+                GUIClip::SetMatrix(state, CalcGUIRotatedMatrix(scaled, pivot, quad.angle));
+                // The rect inside the group, at the same place in GUI space.
+                Rectf rect = quad.rect;
+                if (setting.group)
+                {
+                    GUIClip::Push(state, setting.groupRect, Vector2f(0, 0), Vector2f(0, 0), false);
+                    const GUIClipEntry& group = state.clip.stack.back();
+                    rect.x -= group.screenRect.x + group.scrollOffset.x;
+                    rect.y -= group.screenRect.y + group.scrollOffset.y;
+                }
+                DrawGUITexture(rect, white, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(128, 128, 128, 128), nullptr);
+                if (setting.group)
+                    GUIClip::Pop(state);
+                GUIClip::SetMatrix(state, scaled);
+            }
+        });
+        const std::vector<std::array<uint8_t, 4>> oneByOne = readAll();
+        int lit = 0;
+        for (const std::array<uint8_t, 4>& p : oneByOne)
+            lit += p[0] > 128;
+        EXPECT_GT(lit, 120) << "the quads drawn the general way cover too little to compare";
+
+        ClearTo(0, 0, 0, 1);
+        Matrix4x4f after;
+        Repaint([&] {
+            GUIClip::SetMatrix(state, scaled);
+            if (setting.group)
+                GUIClip::Push(state, setting.groupRect, Vector2f(0, 0), Vector2f(0, 0), false);
+            // In the group the quads' rects and pivots are local to it.
+            std::vector<GUIRotatedQuad> local = quads;
+            if (setting.group)
+            {
+                const GUIClipEntry& top = state.clip.stack.back();
+                for (GUIRotatedQuad& quad : local)
+                {
+                    const float dx = top.screenRect.x + top.scrollOffset.x, dy = top.screenRect.y + top.scrollOffset.y;
+                    quad.rect.x -= dx;
+                    quad.rect.y -= dy;
+                    quad.pivot.x -= dx;
+                    quad.pivot.y -= dy;
+                }
+            }
+            DrawGUITexturesRotated(state, white, local.data(), local.size());
+            after = GUIClip::GetMatrix(state);
+            if (setting.group)
+                GUIClip::Pop(state);
+        });
+        const std::vector<std::array<uint8_t, 4>> together = readAll();
+        int differing = 0;
+        std::string first;
+        for (size_t i = 0; i < together.size(); ++i)
+            if (together[i] != oneByOne[i] && differing++ == 0)
+                first = "first at (" + std::to_string(i % kSize) + ", " + std::to_string(i / kSize) + ")";
+        int litTogether = 0;
+        for (const std::array<uint8_t, 4>& p : together)
+            litTogether += p[0] > 128;
+        EXPECT_EQ(differing, 0) << first << "; lit " << lit << " one by one, " << litTogether << " together";
+        EXPECT_EQ(std::memcmp(after.GetPtr(), scaled.GetPtr(), sizeof(float) * 16), 0) << "the GUI matrix changed";
+    }
+}
+
+// Parts of one texture drawn by DrawGUITextureRects in one draw against each drawn alone by
+// DrawGUITexture: every GUI pixel the same, overlaps keeping the later quad on top, for whole
+// and partial sources, a mirrored quad (negative width) and fractional rects that snap.
+void GUIStylePixelTest::TextureRectsInOneDrawMatchThemDrawnOneByOne()
+{
+    // 4 x 4 texels, each its own colour.
+    Texture2D* texels = NewTexture(4, 4, kTexFormatRGBA32, [](int x, int y) { return ColorRGBAf(x / 3.0f, y / 3.0f, (x + y) % 2, 1); });
+    const std::vector<GUITextureRect> rects = {
+        {Rectf(2, 3, 20, 16), Rectf(0, 0, 1, 1)},
+        {Rectf(12, 10, 24, 24), Rectf(0.25f, 0.25f, 0.5f, 0.5f)},
+        {Rectf(50, 4, -12, 30), Rectf(0, 0.5f, 0.75f, 0.5f)},
+        {Rectf(30.4f, 40.6f, 17.3f, 9.5f), Rectf(0.5f, 0, 0.5f, 1)},
+        {Rectf(8, 30, 40, 6), Rectf(0, 0.75f, 1, 0.25f)},
+    };
+    const auto readAll = [&] {
+        std::vector<std::array<uint8_t, 4>> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(GUIPixel(x, y));
+        return pixels;
+    };
+    ClearTo(0, 0, 0, 1);
+    Repaint([&] {
+        for (const GUITextureRect& rect : rects)
+            DrawGUITexture(rect.screenRect, texels, rect.sourceRect, 0, 0, 0, 0, ColorRGBA32(128, 128, 128, 128), nullptr);
+    });
+    const std::vector<std::array<uint8_t, 4>> oneByOne = readAll();
+    int lit = 0;
+    for (const std::array<uint8_t, 4>& p : oneByOne)
+        lit += p[0] + p[1] + p[2] > 0;
+    EXPECT_GT(lit, 600) << "the quads drawn one by one cover too little to compare";
+    ClearTo(0, 0, 0, 1);
+    Repaint([&] { DrawGUITextureRects(rects.data(), rects.size(), texels); });
+    const std::vector<std::array<uint8_t, 4>> together = readAll();
+    int differing = 0;
+    std::string first;
+    for (size_t i = 0; i < together.size(); ++i)
+        if (together[i] != oneByOne[i] && differing++ == 0)
+            first = "first at (" + std::to_string(i % kSize) + ", " + std::to_string(i / kSize) + ")";
+    EXPECT_EQ(differing, 0) << first;
+}
+
 TEST_F(GUIStylePixelTest, LabelsBackgroundsClipsAndTextReadBack)
 {
     struct Case
@@ -380,6 +540,8 @@ TEST_F(GUIStylePixelTest, LabelsBackgroundsClipsAndTextReadBack)
         {"text in a clip is cut at the clip's edges", &GUIStylePixelTest::TextInAClipIsCutAtTheClipsEdges},
         {"text draws submesh 0 only and restores the matrices", &GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices},
         {"a window with a button and a label", &GUIStylePixelTest::AWindowWithAButtonAndALabel},
+        {"rotated textures land where the rotated GUI matrix puts them", &GUIStylePixelTest::RotatedTexturesLandWhereTheRotatedMatrixPutsThem},
+        {"texture rects in one draw match them drawn one by one", &GUIStylePixelTest::TextureRectsInOneDrawMatchThemDrawnOneByOne},
     };
     for (const Case& c : cases)
     {

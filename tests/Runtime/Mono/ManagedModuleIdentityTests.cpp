@@ -2,13 +2,17 @@
 // from: each way a file can differ, the one line per refused module, and the build's own table
 // against the build's managed folder.
 #include "Runtime/Mono/ManagedModuleIdentity.h"
+#include "Platform/CommonCrypto/Md5Digest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 // Written by the build (Classes/CMakeLists.txt) and linked with the player's registration.
 extern const ManagedModuleIdentity kManagedModuleIdentities[];
@@ -74,6 +78,79 @@ TEST(ManagedModuleIdentityTest, EveryRefusedModuleIsLoggedOnce)
         LogCapture capture;
         EXPECT_TRUE(CheckManagedModuleFiles(folder / "none"));
         EXPECT_EQ(capture.Count(), 0u);
+    }
+    RegisterManagedModuleIdentities({});
+}
+
+namespace
+{
+std::string HexDigestOf(const std::string& bytes)
+{
+    uint8_t digest[kMd5DigestLength];
+    Md5Digest(bytes.data(), bytes.size(), digest);
+    char hex[2 * kMd5DigestLength + 1];
+    for (size_t b = 0; b < kMd5DigestLength; ++b)
+        std::snprintf(hex + 2 * b, 3, "%02x", digest[b]);
+    return hex;
+}
+}
+
+// The check reads a module in blocks of 64 KB: sizes on each side of a block's end match the
+// digest of their whole bytes, and a byte changed in the last block is found.
+TEST(ManagedModuleIdentityTest, ModulesReadInBlocksHaveTheirWholeDigest)
+{
+    TempFolder folder;
+    const size_t sizes[] = {1, 65535, 65536, 65537, 3 * 65536 + 5};
+    for (size_t size : sizes)
+    {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 131 + size) & 0xFF);
+        const std::string path = folder / ("Blocks" + std::to_string(size) + ".dll");
+        Write(path, bytes);
+        const std::string digest = HexDigestOf(bytes);
+        const ManagedModuleIdentity identity = {"Blocks.dll", size, digest.c_str()};
+        EXPECT_EQ(CheckManagedModuleFile(path, identity), "");
+        bytes[size - 1] = static_cast<char>(bytes[size - 1] ^ 1);
+        Write(path, bytes);
+        EXPECT_EQ(CheckManagedModuleFile(path, identity), "its contents differ from the module this player was built with");
+    }
+}
+
+// Modules of many sizes, checked side by side: each refused one is logged once, in the table's
+// order whatever order the checks end in, and the matching ones not at all.
+TEST(ManagedModuleIdentityTest, ManyModulesAreRefusedInTheTablesOrder)
+{
+    constexpr int kModules = 12;
+    TempFolder folder;
+    std::vector<std::string> names, digests;
+    std::vector<ManagedModuleIdentity> identities;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kModules; ++i)
+    {
+        names.push_back("Module" + std::to_string(i) + ".dll");
+        // Sizes that rise and fall, so that the largest-first order is not the table's.
+        const std::string bytes(static_cast<size_t>(1 + (i * 7) % 13) * 4096, static_cast<char>('a' + i));
+        Write(folder / names.back(), bytes);
+        // Every third matches; of the others, one in two records another size, the rest another digest.
+        digests.push_back(i % 3 == 1 ? HexDigestOf(bytes) : "0123456789abcdef0123456789abcdef");
+        if (i % 3 != 1)
+            expected.push_back("The managed module '" + folder / names.back() + "' is refused: ");
+    }
+    for (int i = 0; i < kModules; ++i)
+    {
+        const uint64_t size = static_cast<uint64_t>(1 + (i * 7) % 13) * 4096;
+        identities.push_back({names[i].c_str(), i % 3 != 1 && i % 2 == 0 ? size + 1 : size, digests[i].c_str()});
+    }
+    RegisterManagedModuleIdentities(identities);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(CheckManagedModuleFiles(folder.Path()));
+        const std::vector<CapturedLog> entries = capture.Entries();
+        ASSERT_EQ(entries.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(entries[i].message.rfind(expected[i], 0), 0u) << entries[i].message;
     }
     RegisterManagedModuleIdentities({});
 }

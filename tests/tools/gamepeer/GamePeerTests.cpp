@@ -244,6 +244,28 @@ TEST(GamePeer, RulesAnswerCommandsAndRunOnceAfterTheKey)
     EXPECT_EQ(k.client->Read(4), Xor({0x31, 0, 1, 9}, kChained, 1));
 }
 
+TEST(GamePeer, AnswerRulesReplyWithFramesComputedFromTheReceivedOne)
+{
+    Options options;
+    Rule echo;
+    echo.command = 0x30;
+    echo.steps = {Step::Send(0x31, {9})};
+    // Answers with the received body doubled; an empty body gets no answer.
+    echo.answer = [](const Frame& frame) {
+        std::vector<Frame> out;
+        if (!frame.body.empty())
+            out.push_back({0x32, {static_cast<uint8_t>(frame.body[0] * 2)}});
+        return out;
+    };
+    options.rules.push_back(echo);
+    Keyed k(options);
+    EXPECT_EQ(k.client->Read(7).size(), 7u);
+    k.client->Write(Xor({0x30, 0, 1, 21}, kChained, 0));
+    EXPECT_EQ(k.client->Read(8), Xor({0x31, 0, 1, 9, 0x32, 0, 1, 42}, kChained, 0));
+    k.client->Write(Xor({0x30, 0, 0}, kChained, 4));
+    EXPECT_EQ(k.client->Read(4), Xor({0x31, 0, 1, 9}, kChained, 8));
+}
+
 // Close inside a header or a body, and a length beyond the bytes sent: the bytes up to the
 // fault arrive, then the end of the stream.
 TEST(GamePeer, FaultStepsEndTheStreamWhereTheySay)

@@ -267,6 +267,342 @@ namespace GameTests
             }
         }
 
+        // ---- Joining: pictures, poses, the old list ---------------------------------------------
+
+        // Joins a two-seat table in the resource set at area kind with no seat pictures loaded
+        // yet and the card frames in the opposite state: { ready mark w, h, owner mark w, h, turn
+        // marker w, h (-1, -1 for one that did not load), card frames loaded 1/0, -1 without a
+        // painter }.
+        public static int[] JoinPictures(int resourceSet, int kind)
+        {
+            int keptSet = GameController.ResourceSet;
+            sbyte keptKind = TableListScreen.AreaKind;
+            GameImage[] keptMarks = AreaBase.MarkImages;
+            GameImage keptExtra = AreaBase.ExtraImage;
+            UiPainter painter = GameController.Painter as UiPainter;
+            using (new Saved())
+            {
+                try
+                {
+                    GameController.ResourceSet = resourceSet;
+                    TableListScreen.AreaKind = (sbyte)kind;
+                    AreaBase.MarkImages = new GameImage[2];
+                    AreaBase.ExtraImage = null;
+                    if (painter != null)
+                    {
+                        if (kind == 1)
+                            painter.ReleaseSpriteFrames();
+                        else
+                            painter.LoadSpriteFrames();
+                    }
+                    Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                    List<int> values = new List<int>();
+                    foreach (GameImage image in new[] { AreaBase.MarkImages[0], AreaBase.MarkImages[1], AreaBase.ExtraImage })
+                    {
+                        values.Add(image != null ? image.width : -1);
+                        values.Add(image != null ? image.height : -1);
+                    }
+                    values.Add(painter == null ? -1 : painter.pictures.spritePlaceholder != null ? 1 : 0);
+                    return values.ToArray();
+                }
+                finally
+                {
+                    GameController.ResourceSet = keptSet;
+                    TableListScreen.AreaKind = keptKind;
+                    AreaBase.MarkImages = keptMarks;
+                    AreaBase.ExtraImage = keptExtra;
+                }
+            }
+        }
+
+        // Which pose sequence the figure's frame belongs to at its animation step: 0 standing,
+        // 2 seated, -1 neither.
+        static int PoseOf(GameCharacter seat)
+        {
+            if (seat.frame == GameCharacter.frameSequences[2][seat.animStep])
+                return 2;
+            if (seat.frame == GameCharacter.frameSequences[0][seat.animStep])
+                return 0;
+            return -1;
+        }
+
+        // Three seats (7 the player and owner, 8 ready, 9 not), every figure's frame spoilt
+        // first; then step: 0 the join alone, 1 one lobby frame, 2 one frame during a game, 3 one
+        // frame in hall mode, 4 the server's confirmations 8 not ready and 9 ready:
+        // { pose offset, pose } per seat.
+        public static int[] SeatPoses(int step)
+        {
+            using (new Saved())
+            {
+                GameCharacter player = new GameCharacter();
+                player.id = 7;
+                GameSettings.Player = player;
+                AreaBase.SeatCount = 3;
+                ObjectList seats = new ObjectList();
+                foreach (int id in new[] { 7, 8, 9 })
+                {
+                    GameCharacter seat = new GameCharacter();
+                    seat.id = id;
+                    seat.SetName("p" + id);
+                    seat.areaFlag = id == 8;
+                    seat.frame = 99;
+                    seats.Add(seat);
+                }
+                AreaBase area = new AreaBase();
+                area.JoinTable(3, 4, 7, 50, seats);
+                AreaBase.Current = area;
+                bool hall = OverlayScreen.IsActive;
+                try
+                {
+                    if (step == 2)
+                        AreaBase.IsPlaying = true;
+                    OverlayScreen.IsActive = step == 3;
+                    if (step >= 1 && step <= 3)
+                        area.Update();
+                    if (step == 4)
+                    {
+                        area.SetReady(8, false);
+                        area.SetReady(9, true);
+                    }
+                }
+                finally
+                {
+                    OverlayScreen.IsActive = hall;
+                }
+                List<int> values = new List<int>();
+                for (int i = 0; i < 3; i++)
+                {
+                    values.Add(AreaBase.Seat(i).verticalOffset);
+                    values.Add(PoseOf(AreaBase.Seat(i)));
+                }
+                return values.ToArray();
+            }
+        }
+
+        // Four seats placed during a game: "home at the anchor True; rest facing True" when every
+        // seat's home position is its anchor and its rest facing its facing.
+        public static string PlacedHome()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8, 9, 10 }, null, 7, 7);
+                AreaBase.IsPlaying = true;
+                bool home = true, rest = true;
+                for (int i = 0; i < 4; i++)
+                {
+                    GameCharacter seat = AreaBase.Seat(i);
+                    seat.restFacing = 5;
+                    seat.targetX = seat.targetY = -100;
+                }
+                area.PlaceSeatObjects();
+                for (int i = 0; i < 4; i++)
+                {
+                    GameCharacter seat = AreaBase.Seat(i);
+                    int[] anchor = AreaBase.SeatAnchors[AreaBase.SeatAnchorMap[i]];
+                    home &= seat.targetX == anchor[0] && seat.targetY == anchor[1] && seat.x == anchor[0] && seat.y == anchor[1];
+                    rest &= seat.restFacing == seat.facing;
+                }
+                return "home at the anchor " + home + "; rest facing " + rest;
+            }
+        }
+
+        // A second join with a new list: "old list <entries it still holds>".
+        public static string OldListAfterRejoin()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                ObjectList old = AreaBase.Members;
+                Join(area, new[] { 7, 9 }, null, 7, 7);
+                return "old list " + old.Count();
+            }
+        }
+
+        // Five-in-a-row during a game at the scale (and its resource set), the player 7's stone at (3, 4) and 8's at
+        // (5, 6), the own stone image given: per stone drawn { image (0 or 1), x and y from the
+        // board's origin, anchor, width, height }.
+        public static int[] StonesDrawn(int unit, int own)
+        {
+            using (new Saved())
+            using (Fonts fonts = new Fonts())
+            {
+                GameController.ScreenWidth = 320 * unit;
+                GameController.ScreenHeight = 400 * unit;
+                GameController.CenterX = 160 * unit;
+                UiComponent.Unit = unit;
+                int keptSet = GameController.ResourceSet;
+                GameController.ResourceSet = unit;
+                FiveInRowArea.ResetForTests();
+                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                GameController.ResourceSet = keptSet;
+                area.ownStoneImage = own;
+                area.OnGameStart(7, 30);
+                area.OnGameMove(7, 3, 4, 8);
+                area.OnGameMove(8, 5, 6, 7);
+                area.PaintContent(fonts.surface);
+                int ox = area.viewLeft - area.scrollX, oy = area.viewTop - area.scrollY;
+                List<int> values = new List<int>();
+                List<int> r = fonts.recording.rows;
+                for (int i = 0; i < fonts.recording.images.Count; i++)
+                {
+                    GameImage image = fonts.recording.images[i];
+                    int which = image == null ? -1 : image == area.stoneImages[0] ? 0 : image == area.stoneImages[1] ? 1 : -1;
+                    if (which == -1)
+                        continue;
+                    int row = i * SurfaceRecording.RowWidth;
+                    values.AddRange(new[] { which, r[row + 7] - ox, r[row + 8] - oy, r[row + 9], image.width, image.height });
+                }
+                FiveInRowArea.ResetForTests();
+                return values.ToArray();
+            }
+        }
+
+        // Seats 7 (the player, ready) and 8 (the owner) stored at (100, 120) and (150, 120),
+        // joined (which loads the marks) and painted in the lobby or during a game at the scale:
+        // per mark drawn { mark (0 ready, 1 owner), x, y, anchor }.
+        public static int[] MarksDrawn(int unit, bool playing)
+        {
+            GameImage[] keptMarks = AreaBase.MarkImages;
+            GameImage keptExtra = AreaBase.ExtraImage;
+            using (new Saved())
+            using (Fonts fonts = new Fonts())
+            {
+                try
+                {
+                    UiComponent.Unit = unit;
+                    AreaBase.MarkImages = new GameImage[2];
+                    AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, new[] { true, false }, 7, 8);
+                    AreaBase.Seat(0).x = 100;
+                    AreaBase.Seat(1).x = 150;
+                    AreaBase.Seat(0).y = AreaBase.Seat(1).y = 120;
+                    AreaBase.IsPlaying = playing;
+                    area.PaintSeatObjects(fonts.surface);
+                    List<int> values = new List<int>();
+                    List<int> r = fonts.recording.rows;
+                    for (int i = 0; i < fonts.recording.images.Count; i++)
+                    {
+                        GameImage image = fonts.recording.images[i];
+                        int which = image == null ? -1 : image == AreaBase.MarkImages[0] ? 0 : image == AreaBase.MarkImages[1] ? 1 : -1;
+                        if (which == -1)
+                            continue;
+                        int row = i * SurfaceRecording.RowWidth;
+                        values.AddRange(new[] { which, r[row + 7], r[row + 8], r[row + 9] });
+                    }
+                    return values.ToArray();
+                }
+                finally
+                {
+                    AreaBase.MarkImages = keptMarks;
+                    AreaBase.ExtraImage = keptExtra;
+                }
+            }
+        }
+
+        // Seats 7 and 8 with spots (10, 20) and (30, 40); moves the participant of id to its
+        // spot: "<result>; 7 at x,y state s; 8 at x,y state s".
+        public static string SeatSpot(int id)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                AreaBase.SeatSpots.Add(new SlotEntry(10, 20));
+                AreaBase.SeatSpots.Add(new SlotEntry(30, 40));
+                for (int i = 0; i < 2; i++)
+                {
+                    AreaBase.Seat(i).x = AreaBase.Seat(i).y = 5;
+                    AreaBase.Seat(i).state = 0;
+                }
+                bool moved = area.MoveToSeatSpot(id);
+                string text = moved.ToString();
+                for (int i = 0; i < 2; i++)
+                {
+                    GameCharacter seat = AreaBase.Seat(i);
+                    text += "; " + seat.id + " at " + seat.x + "," + seat.y + " state " + seat.state;
+                }
+                return text;
+            }
+        }
+
+        // A key (the select slot) and a release pending, then the move command on the player's
+        // turn or the other's: "key <still pressed>; release <still pending>".
+        public static string MoveCommandKeys(bool myTurn)
+        {
+            using (new Saved())
+            {
+                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                area.OnGameStart(myTurn ? 7 : 8, 30);
+                GameController.KeyPressed[0] = true;
+                GameController.PointerReleased = true;
+                area.OnCommandFour();
+                string text = "key " + GameController.KeyPressed[0] + "; release " + GameController.PointerReleased;
+                GameController.ClearKeyPressed();
+                return text;
+            }
+        }
+
+        // ---- Commands of the message boxes and the leave ----------------------------------------
+
+        // The area's command id during a game: "popup <list popup open>; playing <flag>; turn <id>".
+        public static string BoxCommand(int id)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                AreaBase.IsPlaying = true;
+                area.TurnId = 8;
+                ListPopup.instance = null;
+                UiComponent dialog = GameController.ActiveDialog;
+                GameController.ActiveDialog = null;
+                area.OnCommand(id);
+                bool popup = ListPopup.instance != null && GameController.ActiveDialog == ListPopup.instance;
+                GameController.ActiveDialog = dialog;
+                ListPopup.instance = null;
+                return "popup " + popup + "; playing " + AreaBase.IsPlaying + "; turn " + area.TurnId;
+            }
+        }
+
+        // The text-entry dialog's commands over the shared transport: 100 with "-3" (nothing),
+        // 100 with "x" (nothing), 100 with "12", 101 with "pw".
+        public static void SendDialogRequests()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                TextPromptDialog dialog = GameController.TextEntryDialog;
+                if (dialog == null)
+                    throw new InvalidOperationException("no text-entry dialog");
+                string kept = dialog.GetText();
+                foreach (string text in new[] { "-3", "x", "12" })
+                {
+                    dialog.Field.SetText(text);
+                    area.OnCommand(100);
+                }
+                dialog.Field.SetText("pw");
+                area.OnCommand(101);
+                dialog.Field.SetText(kept);
+                GameController.HideMessageBox();
+            }
+        }
+
+        // Leaving a table of that many seats with the menu and start commands shown: "left
+        // <id or none>; center <id or none>".
+        public static string LeaveCommands(int seatCount)
+        {
+            using (new Saved())
+            {
+                int[] ids = new int[seatCount];
+                for (int i = 0; i < seatCount; i++)
+                    ids[i] = i == 0 ? 7 : i == 1 ? 8 : -1;
+                AreaBase area = Join(new AreaBase(), ids, null, 7, 7);
+                area.LeftCommand = AreaBase.MenuCommand;
+                area.MiddleCommand = AreaBase.StartCommand;
+                area.OnMenuCommand(5);
+                GameController.HideMessageBox();
+                return "left " + (area.LeftCommand == null ? "none" : area.LeftCommand.Id.ToString()) + "; center "
+                    + (area.MiddleCommand == null ? "none" : area.MiddleCommand.Id.ToString());
+            }
+        }
+
         // ---- Painting ---------------------------------------------------------------------------
 
         // A seat stored at (x, y) at the display scale, in the lobby or during a game:

@@ -25,7 +25,6 @@ namespace GameTests
             World.tileCodes = null;
             World.mapWidth = 0;
             World.objects = new ObjectList();
-            World.Items = new ObjectList();
             World.selectedObject = null;
             GameSettings.Player = null;
             GameController.CurrentScreen = null;
@@ -39,17 +38,16 @@ namespace GameTests
             GameController.Font6 = quietFont;
             MapCamera.instance = new MapCamera();
             UiComponent.Unit = 1;
-            ScreenMapObject.Scale = 1;
-            MultiListScreen.ItemLists = new ObjectList[] { new ObjectList(), new ObjectList(), new ObjectList() };
-            MultiListScreen.PenCorner = new SlotEntry(240, 120);
-            MultiListScreen.PenWidth = 6;
-            MultiListScreen.CursorTileX = -1;
-            MultiListScreen.CursorTileY = -1;
-            MultiListScreen.MarkerA = DrawRecorder.Image(4, 4);
-            MultiListScreen.MarkerB = DrawRecorder.Image(5, 5);
-            MultiListScreen.MarkerC = DrawRecorder.Image(6, 6);
-            MultiListScreen.MarkerSheet = new SpriteSheet(DrawRecorder.Image(8, 16), 8, 8);
-            MultiListScreen.StatusSheet = new SpriteSheet(DrawRecorder.Image(9, 26), 9, 13);
+            MapObject.scale = 1;
+            World.effects = new ObjectList();
+            FarmScreen.thrownFeed = new ObjectList[] { new ObjectList(), new ObjectList() };
+            FarmScreen.leftAnchor = new SlotEntry(240, 120);
+            FarmScreen.pastureHeight = 6;
+            FarmScreen.cursor = new SlotEntry(-1, -1);
+            FarmScreen.cellImages = new GameImage[] { DrawRecorder.Image(4, 4), DrawRecorder.Image(5, 5) };
+            FarmScreen.markImage = DrawRecorder.Image(6, 6);
+            FarmScreen.cellSheet = new SpriteSheet(DrawRecorder.Image(8, 16), 8, 8);
+            FarmScreen.needIconSheet = new SpriteSheet(DrawRecorder.Image(9, 26), 9, 13);
             entity = null;
         }
 
@@ -211,21 +209,18 @@ namespace GameTests
             foreach (string value in rows.Split(','))
                 values.Add(int.Parse(value));
             int[] items = values.ToArray();
-            ObjectList list = MultiListScreen.ItemLists[1];
+            ObjectList list = FarmScreen.thrownFeed[1];
             list.Clear();
             for (int i = 0; i + 2 < items.Length; i += 3)
             {
-                FieldItem item = new FieldItem();
-                item.x = items[i];
-                item.y = items[i + 1];
+                FeedPiece item = new FeedPiece(items[i], items[i + 1], i / 3, 0, 0, items[i + 1]);
                 item.Marked = items[i + 2];
-                item.Id = (short)(i / 3);
                 list.Add(item);
             }
             bool[] seen = new bool[list.Count() + 1];
             for (int i = 0; i < n; i++)
             {
-                FieldItem picked = ((PenAnimal)entity).PickItem() as FieldItem;
+                FeedPiece picked = ((PenAnimal)entity).PickItem() as FeedPiece;
                 seen[picked == null ? list.Count() : picked.Id] = true;
             }
             StringBuilder text = new StringBuilder();
@@ -293,8 +288,7 @@ namespace GameTests
             item.markerA = (markers & 1) != 0;
             item.markerB = (markers & 2) != 0;
             item.markerC = (markers & 4) != 0;
-            MultiListScreen.CursorTileX = cursor ? 5 : -1;
-            MultiListScreen.CursorTileY = cursor ? 4 : -1;
+            FarmScreen.cursor = cursor ? new SlotEntry(5, 4) : new SlotEntry(-1, -1);
         }
 
         public static string PaintItem()

@@ -14,7 +14,7 @@ namespace GameTests
         public static readonly int[] Schedule = {
             SurfaceCases.Rect, SurfaceCases.Lines, SurfaceCases.EmptyFills, SurfaceCases.CacheLimit, SurfaceCases.Anchor,
             SurfaceCases.ClippedRegions, SurfaceCases.Sprites, SurfaceCases.TextLeft, SurfaceCases.OutlineNewer,
-            SurfaceCases.OutlineOlder, SurfaceCases.TextRight, SurfaceCases.ClippedFillAndText, ResourcesCase
+            SurfaceCases.OutlineOlder, SurfaceCases.TextRight, SurfaceCases.ClippedFillAndText, SurfaceCases.Gathered, ResourcesCase
         };
 
         // The game's resources from the player's Data folder: the palette picture at (10, 10), an

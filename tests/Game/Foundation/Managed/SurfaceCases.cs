@@ -22,6 +22,7 @@ namespace GameTests
         public const int OutlineOlder = 10;
         public const int TextRight = 11;
         public const int ClippedFillAndText = 12;
+        public const int Gathered = 13;
 
         // Column colours of the striped test picture (0xRRGGBB).
         public static readonly int[] Stripes = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080, 0xFF8000,
@@ -151,6 +152,17 @@ namespace GameTests
                 ScriptHost.NewerDevice = true;
                 GameController.ScreenWidth = 0;
                 TextFont(0).DrawString(surface, "Hello Hello", 10, 70, 0);
+                break;
+            case Gathered:
+                // Gathered: a 20 x 20 green picture at (100, 100) and a red diagonal across it
+                // asked for after it; a blue picture at (200, 50) and a red line clear of it.
+                surface.BeginGathering();
+                surface.DrawImage(Solid(20, 20, 0x00FF00), 100, 100, 0);
+                surface.SetColor(0xFF0000);
+                surface.DrawLine(95, 95, 125, 125);
+                surface.DrawImage(Solid(10, 10, 0x0000FF), 200, 50, 0);
+                surface.DrawLine(150, 150, 180, 170);
+                surface.EndGathering();
                 break;
             case TextRight:
                 GameController.ScreenWidth = 200;

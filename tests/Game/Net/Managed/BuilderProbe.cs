@@ -47,7 +47,7 @@ namespace GameTests
             MessageBox.dimBackground = true;
             World.savedX = 0;
             World.savedY = 0;
-            MultiListScreen.PendingChoice = 0;
+            FarmScreen.pendingChoice = 0;
         }
 
         public static void Connect(int port)
@@ -82,10 +82,10 @@ namespace GameTests
             GameController.MessageBox.mode = MessageBox.Closed;
             GameController.MessageBox.Show("Question", null);
             MessageBox.dimBackground = true;
-            MultiListScreen.PendingChoice = 3;
+            FarmScreen.pendingChoice = 3;
             Recorder recorder = new Recorder();
             Run(new MapRequests(recorder), new ItemRequests(recorder), new ListRequests(recorder), call, new int[8], "");
-            return new string[] { recorder.boxAtSend, Box(), "backdrop " + (MessageBox.dimBackground ? "on" : "off") + ", pending " + MultiListScreen.PendingChoice };
+            return new string[] { recorder.boxAtSend, Box(), "backdrop " + (MessageBox.dimBackground ? "on" : "off") + ", pending " + FarmScreen.pendingChoice };
         }
 
         // "no box", or "box '<text>' mode <mode>" while the message box is the active dialog

@@ -120,7 +120,7 @@ namespace GameTests
             System.Runtime.CompilerServices.RuntimeHelpers.RunClassConstructor(typeof(TextBox).TypeHandle);
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
-            MultiListScreen.ListsLoaded = 0;
+            FarmScreen.produce = null;
             OverlayScreen.IsActive = false;
             ChatInputPanel.IsOpen = true;
             MapCamera.GetInstance().zoom = 1.5f;

@@ -6,9 +6,11 @@ using Game.Screens;
 
 namespace GameTests
 {
-    // The field's creatures (FieldEntity, GuardEntity, FollowerActor) and the item screen's
-    // entity lists (EntityLists: commands 61, 78 and 79 read from byte bodies), over table
-    // records of the test's own and the multi-list screen's stand-in values.
+    // The farm's creatures (FieldEntity, GuardEntity, FollowerActor) and the farm's entity lists
+    // (EntityLists: commands 61, 78 and 79 read from byte bodies, handed to the farm screen),
+    // over table records of the test's own and the farm screen's pasture values. A 61 is read as
+    // the player's own farm (the player takes its owner id) without building the farm map, so
+    // that the lists it hands over are what the farm keeps.
     public static class FieldProbe
     {
         static MapEntity entity;
@@ -33,13 +35,19 @@ namespace GameTests
             // So do the values the map screen's server entry points are handed.
             GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
             GameController.ActiveDialog = null;
-            MultiListScreen.FieldOrigin = new SlotEntry(48, 24);
-            MultiListScreen.FieldColumns = 8;
-            MultiListScreen.FieldWidth = 10;
-            MultiListScreen.FieldOwner = 77;
-            MultiListScreen.Slots = new ObjectList();
-            MultiListScreen.Entities = new ObjectList();
-            MultiListScreen.UseEntryAnswer = true;
+            NetTransport.GetInstance().Disconnect();
+            NetTransport.GetInstance().SendQueue.Clear();
+            FarmScreen.rightAnchor = new SlotEntry(48, 24);
+            FarmScreen.pastureWidth = 8;
+            FarmScreen.pastureHeight = 10;
+            FarmScreen.ownerId = 77;
+            FarmScreen.cells = new ObjectList();
+            FarmScreen.animals = new ObjectList();
+            FarmScreen.items = new ObjectList();
+            FarmScreen.pendingChoice = 0;
+            GameController.FloatingTexts = new ObjectList();
+            FarmScreen screen = FarmScreen.GetInstance();
+            screen.pendingVisits = null;
             FieldEntity.Count = 0;
             FieldEntity.SelectedItem = -1;
             FieldEntity.CollectPoint = new SlotEntry(200, 100);
@@ -67,9 +75,10 @@ namespace GameTests
             switch (field)
             {
                 case "map": World.mapId = value; break;
-                case "owner": MultiListScreen.FieldOwner = value; break;
+                case "owner": FarmScreen.ownerId = value; break;
                 case "chase": GuardEntity.ChaseVisitors = (byte)value; break;
-                case "answer": MultiListScreen.UseEntryAnswer = value != 0; break;
+                // Whether the farm owns the chosen item 4 (the animals' use of it is then sent).
+                case "answer": FarmScreen.items = new ObjectList(); if (value != 0) FarmScreen.items.Add(OwnedEntry(4)); break;
                 case "fieldSelected": FieldEntity.SelectedItem = (short)value; break;
                 case "guardSelected": GuardEntity.SelectedItem = (short)value; break;
                 case "playerX": GameSettings.Player.x = value; break;
@@ -138,7 +147,12 @@ namespace GameTests
         {
             ByteReader r = new ByteReader(body);
             if (command == 61)
+            {
+                if (body.Length >= 4)
+                    GameSettings.Player.id = (body[0] << 24) | ((body[1] & 0xFF) << 16) | ((body[2] & 0xFF) << 8) | (body[3] & 0xFF);
+                FarmScreen.GetInstance().fullSetup = false;
                 EntityLists.Read61(r);
+            }
             else if (command == 78)
                 EntityLists.Read78(r);
             else
@@ -149,24 +163,59 @@ namespace GameTests
         public static string Lists()
         {
             StringBuilder text = new StringBuilder("slots");
-            for (int i = 0; i < MultiListScreen.Slots.Count(); i++)
+            for (int i = 0; i < FarmScreen.cells.Count(); i++)
             {
-                TimedMapItem item = (TimedMapItem)MultiListScreen.Slots.Get(i);
+                TimedMapItem item = (TimedMapItem)FarmScreen.cells.Get(i);
                 text.Append(" [record ").Append(item.recordId).Append(" minutes ").Append(item.elapsedMinutes).Append(" seconds ").Append(item.elapsedSeconds)
                     .Append(" percent ").Append(item.percent).Append(" stage ").Append(item.stage).Append(" flags ").Append(item.slotFlag ? 1 : 0)
                     .Append(item.markerA ? 1 : 0).Append(item.markerB ? 1 : 0).Append(item.visible ? " visible" : "").Append(']');
             }
             text.Append(" | entities");
-            for (int i = 0; i < MultiListScreen.Entities.Count(); i++)
-                text.Append(" [").Append(Describe((MapEntity)MultiListScreen.Entities.Get(i))).Append(']');
+            for (int i = 0; i < FarmScreen.animals.Count(); i++)
+                text.Append(" [").Append(Describe((MapEntity)FarmScreen.animals.Get(i))).Append(']');
             text.Append(" | counts ").Append(FollowerActor.Count).Append(' ').Append(FieldEntity.Count).Append(' ').Append(GuardEntity.Count);
             return text.ToString();
         }
 
         // The screen's creature at the index is the object it was before the read.
         static object kept;
-        public static void Keep(int index) { kept = MultiListScreen.Entities.Get(index); }
-        public static bool SameAsKept(int index) { return MultiListScreen.Entities.Get(index) == kept; }
+        public static void Keep(int index) { kept = FarmScreen.animals.Get(index); }
+        public static bool SameAsKept(int index) { return FarmScreen.animals.Get(index) == kept; }
+
+        // The farm shown: its owner and the two extra column counts.
+        public static string Farm() { return "owner " + FarmScreen.ownerId + " extra " + FarmScreen.extraColumnsA + " " + FarmScreen.extraColumnsB; }
+
+        // The floating texts over the map, in order.
+        public static string Floating()
+        {
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; i < GameController.FloatingTexts.Count(); i++)
+            {
+                FloatingText floating = (FloatingText)GameController.FloatingTexts.Get(i);
+                text.Append(i == 0 ? "" : " ").Append(floating.text).Append('@').Append(floating.x).Append(',').Append(floating.y);
+            }
+            return text.ToString();
+        }
+
+        // "stages a b ..." of the farm's cells.
+        public static string CellStages()
+        {
+            StringBuilder text = new StringBuilder("stages");
+            for (int i = 0; i < FarmScreen.cells.Count(); i++)
+                text.Append(' ').Append(((TimedMapItem)FarmScreen.cells.Get(i)).cropStage);
+            return text.ToString();
+        }
+
+        // The requests waiting to be sent, oldest first.
+        public static string[] Sent() { return HandlerProbe.Queued(); }
+
+        static KeyedEntry OwnedEntry(int id)
+        {
+            KeyedEntry entry = new KeyedEntry();
+            entry.id = (short)id;
+            entry.count = 1;
+            return entry;
+        }
     }
 
     // Fuzz target of the item screen's entity lists (mirel-managed-fuzz EntityListFuzz): the
@@ -188,9 +237,9 @@ namespace GameTests
             sbyte[] body = new sbyte[input.Length - 1];
             Array.Copy(input, 1, body, 0, body.Length);
             // A field of two creatures and a timed item, for 78 and 79 (and 61's reuse on map 24).
-            MultiListScreen.Entities.Add(new FieldEntity(0, 62));
-            MultiListScreen.Entities.Add(new GuardEntity(1, 63));
-            MultiListScreen.Slots.Add(new TimedMapItem());
+            FarmScreen.animals.Add(new FieldEntity(0, 62));
+            FarmScreen.animals.Add(new GuardEntity(1, 63));
+            FarmScreen.cells.Add(new TimedMapItem());
             int command = commands[choice % 3];
             try
             {
@@ -201,8 +250,8 @@ namespace GameTests
                 if (failure.TargetSite == null || failure.TargetSite.DeclaringType != typeof(ByteReader))
                     throw;
             }
-            for (int i = 0; i < MultiListScreen.Entities.Count(); i++)
-                if (MultiListScreen.Entities.Get(i) == null)
+            for (int i = 0; i < FarmScreen.animals.Count(); i++)
+                if (FarmScreen.animals.Get(i) == null)
                     throw new Exception("A null creature in the list");
             return command * 10 + (choice / 3) % 3;
         }

@@ -8,15 +8,15 @@ using Game.Screens;
 namespace GameTests
 {
     // The three screen message handlers over the dispatcher's probe (DispatchProbe.Reset and
-    // Install): what a test sets up before a message (map code, stock list, table state) and
-    // reads back after it (the stock list, the player's values, the keyboard's listener, the
-    // requests queued on the shared transport).
+    // Install): what a test sets up before a message (map code, the farm's items, table state)
+    // and reads back after it (the farm's items, the player's values, the keyboard's listener,
+    // the requests queued on the shared transport).
     public static class HandlerProbe
     {
         public static void Reset()
         {
             DispatchProbe.Reset();
-            MultiListScreen.StockList = new ObjectList();
+            FarmRepliesProbe.ResetFarm();
             KeyboardInput.Listener = null;
             KeyboardInput.Keyboard = null;
             RoomProbe.ResetRoom();
@@ -28,25 +28,30 @@ namespace GameTests
         public static void SetMapCode(int code) { World.mapId = code; }
         public static void SetLoadedVersion(int version) { DataTables.LoadedVersion = version; }
 
+        // An owned item of the farm, with an item template of its id.
         public static void AddStock(int id, int count)
         {
             KeyedEntry entry = new KeyedEntry();
             entry.id = (short)id;
             entry.count = count;
-            MultiListScreen.StockList.Add(entry);
+            FarmScreen.items.Add(entry);
+            FarmRepliesProbe.AddTemplate(id, 0, 0, 0, 0, false);
         }
 
-        // "id:count" of each stocked entry, comma-separated.
+        // "id:count" of each owned item, comma-separated.
         public static string Stock()
         {
             List<string> parts = new List<string>();
-            for (int i = 0; i < MultiListScreen.StockList.Count(); i++)
+            for (int i = 0; i < FarmScreen.items.Count(); i++)
             {
-                KeyedEntry entry = (KeyedEntry)MultiListScreen.StockList.Get(i);
+                KeyedEntry entry = (KeyedEntry)FarmScreen.items.Get(i);
                 parts.Add(entry.id + ":" + entry.count);
             }
             return string.Join(",", parts.ToArray());
         }
+
+        // The farm as the replies left it (FarmRepliesProbe.Farm).
+        public static string Farm() { return FarmRepliesProbe.Farm(); }
 
         // "balance b counter1 c bytes a/b".
         public static string Player()

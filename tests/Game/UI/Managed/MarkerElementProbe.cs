@@ -55,19 +55,21 @@ namespace GameTests
             GameController.ScreenWidth = 320;
             MapCamera.instance = new MapCamera();
             MapCamera.GetInstance().x = 100;
-            MultiListScreen.WalkerSheet = new SpriteSheet(Picture("walker", 10), 10, 10);
-            MultiListScreen.WalkerState = -1;
-            MultiListScreen.WalkerFrame = 0;
-            MultiListScreen.ElementMarkerImage = Picture("image", 40);
-            MultiListScreen.FirstMarkerSheet = new SpriteSheet(Picture("first", 10), 10, 10);
-            MultiListScreen.SecondMarkerSheet = new SpriteSheet(Picture("second", 10), 10, 10);
-            MultiListScreen.MarkerStatusA = -1;
-            MultiListScreen.MarkerStatusB = -1;
-            MultiListScreen.FirstMarkerPositions = new ObjectList();
-            MultiListScreen.SecondMarkerPositions = new ObjectList();
-            MultiListScreen.TypeIcons.Clear();
-            MultiListScreen.EntityCounts.Clear();
-            MultiListScreen.Entities = new ObjectList();
+            // The farm's element pictures and state: the tool sheet while a work step runs (at
+            // its frame), the next plot's sign, the two feeding spots' sheets with the chosen
+            // feeds of group 2 (-5) and of the guard (-6), the two trough rows and the animals.
+            FarmScreen.toolSheet = new SpriteSheet(Picture("walker", 10), 10, 10);
+            FarmScreen.workKind = -1;
+            FarmScreen.workFrame = 0;
+            FarmScreen.plotSignImage = Picture("image", 40);
+            FarmScreen.elementSheetA = new SpriteSheet(Picture("first", 10), 10, 10);
+            FarmScreen.elementSheetB = new SpriteSheet(Picture("second", 10), 10, 10);
+            GuardEntity.SelectedItem = -1;
+            FieldEntity.SelectedItem = -1;
+            FarmScreen.troughSpotsA = new ObjectList();
+            FarmScreen.troughSpotsB = new ObjectList();
+            DataTables.TableRecords = new ObjectList();
+            FarmScreen.animals = new ObjectList();
             foreach (int id in new int[] { UiElement.MarkerIcon, 31, 32, 41, 42 })
                 GameDataCache.Icons.Put(GameDataCache.KeyText(id), ImageEntry.Of(Picture("icon" + id, 40)));
             GameCharacter player = new GameCharacter();
@@ -80,9 +82,21 @@ namespace GameTests
         {
             MapObject.scale = UiComponent.Unit;
             GameDataCache.Icons = new ObjectTable();
-            MultiListScreen.Entities = new ObjectList();
-            MultiListScreen.TypeIcons.Clear();
-            MultiListScreen.EntityCounts.Clear();
+            FarmScreen.animals = new ObjectList();
+            DataTables.TableRecords = new ObjectList();
+            FarmScreen.workKind = -1;
+            GuardEntity.SelectedItem = -1;
+            FieldEntity.SelectedItem = -1;
+        }
+
+        // An animal kind whose animal icon is `animalIcon` and produce icon `produceIcon`.
+        static void AddKind(int kind, int animalIcon, int produceIcon)
+        {
+            TableRecord record = new TableRecord();
+            record.Id = (sbyte)kind;
+            record.extraB = (short)animalIcon;
+            record.extraC = (short)produceIcon;
+            DataTables.TableRecords.Add(record);
         }
 
         static string Paint(int kind, int x, int y, int width)
@@ -103,10 +117,10 @@ namespace GameTests
                 Reset(scale);
                 if (state != 0)
                 {
-                    MultiListScreen.WalkerState = 1;
-                    MultiListScreen.WalkerFrame = 3;
-                    MultiListScreen.MarkerStatusA = 5;
-                    MultiListScreen.MarkerStatusB = 6;
+                    FarmScreen.workKind = 1;
+                    FarmScreen.workFrame = 3;
+                    GuardEntity.SelectedItem = 5;
+                    FieldEntity.SelectedItem = 6;
                 }
                 if (state == 2)
                     GameSettings.Player.facing = MapWalker.faceBack;
@@ -132,19 +146,19 @@ namespace GameTests
         public static string Icons(int countedType, int count)
         {
             Reset(1);
-            MultiListScreen.FirstMarkerPositions.Add(new SlotEntry(100, 50, 7));
-            MultiListScreen.FirstMarkerPositions.Add(new SlotEntry(60, 50, 7));
-            MultiListScreen.FirstMarkerPositions.Add(new SlotEntry(100, 50, 8));
-            MultiListScreen.TypeIcons[7] = new int[] { 31, 32 };
-            MultiListScreen.TypeIcons[8] = new int[] { 41, 42 };
+            FarmScreen.troughSpotsA.Add(new SlotEntry(100, 50, 7));
+            FarmScreen.troughSpotsA.Add(new SlotEntry(60, 50, 7));
+            FarmScreen.troughSpotsA.Add(new SlotEntry(100, 50, 8));
+            AddKind(7, 31, 32);
+            AddKind(8, 41, 42);
             MapEntity entity = new MapEntity();
             entity.Kind = (sbyte)countedType;
-            MultiListScreen.Entities.Add(entity);
-            MultiListScreen.EntityCounts[entity] = count;
+            entity.StateValue = count;
+            FarmScreen.animals.Add(entity);
             string first = Paint(-8, 100, 50, 20);
             // The same records seen by kind -7 through the second list.
-            MultiListScreen.SecondMarkerPositions = MultiListScreen.FirstMarkerPositions;
-            MultiListScreen.FirstMarkerPositions = new ObjectList();
+            FarmScreen.troughSpotsB = FarmScreen.troughSpotsA;
+            FarmScreen.troughSpotsA = new ObjectList();
             string result = first + " || " + Paint(-7, 100, 50, 20) + " || " + Paint(-8, 100, 50, 20);
             Restore();
             return result;
