@@ -69,14 +69,22 @@ namespace Game.Screens
                 KeepMap(player, x, y);
             else
             {
+                // The map loads again and empties its lists: the player joins the new lists. One
+                // that was not on the map (the first entry after the login onto the login form's
+                // own map) takes the entry's point, as on another map.
+                bool wasOnMap = IsOnMap(player);
                 if (player != null)
                     player.busy = false;
                 if (World.mapId == 14 || World.mapId == 15 || World.mapId == 16)
                     UiComponent.Zoom = 1.0f;
-                if (!(World.loadedSheetVariant != -1 && number == World.mapId) && player != null)
+                if (player != null && (!wasOnMap || !(World.loadedSheetVariant != -1 && number == World.mapId)))
                     player.SetPosition(x, y);
                 if (world != null)
+                {
                     world.LoadMap(number + 1, true);
+                    if (player != null && !IsOnMap(player))
+                        World.AddObject(player);
+                }
             }
 
             MapCamera camera = MapCamera.GetInstance();
@@ -118,14 +126,21 @@ namespace Game.Screens
             GameController.HideMessageBox();
         }
 
+        // Whether the character is among the map's objects.
+        static bool IsOnMap(GameCharacter character)
+        {
+            for (int i = 0; character != null && i < World.objects.Count(); i++)
+                if (World.objects.Get(i) == character)
+                    return true;
+            return false;
+        }
+
         // The same map stays: its lists are emptied and the player put back on it. A player that
         // was not on it (the first entry after the login, whose record made a new player, onto the
         // login form's own map) takes the entry's point instead of staying at (0, 0).
         static void KeepMap(GameCharacter player, short x, short y)
         {
-            bool wasOnMap = false;
-            for (int i = 0; player != null && i < World.objects.Count() && !wasOnMap; i++)
-                wasOnMap = World.objects.Get(i) == player;
+            bool wasOnMap = IsOnMap(player);
             fishingLines.Clear();
             World.objects.Clear();
             World.effects.Clear();

@@ -23,7 +23,20 @@ namespace player_process
         // when it did not start.
         int Start(const std::string& script, const std::string& options = "")
         {
-            const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"" + (options.empty() ? "" : " " + options) + "'";
+            return StartWith(" -script \"" + script + "\"" + (options.empty() ? "" : " " + options));
+        }
+
+        // Starts the peer on its own scenario (no script, as `make play` runs it).
+        int StartOwnScenario() { return StartWith(""); }
+
+        // The peer's lines so far: one per connection and frame.
+        std::string Output() { return m_Process.Output(); }
+        size_t WaitFor(const std::string& text, int seconds) { return m_Process.WaitFor(text, seconds); }
+
+    private:
+        int StartWith(const std::string& arguments)
+        {
+            const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\"" + arguments + "'";
             if (!m_Process.Start(command, "/bin/sh"))
                 return 0;
             const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
@@ -35,11 +48,6 @@ namespace player_process
             return std::atoi(m_Process.Output().c_str() + at + listening.size());
         }
 
-        // The peer's lines so far: one per connection and frame.
-        std::string Output() { return m_Process.Output(); }
-        size_t WaitFor(const std::string& text, int seconds) { return m_Process.WaitFor(text, seconds); }
-
-    private:
         RunningPlayer m_Process;
         pid_t m_Pid = 0;
     };

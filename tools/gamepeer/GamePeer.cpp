@@ -512,7 +512,8 @@ void Peer::OnFrame(const Frame& frame)
         return;
     }
     for (const Rule& rule : m_Options.rules)
-        if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && m_Socket >= 0 && !m_Closing)
+        if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && (!rule.matchBody || rule.body == frame.body) &&
+            m_Socket >= 0 && !m_Closing)
         {
             RunSteps(rule.steps);
             if (!rule.answer)

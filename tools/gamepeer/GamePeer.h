@@ -152,6 +152,9 @@ struct Rule
     // On-command rules only: frames computed from the received frame (a server with state of
     // its own, such as the farm's), sent after `steps`; none when it gives none.
     std::function<std::vector<Frame>(const Frame&)> answer;
+    // With matchBody, an on-command rule runs only on a frame whose body is exactly this.
+    bool matchBody = false;
+    std::vector<uint8_t> body;
 };
 
 struct Options

@@ -15,6 +15,7 @@
 //   -farm PATH       answers the farm's requests 60 to 74 from a farm kept by the peer, one
 //                    line each (GamePeerFarm.h: player, balance, seed, farm, cell, animal,
 //                    crop, kind, price, grow, ...); every request is also logged decoded
+//   (none of -script, -farm and -table: the peer's own scenario, from the login onto a map)
 //   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
 //                    each: seats N, area ROOM TABLE, kind K, value V, start B,
 //                    player ID NAME BALANCE [EXPERIENCE [ICON]],
@@ -24,6 +25,7 @@
 //                    (a piece: hex bytes, or mover, next or self for a player's id)
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerFarm.h"
+#include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
 #include <csignal>
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
     std::unique_ptr<gamepeer::TableOptions> table;
     std::string portFile;
     std::shared_ptr<gamepeer::FarmServer> farmServer;
+    bool scripted = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -143,6 +146,7 @@ int main(int argc, char** argv)
             std::ifstream script(argv[++i]);
             if (!script)
                 return Usage(std::string("cannot read the script ") + argv[i]);
+            scripted = true;
             std::string line;
             for (int lineNumber = 1; std::getline(script, line); ++lineNumber)
             {
@@ -202,6 +206,10 @@ int main(int argc, char** argv)
         else
             return Usage("unknown option '" + option + "'");
     }
+
+    // Neither a script, a farm nor a table: the peer's own scenario (GamePeerPlay.h).
+    if (!scripted && !farmServer && !table)
+        options.rules = gamepeer::PlayRules();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

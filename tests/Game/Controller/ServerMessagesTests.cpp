@@ -61,7 +61,8 @@ using namespace ServerMessagesCases;
 // Variant -1: only the failure box with the retry command 52; the map, the selection, the camera
 // and the lists stay. The same map (not 14 to 16, no tutorial) is kept: its lists are emptied,
 // the player put back with the entry's characters, and the position still goes out. Otherwise
-// the map loads (the player at the entry's point) and the screen becomes current.
+// the map loads (the player at the entry's point, among its objects) and the screen becomes
+// current.
 TEST_F(ServerMessagesTest, AMapEntryFailsKeepsOrLoadsTheMapAsItsBytesSay)
 {
     const struct
@@ -81,6 +82,11 @@ TEST_F(ServerMessagesTest, AMapEntryFailsKeepsOrLoadsTheMapAsItsBytesSay)
          {" objects 7@100,101 9@60,80 fishing 0 effects 0 ", " current game ", "| 54(00 64 00 65 02) 57(68) | no box"}},
         {"the same map in tutorial mode loads again", 26, 0, "tutorial", {"map 26 world 26 ", " player 300,121 ", " 9@60,80 ", " current game "}},
         {"another map loads", 26, 0, "other map", {"map 26 world 26 ", " player 300,121 ", " 9@60,80 ", " current game ", "| 54(01 2C 00 79 02) 57(68) | no box"}},
+        // A map that loads again empties the lists: the player is back among the objects.
+        {"another map loads with the player on it", 26, 0, "other map", {" objects 7@300,121 9@60,80 fishing 0 "}},
+        {"the same map in tutorial mode loads with the player on it", 26, 0, "tutorial", {" objects 7@300,121 9@60,80 fishing 0 "}},
+        {"a new player's first entry onto the shown map without its sheet takes the entry's point", 26, 0, "new player",
+         {"map 26 world 26 ", " player 300,121 objects 7@300,121 9@60,80 fishing 0 ", " current game ", "| 54(01 2C 00 79 02) 57(68) | no box"}},
     };
     for (const auto& c : cases)
     {

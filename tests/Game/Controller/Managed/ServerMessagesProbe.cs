@@ -152,7 +152,8 @@ namespace GameTests
 
         // 50 for map `number` with variant and the entry (300, 120) and one character (id 9 at
         // 60, 80), case: "shown" the map shown is 26 with its sheet, "tutorial" the same in
-        // tutorial mode, "other screen" the recording screen current, "other map" map 3 shown.
+        // tutorial mode, "other screen" the recording screen current, "other map" map 3 shown,
+        // "new player" the player not on the map shown, whose sheet is not loaded.
         // Answers the map number,
         // the map, the selection, the player's place, the lists, the current screen, what was
         // sent and the box.
@@ -162,6 +163,14 @@ namespace GameTests
             GameController.TutorialFlag = setup == "tutorial";
             if (setup == "other map")
                 World.mapId = 3;
+            // The first entry after the login: a new player, not on the login form's map, whose
+            // sheet is gone, so the same map loads again.
+            if (setup == "new player")
+            {
+                World.objects.Remove(player);
+                World.tileSheet = null;
+                World.loadedSheetVariant = 0;
+            }
             GameScreen.selectedObject = Bren();
             World.selectedObject = Bren();
             GameScreen.fishingLines.Add(new object());

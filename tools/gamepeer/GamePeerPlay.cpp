@@ -1,0 +1,138 @@
+#include "tools/gamepeer/GamePeerPlay.h"
+
+#include "tools/gamepeer/GamePeerData.h"
+#include "tools/gamepeer/GamePeerLogin.h"
+#include "tools/gamepeer/GamePeerMap.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace gamepeer
+{
+namespace
+{
+uint32_t PlayCrc(const uint8_t* bytes, size_t size, uint32_t crc = 0xFFFFFFFFu)
+{
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc;
+}
+
+void PlayPutU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PlayChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data)
+{
+    PlayPutU32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PlayPutU32(out, PlayCrc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
+}
+
+Rule PlayAnswer(int8_t on, int8_t command, std::vector<uint8_t> body)
+{
+    Rule rule;
+    rule.command = on;
+    rule.steps = {Step::Send(command, std::move(body))};
+    return rule;
+}
+}
+
+std::vector<uint8_t> TwoColourPNG(int width, int height, int split, uint32_t left, uint32_t right)
+{
+    // The raw rows: a filter byte 0, then RGB.
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < height; ++y)
+    {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t rgb = x < split ? left : right;
+            raw.push_back(static_cast<uint8_t>(rgb >> 16));
+            raw.push_back(static_cast<uint8_t>(rgb >> 8));
+            raw.push_back(static_cast<uint8_t>(rgb));
+        }
+    }
+    // zlib: the header, stored blocks of at most 65535 bytes, the Adler-32 of the raw bytes.
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size() || at == 0; )
+    {
+        const size_t size = std::min<size_t>(raw.size() - at, 65535);
+        const bool last = at + size == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<uint8_t>(size));
+        z.push_back(static_cast<uint8_t>(size >> 8));
+        z.push_back(static_cast<uint8_t>(~size));
+        z.push_back(static_cast<uint8_t>(~size >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + size));
+        at += size;
+        if (last)
+            break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw)
+    {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PlayPutU32(z, b << 16 | a);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    PlayPutU32(header, static_cast<uint32_t>(width));
+    PlayPutU32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    PlayChunk(png, "IHDR", header);
+    PlayChunk(png, "IDAT", z);
+    PlayChunk(png, "IEND", {});
+    return png;
+}
+
+std::vector<Rule> PlayRules()
+{
+    PlayerRecord player;
+    player.id = kPlayPlayerId;
+    player.calmness = 3;
+    player.balance = 1000;
+    DataCatalogue catalogue;
+    catalogue.first.push_back({kPlayImageId, 1});
+    const int16_t versions[5] = {3, 4, 5, 6, 7};
+    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
+    const std::vector<uint8_t> picture = TwoColourPNG(64, 48, 32, kPlayBodyColour, kPlayHairColour);
+
+    const std::vector<int16_t> look = {kPlayShoesTemplate, kPlayHairTemplate, kPlayBodyTemplate};
+    const MapCharacter self{kPlayPlayerId, "Mira", look, kPlayPlayerX, kPlayPlayerY, -1, 0, 30, -1};
+    // The neighbour wears the body only: the hair's colour on a map picture is the player's.
+    const MapCharacter neighbour{kPlayNeighbourId, "Bren", {kPlayBodyTemplate}, kPlayNeighbourX, kPlayNeighbourY, -1, 2, 40, -1};
+
+    std::vector<Rule> rules;
+    rules.push_back(PlayAnswer(-2, kPlayerRecordCommand, PlayerRecordBody(player)));
+    rules.push_back(PlayAnswer(kCatalogueCommand, kCatalogueCommand, CatalogueBody(catalogue)));
+    rules.push_back(PlayAnswer(kImageRecordCommand, kImageRecordCommand, ImageRecordBody(kPlayImageId, 1, picture)));
+    rules.push_back(PlayAnswer(-15, -15, FrameSetBody({{1, kPlayImageId, 0, 0, 16, 24}, {2, kPlayImageId, 16, 0, 16, 12}})));
+    rules.push_back(PlayAnswer(-16, -16,
+                               TemplateSetBody({{kPlayBodyTemplate, "Body", 50, 1, -8, -24},
+                                                {kPlayHairTemplate, "Hair", 20, 2, -8, -30},
+                                                {kPlayShoesTemplate, "Shoes", 10, 1, -8, -4}})));
+    for (int8_t command : {int8_t(-37), int8_t(-40), int8_t(-41)})
+        rules.push_back(PlayAnswer(command, command, EmptySetBody()));
+    // The look is accepted.
+    rules.push_back(PlayAnswer(-35, -35, {1}));
+    // The world map's places 1 to 6 send -1 with 9: the client state 9 (the map's own screen).
+    Rule place = PlayAnswer(kStateCommand, kStateCommand, StateBody(9));
+    place.matchBody = true;
+    place.body = {9};
+    rules.push_back(place);
+    // The map request: the map it names, the player and the neighbour.
+    rules.push_back(PlayAnswer(kMapEntryCommand, kMapEntryCommand, MapEntryBody(kPlayMap, 0, kPlayPlayerX, kPlayPlayerY, {self, neighbour})));
+    return rules;
+}
+}
