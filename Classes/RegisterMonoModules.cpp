@@ -1,5 +1,6 @@
 #include "Classes/RegisterMonoModules.h"
 
+#include "Classes/GuiBatchDraw.h"
 #include "Platform/Security/SecureStore.h"
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
 #include "Runtime/Input/TimeManager.h"
@@ -83,4 +84,6 @@ void RegisterManagedModules()
     MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreSave", reinterpret_cast<void*>(&_secureStoreSave));
     MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreLoad", reinterpret_cast<void*>(&_secureStoreLoad));
     MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreRemove", reinterpret_cast<void*>(&_secureStoreRemove));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_guiDrawTexturesRotated", reinterpret_cast<void*>(&_guiDrawTexturesRotated));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_guiDrawTextures", reinterpret_cast<void*>(&_guiDrawTextures));
 }

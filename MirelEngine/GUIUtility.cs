@@ -246,23 +246,6 @@ namespace MirelEngine
             GUI.matrix = around * matrix;
         }
 
-        // Draws quads of the texture, each rotated about its own pivot, where
-        // RotateAroundPivot(angle, pivot), Graphics.DrawTexture(rect, texture) and
-        // RotateAroundPivot(-angle, pivot) would put it, in one draw and in order; the GUI matrix
-        // is left exactly as it is. Seven floats a quad: the rect's x, y, width and height, the
-        // angle in degrees, the pivot's x and y (the space the GUI draws in now).
-        public static void DrawTexturesRotated(Texture texture, float[] quads, int count)
-        {
-            if (quads == null)
-                throw new ArgumentNullException("quads");
-            if (count < 0 || count > quads.Length / 7)
-                throw new ArgumentOutOfRangeException("count", "the array holds " + quads.Length / 7 + " quads of seven floats");
-            Internal_DrawTexturesRotated(texture, quads, count);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_DrawTexturesRotated(Texture texture, float[] quads, int count);
-
         // Scales what the GUI draws next about the pivot (GUI space, under the current matrix).
         public static void ScaleAroundPivot(Vector2 scale, Vector2 pivotPoint)
         {

@@ -42,21 +42,6 @@ namespace MirelEngine
             DrawTexture(ref arguments);
         }
 
-        // Many parts of one texture, each as DrawTexture(screenRect, texture, sourceRect, 0, 0, 0,
-        // 0) would draw it, in order and in one draw. Eight floats a quad: the screen rect's x,
-        // y, width and height, then the source rect's (texture coordinates 0..1).
-        public static void DrawTextures(Texture texture, float[] quads, int count)
-        {
-            if (quads == null)
-                throw new System.ArgumentNullException("quads");
-            if (count < 0 || count > quads.Length / 8)
-                throw new System.ArgumentOutOfRangeException("count", "the array holds " + quads.Length / 8 + " quads of eight floats");
-            Internal_DrawTextures(texture, quads, count);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_DrawTextures(Texture texture, float[] quads, int count);
-
         // Also the GUI's texture drawing, which fills the record itself.
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void DrawTexture(ref Internal_DrawTextureArguments arguments);

@@ -209,7 +209,7 @@ namespace Game.Foundation
 
         // ---- Bands and gathering --------------------------------------------------------------
         //
-        // A diagonal line is a band: seven floats (GUIUtility.DrawTexturesRotated) of the rect
+        // A diagonal line is a band: seven floats (GuiBatchDraw.DrawTexturesRotated) of the rect
         // inside the clip group, the angle and the pivot inside the clip group. Bands that follow
         // each other in one colour and clip are drawn together. Between BeginGathering and
         // EndGathering the bands and the image regions (DrawRegion) wait as well, to be drawn as
@@ -251,7 +251,7 @@ namespace Game.Foundation
             DrawBands();
             if (regionCount == 0)
                 return;
-            Graphics.DrawTextures(regionTexture, regionQuads, regionCount);
+            GuiBatchDraw.DrawTextures(regionTexture, regionQuads, regionCount);
             regionCount = 0;
         }
 
@@ -301,7 +301,7 @@ namespace Game.Foundation
                 return;
             if (bandGrouped)
                 GUI.BeginGroup(bandGroup);
-            GUIUtility.DrawTexturesRotated(bandTexture, bandQuads, bandCount);
+            GuiBatchDraw.DrawTexturesRotated(bandTexture, bandQuads, bandCount);
             if (bandGrouped)
                 GUI.EndGroup();
             bandCount = 0;

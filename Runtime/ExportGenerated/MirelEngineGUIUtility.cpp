@@ -6,9 +6,7 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "PlatformDependent/iPhonePlayer/SystemServices.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
-#include "Runtime/IMGUI/GUIRotatedTextures.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -18,15 +16,6 @@
 
 namespace
 {
-// The managed side has checked that the array holds count quads of seven floats.
-void GUIUtility_CUSTOM_Internal_DrawTexturesRotated(MonoObject* texture, MonoArray* quads, int32_t count)
-{
-    if (count <= 0)
-        return;
-    const auto* first = static_cast<const GUIRotatedQuad*>(ScriptingArrayElements(quads, sizeof(float)));
-    DrawGUITexturesRotated(GetGUIStateForScripts(), ScriptingWrapperTo<Texture>(texture), first, static_cast<size_t>(count));
-}
-
 int32_t GUIUtility_CUSTOM_GetControlID(int32_t hint, int32_t focus)
 {
     return GetGUIStateForScripts().GetControlID(hint, focus);
@@ -127,7 +116,6 @@ int GetGUIPassExitCount()
     return g_GUIPassExitCount;
 }
 
-MIREL_INTERNAL_CALL(GUIUtility, Internal_DrawTexturesRotated, GUIUtility_CUSTOM_Internal_DrawTexturesRotated)
 MIREL_INTERNAL_CALL(GUIUtility, GetControlID, GUIUtility_CUSTOM_GetControlID)
 MIREL_INTERNAL_CALL(GUIUtility, INTERNAL_CALL_Internal_GetNextControlID2, GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2)
 MIREL_INTERNAL_CALL(GUIUtility, GetPermanentControlID, GUIUtility_CUSTOM_GetPermanentControlID)

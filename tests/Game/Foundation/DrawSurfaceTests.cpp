@@ -1,6 +1,7 @@
 // DrawSurface in the player's engine: fills, outlines, lines, anchors, clipped and mirrored
 // regions and the colour-texture cache, painted during the GUI repaint and read back.
 #include "tests/Game/Foundation/GameFrameTest.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -134,4 +135,48 @@ TEST_F(DrawSurfaceTest, ClippedRegionsDrawTheVisiblePartWithTheMatchingSource)
     samples.push_back({101, 103, TextureRGB(kStripes[3])});
     samples.push_back({101, 104, kBlack});
     ExpectPixels(shot, samples);
+}
+
+// The game's batched draws (GuiBatchDraw through the player's native entries) under a scaled
+// and shifted GUI matrix: three rotated bands and two picture regions leave every pixel as the
+// same quads drawn one by one through the script path, and the GUI matrix exactly as it was.
+TEST_F(DrawSurfaceTest, BatchedDrawsPaintAsOneByOneAndKeepTheGUIMatrix)
+{
+    const int kBatchDraws = 14, kOneByOneDraws = 15;
+    const PNGReadBack batched = PaintCase(kBatchDraws, "batched-draws");
+    EXPECT_EQ(Recorded(), std::vector<int32_t>{1});
+    const PNGReadBack alone = PaintCase(kOneByOneDraws, "one-by-one-draws");
+    ASSERT_TRUE(batched.ok && alone.ok);
+    ASSERT_EQ(batched.rgba.size(), alone.rgba.size());
+    int differing = 0, lit = 0;
+    for (int y = 0; y < batched.height; ++y)
+        for (int x = 0; x < batched.width; ++x)
+        {
+            lit += PixelIs(alone, x, y, kBlack, 0) ? 0 : 1;
+            const uint8_t* one = batched.PixelFromBottom(x, y);
+            const uint8_t* other = alone.PixelFromBottom(x, y);
+            if ((one[0] != other[0] || one[1] != other[1] || one[2] != other[2]) && differing++ < 5)
+                ADD_FAILURE() << "(" << x << ", " << batched.height - 1 - y << ") batched " << DescribePixel(batched, x, batched.height - 1 - y)
+                              << ", one by one " << DescribePixel(alone, x, batched.height - 1 - y);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 200) << "the quads were drawn";
+}
+
+// Bad arguments are refused with the argument exceptions before anything reaches the engine; a
+// missing texture draws nothing and each draw logs it once.
+TEST_F(DrawSurfaceTest, BatchedDrawsRefuseBadArgumentsAndDrawNothingWithoutATexture)
+{
+    const int kBatchArguments = 16, kBatchNullTexture = 17;
+    PaintCase(kBatchArguments, "batched-arguments");
+    EXPECT_EQ(Recorded(), (std::vector<int32_t>{1, 1, 1, 1, 1, 1}));
+    LogCapture log;
+    const PNGReadBack shot = PaintCase(kBatchNullTexture, "batched-null-texture");
+    EXPECT_EQ(log.CountContaining("DrawGUITexture: texture is null"), 2u);
+    ASSERT_TRUE(shot.ok);
+    int lit = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            lit += PixelIs(shot, x, y, kBlack, 0) ? 0 : 1;
+    EXPECT_EQ(lit, 0);
 }

@@ -23,6 +23,10 @@ namespace GameTests
         public const int TextRight = 11;
         public const int ClippedFillAndText = 12;
         public const int Gathered = 13;
+        public const int BatchDraws = 14;
+        public const int OneByOneDraws = 15;
+        public const int BatchArguments = 16;
+        public const int BatchNullTexture = 17;
 
         // Column colours of the striped test picture (0xRRGGBB).
         public static readonly int[] Stripes = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080, 0xFF8000,
@@ -164,6 +168,17 @@ namespace GameTests
                 surface.DrawLine(150, 150, 180, 170);
                 surface.EndGathering();
                 break;
+            case BatchDraws:
+            case OneByOneDraws:
+                PaintBatchCase(Selected == BatchDraws);
+                break;
+            case BatchArguments:
+                Recorded = BatchArgumentFaults();
+                break;
+            case BatchNullTexture:
+                GuiBatchDraw.DrawTexturesRotated(null, BatchBands, 3);
+                GuiBatchDraw.DrawTextures(null, BatchRegions, 2);
+                break;
             case TextRight:
                 GameController.ScreenWidth = 200;
                 TextFont(0).DrawString(surface, "Hi", 300, 20, 1);
@@ -171,6 +186,88 @@ namespace GameTests
                 break;
             }
             Painted++;
+        }
+
+        // Three bands (rect, angle, pivot) and two regions (screen rect, source rect) of the
+        // striped picture, drawn under a scaled and shifted GUI matrix.
+        static readonly float[] BatchBands = { 20, 30, 60, 3, 30, 20, 30,  40, 80, 45, 2, -135.5f, 70, 90,  100, 20, 30, 5, 77, 100, 20 };
+        static readonly float[] BatchRegions = { 130, 10, 24, 16, 0, 0, 0.5f, 1,  150, 60, 12, 30, 0.25f, 0.5f, 0.75f, 0.5f };
+
+        // The batched draws (batched true) or the same quads each drawn alone; Recorded is 1
+        // when the GUI matrix came out of the draws exactly as it went in.
+        static void PaintBatchCase(bool batched)
+        {
+            Texture2D stripes = StripedTexture();
+            Matrix4x4 saved = GUI.matrix;
+            GUI.matrix = Matrix4x4.TRS(new Vector3(7, 3, 0), Quaternion.identity, new Vector3(1.25f, 1.5f, 1));
+            Matrix4x4 before = GUI.matrix;
+            if (batched)
+            {
+                GuiBatchDraw.DrawTexturesRotated(stripes, BatchBands, 3);
+                GuiBatchDraw.DrawTextures(stripes, BatchRegions, 2);
+            }
+            else
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    int at = 7 * i;
+                    Vector2 pivot = new Vector2(BatchBands[at + 5], BatchBands[at + 6]);
+                    Matrix4x4 matrix = GUI.matrix;
+                    GUIUtility.RotateAroundPivot(BatchBands[at + 4], pivot);
+                    Graphics.DrawTexture(new Rect(BatchBands[at], BatchBands[at + 1], BatchBands[at + 2], BatchBands[at + 3]), stripes);
+                    GUI.matrix = matrix;
+                }
+                for (int i = 0; i < 2; ++i)
+                {
+                    int at = 8 * i;
+                    Graphics.DrawTexture(new Rect(BatchRegions[at], BatchRegions[at + 1], BatchRegions[at + 2], BatchRegions[at + 3]), stripes,
+                                         new Rect(BatchRegions[at + 4], BatchRegions[at + 5], BatchRegions[at + 6], BatchRegions[at + 7]), 0, 0, 0, 0);
+                }
+            }
+            Recorded = new int[] { GUI.matrix.Equals(before) ? 1 : 0 };
+            GUI.matrix = saved;
+        }
+
+        static Texture2D batchStripes;
+
+        static Texture2D StripedTexture()
+        {
+            if (batchStripes != null)
+                return batchStripes;
+            batchStripes = new Texture2D(8, 2);
+            batchStripes.filterMode = 0;
+            for (int x = 0; x < 8; ++x)
+                for (int y = 0; y < 2; ++y)
+                    batchStripes.SetPixel(x, y, ColorOf(Stripes[x + 4 * y]));
+            batchStripes.Apply();
+            return batchStripes;
+        }
+
+        // For each bad call (no array, a negative count, one quad too many) 1 when it threw the
+        // argument exception it should.
+        static int[] BatchArgumentFaults()
+        {
+            Texture2D stripes = StripedTexture();
+            System.Action[] calls = {
+                () => GuiBatchDraw.DrawTexturesRotated(stripes, null, 0), () => GuiBatchDraw.DrawTexturesRotated(stripes, BatchBands, -1),
+                () => GuiBatchDraw.DrawTexturesRotated(stripes, BatchBands, 4), () => GuiBatchDraw.DrawTextures(stripes, null, 0),
+                () => GuiBatchDraw.DrawTextures(stripes, BatchRegions, -1), () => GuiBatchDraw.DrawTextures(stripes, BatchRegions, 3),
+            };
+            System.Type[] expected = { typeof(System.ArgumentNullException), typeof(System.ArgumentOutOfRangeException), typeof(System.ArgumentOutOfRangeException),
+                                       typeof(System.ArgumentNullException), typeof(System.ArgumentOutOfRangeException), typeof(System.ArgumentOutOfRangeException) };
+            int[] threw = new int[calls.Length];
+            for (int i = 0; i < calls.Length; ++i)
+            {
+                try
+                {
+                    calls[i]();
+                }
+                catch (System.Exception e)
+                {
+                    threw[i] = e.GetType() == expected[i] ? 1 : 0;
+                }
+            }
+            return threw;
         }
 
         // White text in the skin's default font (no font resource of that name), black outline.
