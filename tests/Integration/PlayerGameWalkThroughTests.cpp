@@ -7,7 +7,9 @@
 // what each step sends, in order; the game's log has no exception.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
+#include "tools/databuilder/GameMapPictures.h"
 #include "tools/databuilder/GameOverviewData.h"
+#include "tools/databuilder/GamePlaceMaps.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 
@@ -155,6 +157,17 @@ TEST(PlayerGameWalkThroughTest, FromTheLoginFormOntoTheMapWalkingAndTheRingMenu)
     }
     EXPECT_FALSE(run.Lines("Login accepted").empty()) << run.log;
     EXPECT_FALSE(run.Lines("Client state 9").empty()) << run.log;
+    // The peer enters the chosen place's map (place 3's of the world map's table), and the game
+    // finds its record in the map pack.
+    const int walkPlaceMap = DataBuilder::kGameWorldPlaceMaps[3];
+    const DataBuilder::GamePlaceMap* walkMap = DataBuilder::FindGamePlaceMap(walkPlaceMap);
+    ASSERT_NE(walkMap, nullptr);
+    const std::string entryAnswer = "connection 1 answers 50 with 50 (";
+    const size_t answered = peer.Output().find(entryAnswer);
+    ASSERT_NE(answered, std::string::npos) << peer.Output();
+    const std::string walkEntry = peer.Output().substr(answered, peer.Output().find('\n', answered) - answered);
+    EXPECT_NE(walkEntry.find("): " + gamepeer::Hex({static_cast<uint8_t>(walkPlaceMap)}) + " "), std::string::npos) << walkEntry;
+    EXPECT_EQ(run.log.find("no record"), std::string::npos) << run.log;
 
     // The login form over map 26: its panel's fill between the two fields (as the login form's
     // own test computes it from the logged form rectangle).
@@ -199,6 +212,12 @@ TEST(PlayerGameWalkThroughTest, FromTheLoginFormOntoTheMapWalkingAndTheRingMenu)
     const WalkColourFound before = WalkFindColour(mapShot, screen, gamepeer::kPlayHairColour);
     const WalkColourFound after = WalkFindColour(walkedShot, screen, gamepeer::kPlayHairColour);
     ASSERT_GT(before.count, 0) << "the player's figure is on the map";
+    // The map drawn is the place's: its floor graphic (by day or by night, as the clock has it),
+    // not map 26's.
+    auto floorPixels = [&](int graphic)
+    { return WalkFindColour(mapShot, screen, DataBuilder::GameTileColour(graphic, 0)).count + WalkFindColour(mapShot, screen, DataBuilder::GameTileColour(graphic, 1)).count; };
+    EXPECT_GT(floorPixels(walkMap->floor), 20 * 48 * 48) << "the floor of map " << walkPlaceMap;
+    EXPECT_EQ(floorPixels(1), 0) << "map 26's floor";
     ASSERT_GT(after.count, 0);
     EXPECT_GT(WalkFindColour(mapShot, screen, gamepeer::kPlayBodyColour).count, before.count) << "the player's body and the neighbour's";
     ASSERT_LT(before.meanX, kWalkGroundX) << "the tap lies right of the figure";
@@ -212,6 +231,9 @@ TEST(PlayerGameWalkThroughTest, FromTheLoginFormOntoTheMapWalkingAndTheRingMenu)
         xs.push_back(body[0] << 8 | body[1]);
     }
     ASSERT_GE(xs.size(), 3u) << "the entry's position and the walk's steps\n" << peer.Output();
+    // The first position lies on the place map's entry point (the arrival's stop on it).
+    EXPECT_GE(xs[0], walkMap->entryColumn * 24) << "the player starts at the entry point";
+    EXPECT_LT(xs[0], (walkMap->entryColumn + DataBuilder::kGamePlaceMapEntryLength) * 24) << "the player starts at the entry point";
     for (size_t i = 2; i < xs.size(); ++i)
         EXPECT_GT(xs[i], xs[i - 1]) << "step " << i;
 

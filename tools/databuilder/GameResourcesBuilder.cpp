@@ -246,59 +246,79 @@ namespace DataBuilder
         return WriteResourcePack({{std::string(kGameQuartersEntry) + kPackImageSuffix, quarters}, {kGameNumbersEntry, numbers}}, pack);
     }
 
+    namespace
+    {
+        // A map's graphics layer of floor inside a one-cell wall (graphic kGamePlaceMapWall).
+        std::string WalledFloor(int width, int height, int floor)
+        {
+            std::string cells;
+            for (int row = 0; row < height; ++row)
+                for (int column = 0; column < width; ++column)
+                {
+                    const bool wall = row == 0 || row == height - 1 || column == 0 || column == width - 1;
+                    cells.push_back(static_cast<char>(wall ? kGamePlaceMapWall : floor));
+                }
+            return cells;
+        }
+
+        void SetMapCell(std::string& cells, int width, int column, int row, int graphic)
+        {
+            cells[static_cast<size_t>(row) * width + column] = static_cast<char>(graphic);
+        }
+
+        // The entry point from the world map (graphic 133) across `length` cells from (column,
+        // row), and the door to map 0 (graphic 124) in the bottom row at doorColumn and the
+        // column after it.
+        void AddEntryAndDoor(std::string& cells, int width, int height, int column, int row, int length, int doorColumn)
+        {
+            for (int k = 0; k < length; ++k)
+                SetMapCell(cells, width, column + k, row, 133);
+            for (int k = 0; k < 2; ++k)
+                SetMapCell(cells, width, doorColumn + k, height - 1, 124);
+        }
+    }
+
     std::string MakeGameMap26()
     {
-        std::string cells;
-        for (int row = 0; row < kGameMap26Height; ++row)
-            for (int column = 0; column < kGameMap26Width; ++column)
-            {
-                const bool wall = row == 0 || row == kGameMap26Height - 1 || column == 0 || column == kGameMap26Width - 1;
-                int graphic = wall ? 10 : 1;
-                if (row == kGameMap26EntryRow && column >= kGameMap26EntryColumn && column < kGameMap26EntryColumn + kGameMap26EntryLength)
-                    graphic = 133;
-                if (row == kGameMap26Height - 1 && (column == 3 || column == 4))
-                    graphic = 124;
-                if (row == kGameMap26FishingRow && column == kGameMap26FishingColumn)
-                    graphic = 97;
-                cells.push_back(static_cast<char>(graphic));
-            }
+        std::string cells = WalledFloor(kGameMap26Width, kGameMap26Height, 1);
+        AddEntryAndDoor(cells, kGameMap26Width, kGameMap26Height, kGameMap26EntryColumn, kGameMap26EntryRow, kGameMap26EntryLength, 3);
+        SetMapCell(cells, kGameMap26Width, kGameMap26FishingColumn, kGameMap26FishingRow, 97);
         return cells;
     }
 
     std::string MakeGameMap22()
     {
         std::string cells = MakeGameMap26();
-        const int bottom = (kGameMap26Height - 1) * kGameMap26Width;
         for (int column = kGameMap22PassageColumn; column < kGameMap22PassageColumn + 2; ++column)
-            cells[bottom + column] = static_cast<char>(121);
+            SetMapCell(cells, kGameMap26Width, column, kGameMap26Height - 1, 121);
         return cells;
     }
 
     std::string MakeGameFarmMap()
     {
-        std::string cells;
-        for (int row = 0; row < kGameFarmHeight; ++row)
-            for (int column = 0; column < kGameFarmWidth; ++column)
-            {
-                const bool wall = row == 0 || row == kGameFarmHeight - 1 || column == 0 || column == kGameFarmWidth - 1;
-                int graphic = wall ? 10 : 1;
-                const int fromFirst = column - kGameFarmFirstPlotColumn;
-                if (row == kGameFarmPlotRow && fromFirst >= 0 && fromFirst % kGameFarmPlotStep == 0 && fromFirst / kGameFarmPlotStep < 4)
-                    graphic = 136;
-                if (row == 1 && column == kGameFarmNameColumn)
-                    graphic = 110;
-                if (row == 1 && column == kGameFarmRightAnchorColumn)
-                    graphic = 176;
-                if (row == kGameFarmLeftAnchorRow && column == 1)
-                    graphic = 177;
-                cells.push_back(static_cast<char>(graphic));
-            }
+        std::string cells = WalledFloor(kGameFarmWidth, kGameFarmHeight, 1);
+        for (int plot = 0; plot < 4; ++plot)
+            SetMapCell(cells, kGameFarmWidth, kGameFarmFirstPlotColumn + plot * kGameFarmPlotStep, kGameFarmPlotRow, 136);
+        SetMapCell(cells, kGameFarmWidth, kGameFarmNameColumn, 1, 110);
+        SetMapCell(cells, kGameFarmWidth, kGameFarmRightAnchorColumn, 1, 176);
+        SetMapCell(cells, kGameFarmWidth, 1, kGameFarmLeftAnchorRow, 177);
+        return cells;
+    }
+
+    std::string MakeGamePlaceMap(const GamePlaceMap& place)
+    {
+        std::string cells = WalledFloor(place.width, kGamePlaceMapHeight, place.floor);
+        AddEntryAndDoor(cells, place.width, kGamePlaceMapHeight, place.entryColumn, kGamePlaceMapEntryRow, kGamePlaceMapEntryLength,
+                        kGamePlaceMapDoorColumn);
         return cells;
     }
 
     bool MakeGameMapPack(std::string& pack)
     {
-        return WriteResourcePack({{"26", MakeGameMap26()}, {"22", MakeGameMap22()}, {"25", MakeGameFarmMap()}}, pack);
+        std::vector<PackEntry> records = {{"26", MakeGameMap26()}, {"22", MakeGameMap22()}, {"25", MakeGameFarmMap()}};
+        for (const GamePlaceMap& place : kGamePlaceMaps)
+            records.push_back({std::to_string(place.map + 1), MakeGamePlaceMap(place)});
+        return WriteResourcePack(records, pack);
     }
 
     std::string MakeGameSoundWAV(int id)

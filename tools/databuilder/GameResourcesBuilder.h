@@ -7,6 +7,8 @@
 // kGameResourcesFile, and the player's resource manager (in "mainData") names them.
 //
 // The class registry must be initialised.
+#include "tools/databuilder/GamePlaceMaps.h"
+
 #include <cstdint>
 #include <string>
 
@@ -105,7 +107,10 @@ namespace DataBuilder
     inline constexpr int kGameFarmRightAnchorColumn = 20;
     inline constexpr int kGameFarmLeftAnchorRow = 6;
     std::string MakeGameFarmMap();
-    // The bytes of the game's map pack (kGameMapPackResource), or false (logged).
+    // The map a world-map place leads to (GamePlaceMaps.h), record place.map + 1.
+    std::string MakeGamePlaceMap(const GamePlaceMap& place);
+    // The bytes of the game's map pack (kGameMapPackResource): maps 26, 22, 25 and the place
+    // maps, or false (logged).
     bool MakeGameMapPack(std::string& pack);
     // The game's sound table: 48 ids, each an audio clip named kGameSoundPrefix + the decimal
     // id ("Sounds/7"), a tone of its own pitch as a 16-bit mono WAV file at kGameSoundRate Hz:

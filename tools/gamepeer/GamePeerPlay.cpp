@@ -1,5 +1,6 @@
 #include "tools/gamepeer/GamePeerPlay.h"
 
+#include "tools/databuilder/GamePlaceMaps.h"
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
@@ -96,6 +97,14 @@ std::vector<uint8_t> TwoColourPNG(int width, int height, int split, uint32_t lef
     return png;
 }
 
+PlayMapChoice PlayMapFor(int map)
+{
+    if (const DataBuilder::GamePlaceMap* place = DataBuilder::FindGamePlaceMap(map))
+        return {static_cast<int8_t>(map), static_cast<int16_t>(DataBuilder::GamePlaceMapArrivalX(*place)),
+                static_cast<int16_t>(DataBuilder::GamePlaceMapArrivalY())};
+    return {kPlayMap, kPlayPlayerX, kPlayPlayerY};
+}
+
 std::vector<Rule> PlayRules()
 {
     PlayerRecord player;
@@ -131,8 +140,19 @@ std::vector<Rule> PlayRules()
     place.matchBody = true;
     place.body = {9};
     rules.push_back(place);
-    // The map request: the map it names, the player and the neighbour.
-    rules.push_back(PlayAnswer(kMapEntryCommand, kMapEntryCommand, MapEntryBody(kPlayMap, 0, kPlayPlayerX, kPlayPlayerY, {self, neighbour})));
+    // The map request (its first byte the map): the map entry, the player first at the map's
+    // entry point, then the neighbour.
+    Rule entry;
+    entry.command = kMapEntryCommand;
+    entry.answer = [self, neighbour](const Frame& request)
+    {
+        const PlayMapChoice choice = PlayMapFor(request.body.empty() ? kPlayMap : static_cast<int8_t>(request.body[0]));
+        MapCharacter player = self;
+        player.x = choice.x;
+        player.y = choice.y;
+        return std::vector<Frame>{{kMapEntryCommand, MapEntryBody(choice.map, 0, choice.x, choice.y, {player, neighbour})}};
+    };
+    rules.push_back(entry);
     return rules;
 }
 }

@@ -5,6 +5,7 @@
 
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tests/Support/TempFolder.h"
+#include "tools/databuilder/GamePlaceMaps.h"
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
@@ -23,8 +24,15 @@ std::vector<Frame> PlayAnswersTo(const std::vector<Rule>& rules, const Frame& re
     std::vector<Frame> sent;
     for (const Rule& rule : rules)
         if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == received.command && (!rule.matchBody || rule.body == received.body))
+        {
             for (const Step& step : rule.steps)
                 sent.insert(sent.end(), step.frames.begin(), step.frames.end());
+            if (rule.answer)
+            {
+                const std::vector<Frame> answers = rule.answer(received);
+                sent.insert(sent.end(), answers.begin(), answers.end());
+            }
+        }
     return sent;
 }
 }
@@ -72,6 +80,47 @@ TEST(GamePeerPlay, TheScenarioAnswersEachStepFromTheLoginOntoTheMap)
     EXPECT_EQ(entry[0], kPlayMap);
     EXPECT_EQ(entry[2] << 8 | entry[3], kPlayPlayerX);
     EXPECT_EQ(entry[4] << 8 | entry[5], kPlayPlayerY);
+}
+
+// The map request names the map in its first byte (then the variant and the saved position): a
+// place map of the world map is entered with the player at its entry point, any other map (a
+// door's, one the data builder makes no place map of) is answered with map 25.
+TEST(GamePeerPlay, TheMapEntryIsTheRequestedPlaceMapWithThePlayerAtItsEntryPoint)
+{
+    const std::vector<Rule> rules = PlayRules();
+    std::vector<std::pair<int, int>> placeMaps;   // request's map, the entry's map
+    for (int map : DataBuilder::kGameWorldPlaceMaps)
+        placeMaps.push_back({map, map});
+    for (int other : {0, 7, 21, 24, 60, -1})
+        placeMaps.push_back({other, kPlayMap});
+    for (const auto& [requested, entered] : placeMaps)
+    {
+        SCOPED_TRACE("map " + std::to_string(requested));
+        const std::vector<Frame> sent = PlayAnswersTo(rules, {kMapEntryCommand, Body().Byte(requested).Byte(-1).Short(300).Short(90)});
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].command, kMapEntryCommand);
+        const std::vector<uint8_t>& entry = sent[0].body;
+        ASSERT_GE(entry.size(), 11u);
+        EXPECT_EQ(static_cast<int8_t>(entry[0]), entered);
+        int x = kPlayPlayerX, y = kPlayPlayerY;
+        if (const DataBuilder::GamePlaceMap* place = DataBuilder::FindGamePlaceMap(entered))
+        {
+            x = DataBuilder::GamePlaceMapArrivalX(*place);
+            y = DataBuilder::GamePlaceMapArrivalY();
+        }
+        EXPECT_EQ((std::vector<int>{entry[2] << 8 | entry[3], entry[4] << 8 | entry[5]}), (std::vector<int>{x, y}));
+        // The player's own record, the first character (id, name, items, then x and y), stands
+        // there too.
+        ASSERT_EQ(entry[6], 2) << "the player and the neighbour";
+        size_t at = 7;
+        EXPECT_EQ(entry[at] << 24 | entry[at + 1] << 16 | entry[at + 2] << 8 | entry[at + 3], kPlayPlayerId);
+        at += 4;
+        at += 2 + (entry[at] << 8 | entry[at + 1]);
+        ASSERT_LT(at, entry.size());
+        at += 1 + 2 * entry[at];
+        ASSERT_LE(at + 4, entry.size());
+        EXPECT_EQ((std::vector<int>{entry[at] << 8 | entry[at + 1], entry[at + 2] << 8 | entry[at + 3]}), (std::vector<int>{x, y}));
+    }
 }
 
 TEST(GamePeerPlay, TheTwoColourPictureIsAPNGOfItsSizeAndColours)

@@ -63,7 +63,7 @@ namespace GameTests
             return image;
         }
 
-        static GameCharacter Setup(int width, int height)
+        internal static GameCharacter Setup(int width, int height)
         {
             UiComponent.Unit = 1;
             UiComponent.Zoom = 1f;
