@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Mono/CollisionMessageConverter.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
@@ -105,4 +106,10 @@ MonoObject* ConvertCollisionToScripting(const CollisionRecord& collision)
 }
 
 MIREL_INTERNAL_CALL(Collider, get_attachedRigidbody, Collider_Get_Custom_PropAttachedRigidbody)
-MIREL_INTERNAL_CALL(Physics, INTERNAL_CALL_Internal_Raycast, Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast)
+// The Physics calls' registration also installs the conversion that collision messages use (the
+// message dispatch in Runtime/Mono sits below this API and calls it through the port).
+void RegisterIcall_Physics_INTERNAL_CALL_Internal_Raycast()
+{
+    RegisterInternalCall("MirelEngine.Physics::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast));
+    SetCollisionMessageConverter(&ConvertCollisionToScripting);
+}

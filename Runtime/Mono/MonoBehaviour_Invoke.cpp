@@ -5,9 +5,9 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/CollisionRecord.h"
-#include "Runtime/ExportGenerated/PhysicsBindings.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/Mono/CollisionMessageConverter.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptingBridge.h"
@@ -28,6 +28,22 @@
 
 namespace
 {
+CollisionMessageConverter g_CollisionMessageConverter = nullptr;
+
+// A collision message's argument: null for no record; without an installed converter the message
+// still runs, with a null argument and an error that says why.
+MonoObject* ConvertCollisionMessageArgument(const CollisionRecord* collision)
+{
+    if (collision == nullptr)
+        return nullptr;
+    if (g_CollisionMessageConverter == nullptr)
+    {
+        ErrorString("A collision message has no converter to a managed Collision: the script API's internal calls are not registered");
+        return nullptr;
+    }
+    return g_CollisionMessageConverter(*collision);
+}
+
 // The runtime's type code of a boxed argument's class; -1 for null.
 int BoxedTypeCode(MonoObject* argument)
 {
@@ -370,9 +386,9 @@ void MonoBehaviour::HandleMessage(Object* receiver, int messageID, MessageData& 
         invocation.arguments.AddObject(data.scriptObject);
         break;
     case kCollisionMessageParameter:
-        // The record as the receiving side sees it (the dispatch has set its side byte).
-        // (ConvertCollisionToScripting sits with the engine's script API, linked with this.)
-        invocation.arguments.AddObject(data.GetPointer<CollisionRecord>() != nullptr ? ConvertCollisionToScripting(*data.GetPointer<CollisionRecord>()) : nullptr);
+        // The record as the receiving side sees it (the dispatch has set its side byte), converted
+        // by the script API's installed converter.
+        invocation.arguments.AddObject(ConvertCollisionMessageArgument(data.GetPointer<CollisionRecord>()));
         break;
     default:
         invocation.arguments.AddObject(GetScriptingWrapper(data.GetPointer<Object>()));
@@ -528,4 +544,14 @@ const GUIScriptCallbacks kGUIScriptCallbacks = {&MakeMasterEventCurrent, &GUIScr
 void InstallMonoGUIScriptCallbacks()
 {
     SetGUIScriptCallbacks(&kGUIScriptCallbacks);
+}
+
+void SetCollisionMessageConverter(CollisionMessageConverter converter)
+{
+    g_CollisionMessageConverter = converter;
+}
+
+CollisionMessageConverter GetCollisionMessageConverter()
+{
+    return g_CollisionMessageConverter;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
+#include "Runtime/GfxDevice/opengles/GLESRenderSurfaces.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
 #include <GLES/gl.h>
@@ -13,22 +14,13 @@
 
 #include <limits>
 
-struct RenderSurfaceGLES : RenderSurfaceBase
+struct RenderSurfaceGLES : RenderSurfaceGLESCommon
 {
-    GLuint textureID = 0; // 0: no texture
-    int width = 0;
-    int height = 0;
-    bool colorSurface = false;
-    GLuint renderbuffer = 0;
     int format = 0; // colour: render-texture format; depth: 0 none, 1 16-bit, 2 24-bit
-    TextureDimension dimension = kTexDim2D;
-    uint32_t createFlags = 0;
 };
 
 namespace
 {
-const uint32_t kSurfaceCreateMipmapGLES1 = 2;
-
 RenderSurfaceGLES* SurfaceOfGLES(RenderSurfaceHandle handle)
 {
     return static_cast<RenderSurfaceGLES*>(handle);
@@ -65,19 +57,11 @@ bool GfxDeviceGLES::IsColorWriteAllowed() const
 RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID textureID, int width, int height, int, TextureDimension dim,
                                                             RenderTextureFormat format, uint32_t createFlags)
 {
-    if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
-        return nullptr;
-    if (width <= 0 || height <= 0)
+    if (!CanCreateRenderColorSurfaceGLES(format, width, height))
         return nullptr;
     EnsureSharedFramebuffer();
-    RenderSurfaceGLES* surface = new RenderSurfaceGLES();
-    surface->textureID = textureID;
-    surface->width = width;
-    surface->height = height;
-    surface->colorSurface = true;
+    RenderSurfaceGLES* surface = NewRenderSurfaceGLES<RenderSurfaceGLES>(true, textureID, width, height, dim, createFlags);
     surface->format = format;
-    surface->dimension = dim;
-    surface->createFlags = createFlags;
     if (IsDepthRTFormat(format) || textureID == 0)
         return surface;
 
@@ -86,7 +70,7 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID textureID,
     const GLESFunctions& gl = gles();
     SetTexture(kShaderFragment, 0, 0, textureID, dim, std::numeric_limits<float>::infinity());
     AllocateRenderTarget2D(width, height, glFormat, glType);
-    if ((createFlags & kSurfaceCreateMipmapGLES1) && gl.GenerateMipmapOES != nullptr)
+    if ((createFlags & kSurfaceCreateMipmapGLES) && gl.GenerateMipmapOES != nullptr)
         gl.GenerateMipmapOES(GL_TEXTURE_2D);
     return surface;
 }
@@ -97,12 +81,8 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID textureID,
         return nullptr;
     EnsureSharedFramebuffer();
     const GLESFunctions& gl = gles();
-    RenderSurfaceGLES* surface = new RenderSurfaceGLES();
-    surface->textureID = textureID;
-    surface->width = width;
-    surface->height = height;
+    RenderSurfaceGLES* surface = NewRenderSurfaceGLES<RenderSurfaceGLES>(false, textureID, width, height, kTexDim2D, createFlags);
     surface->format = depthFormat;
-    surface->createFlags = createFlags;
     if (textureID != 0)
     {
         SetTexture(kShaderFragment, 0, 0, textureID, kTexDim2D, std::numeric_limits<float>::infinity());
@@ -110,10 +90,8 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID textureID,
     }
     else if (depthFormat != 0)
     {
-        gl.GenRenderbuffersOES(1, &surface->renderbuffer);
-        gl.BindRenderbufferOES(GL_RENDERBUFFER_OES, surface->renderbuffer);
         const GLenum storage = depthFormat != 1 && gGraphicsCaps.gles1.hasDepth24 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16_OES;
-        gl.RenderbufferStorageOES(GL_RENDERBUFFER_OES, storage, width, height);
+        surface->renderBuffer = NewRenderBufferGLES(GLESFramebufferCalls::OES(gl), storage, width, height);
     }
     return surface;
 }
@@ -131,14 +109,14 @@ void GfxDeviceGLES::SetRenderTargets(int, RenderSurfaceHandle* colorHandles, Ren
     {
         EnsureSharedFramebuffer();
         gl.BindFramebufferOES(GL_FRAMEBUFFER_OES, m_State.sharedFramebuffer);
-        if (color->textureID != 0)
-            gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, color->textureID, 0);
-        else if (color->renderbuffer != 0)
-            gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, color->renderbuffer);
-        if (depth->textureID != 0)
-            gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_TEXTURE_2D, depth->textureID, 0);
+        if (color->textureName != 0)
+            gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, color->textureName, 0);
+        else if (color->renderBuffer != 0)
+            gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, color->renderBuffer);
+        if (depth->textureName != 0)
+            gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_TEXTURE_2D, depth->textureName, 0);
         else
-            gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, depth->renderbuffer);
+            gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, depth->renderBuffer);
     }
     else
     {
@@ -161,9 +139,9 @@ void GfxDeviceGLES::SetRenderTargets(int, RenderSurfaceHandle* colorHandles, Ren
 
     // Leaving a mip-mapped render texture refreshes its mip chain.
     RenderSurfaceGLES* previous = m_ActiveColorSurface;
-    if (previous != nullptr && previous != color && (previous->createFlags & kSurfaceCreateMipmapGLES1) && previous->textureID != 0 && gl.GenerateMipmapOES != nullptr)
+    if (previous != nullptr && previous != color && (previous->createFlags & kSurfaceCreateMipmapGLES) && previous->textureName != 0 && gl.GenerateMipmapOES != nullptr)
     {
-        SetTexture(kShaderFragment, 0, 0, previous->textureID, kTexDim2D, std::numeric_limits<float>::infinity());
+        SetTexture(kShaderFragment, 0, 0, previous->textureName, kTexDim2D, std::numeric_limits<float>::infinity());
         gl.GenerateMipmapOES(GL_TEXTURE_2D);
     }
     m_ActiveColorSurface = color;
@@ -183,14 +161,14 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& handle)
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
         // The switch happens before the texture goes: a mip chain is not refreshed for a surface
         // that is being destroyed, and a deleted texture name is never bound again.
-        surface->createFlags &= ~kSurfaceCreateMipmapGLES1;
+        surface->createFlags &= ~kSurfaceCreateMipmapGLES;
         RenderSurfaceHandle none = nullptr;
         SetRenderTargets(1, &none, nullptr, -1, 0);
     }
-    if (surface->textureID != 0)
-        DeleteTexture(surface->textureID);
-    if (surface->renderbuffer != 0)
-        gles().DeleteRenderbuffersOES(1, &surface->renderbuffer);
+    if (surface->textureName != 0)
+        DeleteTexture(surface->textureName);
+    if (surface->renderBuffer != 0)
+        gles().DeleteRenderbuffersOES(1, &surface->renderBuffer);
     delete surface;
     handle = nullptr;
     InvalidateState();
@@ -217,10 +195,10 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceH
         ErrorString("GrabIntoRenderTexture: the multisampled screen cannot be copied");
         return;
     }
-    if (color->textureID == 0 || IsDepthRTFormat(color->format))
+    if (color->textureName == 0 || IsDepthRTFormat(color->format))
         return;
     const GLESFunctions& gl = gles();
-    SetTexture(kShaderFragment, 0, 0, color->textureID, kTexDim2D, std::numeric_limits<float>::infinity());
+    SetTexture(kShaderFragment, 0, 0, color->textureName, kTexDim2D, std::numeric_limits<float>::infinity());
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
 }

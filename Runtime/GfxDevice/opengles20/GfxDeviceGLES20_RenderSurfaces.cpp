@@ -3,6 +3,7 @@
 // framebuffer is remembered once and bound again when rendering returns to the screen.
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
+#include "Runtime/GfxDevice/opengles/GLESRenderSurfaces.h"
 
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
@@ -12,24 +13,15 @@
 #include <limits>
 
 // One colour or depth surface.
-struct RenderSurfaceGLES20 : RenderSurfaceBase
+struct RenderSurfaceGLES20 : RenderSurfaceGLESCommon
 {
-    GLuint textureName = 0; // 0: a render buffer only
-    int width = 0;
-    int height = 0;
-    bool colorSurface = false;
     bool discardPending = false;
-    GLuint renderBuffer = 0;
     int depthFormat = 0;     // depth surfaces: 0 none, 1 16-bit, 2 24-bit
     RenderTextureFormat format = kRTFormatARGB32; // colour surfaces
-    TextureDimension dimension = kTexDim2D;
-    uint32_t createFlags = 0; // bit 1 (kSurfaceCreateMipmap): build mipmaps
 };
 
 namespace
 {
-const uint32_t kSurfaceCreateMipmap = 2;
-
 RenderSurfaceGLES20* SurfaceOf(RenderSurfaceHandle handle)
 {
     return static_cast<RenderSurfaceGLES20*>(handle);
@@ -63,32 +55,23 @@ void GfxDeviceGLES20::QueryWindowFramebuffer()
 RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height, int, TextureDimension dim,
                                                               RenderTextureFormat format, uint32_t createFlags)
 {
-    if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
+    if (!CanCreateRenderColorSurfaceGLES(format, width, height))
         return nullptr;
-    if (width <= 0 || height <= 0 || width > gGraphicsCaps.maxRenderTextureSize || height > gGraphicsCaps.maxRenderTextureSize ||
-        (dim != kTexDim2D && dim != kTexDimCUBE))
+    if (width > gGraphicsCaps.maxRenderTextureSize || height > gGraphicsCaps.maxRenderTextureSize || (dim != kTexDim2D && dim != kTexDimCUBE))
         return nullptr;
     EnsureAuxiliaryFramebuffer();
     const GLESFunctions& gl = gles();
-    RenderSurfaceGLES20* surface = new RenderSurfaceGLES20();
-    surface->width = width;
-    surface->height = height;
-    surface->colorSurface = true;
+    // A depth-only target keeps no texture here: its colour attachment is a small-format render buffer.
+    RenderSurfaceGLES20* surface =
+        NewRenderSurfaceGLES<RenderSurfaceGLES20>(true, IsDepthRTFormat(format) ? 0 : textureID, width, height, dim, createFlags);
     surface->format = format;
-    surface->dimension = dim;
-    surface->createFlags = createFlags;
-
     if (IsDepthRTFormat(format))
     {
-        // A depth-only target still needs a colour attachment: a small-format render buffer.
-        gl.GenRenderbuffers(1, &surface->renderBuffer);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, surface->renderBuffer);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, width, height);
+        surface->renderBuffer = NewRenderBufferGLES(GLESFramebufferCalls::Core(gl), GL_RGBA4, width, height);
         return surface;
     }
 
     GLenum glFormat = 0, glType = 0;
-    surface->textureName = textureID;
     if (!GetRenderTextureGLFormat(format, glFormat, glType) || textureID == 0)
         return surface; // nothing this device can allocate for the format: an empty attachment
     SetTexture(kShaderFragment, 0, 0, textureID, dim, std::numeric_limits<float>::infinity());
@@ -100,7 +83,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureI
     else
     {
         AllocateRenderTarget2D(width, height, glFormat, glType);
-        if (createFlags & kSurfaceCreateMipmap)
+        if (createFlags & kSurfaceCreateMipmapGLES)
         {
             LogPrintf("WARNING: Render target created with mip-map chain - potential performance penalty!\n");
             gl.GenerateMipmap(GL_TEXTURE_2D);
@@ -117,11 +100,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureI
         return nullptr;
     EnsureAuxiliaryFramebuffer();
     const GLESFunctions& gl = gles();
-    RenderSurfaceGLES20* surface = new RenderSurfaceGLES20();
-    surface->width = width;
-    surface->height = height;
+    RenderSurfaceGLES20* surface = NewRenderSurfaceGLES<RenderSurfaceGLES20>(false, textureID, width, height, kTexDim2D, 0);
     surface->depthFormat = depthFormat;
-    surface->textureName = textureID;
 
     GLenum renderBufferFormat = GL_DEPTH_COMPONENT16;
     GLenum textureFormat = GL_DEPTH_COMPONENT;
@@ -138,11 +118,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureI
     if (textureID == 0)
     {
         if (depthFormat != 0)
-        {
-            gl.GenRenderbuffers(1, &surface->renderBuffer);
-            gl.BindRenderbuffer(GL_RENDERBUFFER, surface->renderBuffer);
-            gl.RenderbufferStorage(GL_RENDERBUFFER, renderBufferFormat, width, height);
-        }
+            surface->renderBuffer = NewRenderBufferGLES(GLESFramebufferCalls::Core(gl), renderBufferFormat, width, height);
         return surface;
     }
     SetTexture(kShaderFragment, 0, 0, textureID, kTexDim2D, std::numeric_limits<float>::infinity());
@@ -251,7 +227,7 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
 
     // Leaving a target built with mipmaps: its chain is regenerated from the new level 0.
     RenderSurfaceGLES20* previous = m_ActiveColorSurface;
-    if (previous != nullptr && (previous->createFlags & kSurfaceCreateMipmap) && previous->textureName != 0 && previous->dimension == kTexDim2D)
+    if (previous != nullptr && (previous->createFlags & kSurfaceCreateMipmapGLES) && previous->textureName != 0 && previous->dimension == kTexDim2D)
     {
         SetTexture(kShaderFragment, 0, 0, previous->textureName, kTexDim2D, std::numeric_limits<float>::infinity());
         gl.GenerateMipmap(GL_TEXTURE_2D);

@@ -7,12 +7,14 @@
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
+#include "Runtime/Mono/CollisionMessageConverter.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -92,5 +94,30 @@ TEST_F(CollisionMessageTest, EachSideSeesTheOtherBody)
     EXPECT_EQ(Log(),
               "Ball hears Crate body=Crate collider=Crate v=-1,2,-3 this=Ball other=Crate n=1;"
               "Crate hears Ball body=Ball collider=Ball v=1,-2,3 this=Crate other=Ball n=-1;");
+}
+
+TEST_F(CollisionMessageTest, TheScriptAPIInstallsTheConverterAndAMessageWithoutOneSaysSo)
+{
+    // Registering the script API's calls installed the conversion the messages use.
+    const CollisionMessageConverter installed = GetCollisionMessageConverter();
+    ASSERT_NE(installed, nullptr);
+
+    CollisionRecord record;
+    record.events = kPhysicsContactStartTouch;
+    record.rigidbodies[0] = bodyA;
+    record.rigidbodies[1] = bodyB;
+    record.colliders[0] = colliderA;
+    record.colliders[1] = colliderB;
+    record.contacts.push_back(ContactPointRecord {{colliderA, colliderB}, Vector3f(0, 0, 0), Vector3f(0, 1, 0)});
+    SetCollisionMessageConverter(nullptr);
+    {
+        LogCapture capture;
+        manager->GetCollisionQueue().push_back(record);
+        manager->ProcessCollisions();
+        EXPECT_EQ(capture.CountContaining("A collision message has no converter to a managed Collision"), 2u);
+    }
+    SetCollisionMessageConverter(installed);
+    // Neither script heard a collision it could read.
+    EXPECT_EQ(Log(), "");
 }
 } // namespace
