@@ -93,8 +93,6 @@ namespace Game.Screens
 
         // The strip menu's top-right soft button was released on; the base does nothing.
         public virtual void OnSoftButton() { }
-        // The quick-menu top-bar button was released on; the base does nothing.
-        public virtual void OpenQuickMenu() { }
 
         // The chrome over the content: the soft-key bar unless a dialog, panel or the chat is
         // up, the offline line (or, on the text input screen, the traffic), the top-bar buttons.

@@ -78,7 +78,7 @@ namespace Game.UI
             Text68 = "Text 68";
             Text69 = "Text 69";
             Text70 = "Text 70";
-            Text71 = "Text 71";
+            Text71 = "Details: ";
             Text72 = "Text 72";
             Text73 = "..";
             Text74 = "Text 20";
@@ -94,7 +94,7 @@ namespace Game.UI
             Text86 = "Packs/Group86";
             Text87 = "Text 87";
             Text88 = "Text 88";
-            Text89 = "Text 89";
+            Text89 = "Player: ";
             Text90 = "Text 90";
             Text91 = "Text 91";
             Text92 = "Text 92";
@@ -370,8 +370,8 @@ namespace Game.UI
             list310[2] = "Text 310.2";
             List310 = list310;
             string[] list311 = new string[2];
-            list311[0] = "Text 311.0";
-            list311[1] = "Text 311.1";
+            list311[0] = "One";
+            list311[1] = "Two";
             List311 = list311;
             string[] list312 = new string[6];
             list312[0] = "Text 283";

@@ -268,7 +268,7 @@ namespace Game.UI
                     else if (frameButtonBFrame == 1)
                         GameScreen.GetInstance().OpenActionMenu();
                     else if (quickButtonFrame == 1 && GameController.CurrentScreen != null)
-                        GameController.CurrentScreen.OpenQuickMenu();
+                        GameController.CurrentScreen.OpenMenu();
                     frameButtonAFrame = frameButtonBFrame = quickButtonFrame = 0;
                     if (!scale.HighHud)
                         GameController.PointerReleased = false;

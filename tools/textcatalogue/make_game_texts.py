@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the game's text catalogue, Game/UI/GameTexts.cs and Game/UI/GameTextsOverlay.cs.
 
-The catalogue's wording is the project's own: the texts the foundation shows by role have their
-words here; every other entry reads "Text <n>" (lists "Text <n>.<item>") in the layer in use and
-"Old text <n>" in the base layer, so a screenshot or a test tells the layers apart. What is fixed
+The catalogue's wording is the project's own: the texts the foundation shows by role and the
+texts of the panels a player sees (WORDED) have their words here; every other entry reads
+"Text <n>" (lists "Text <n>.<item>") in the layer in use and "Old text <n>" in the base layer, so
+a screenshot or a test tells the layers apart. What is fixed
 is the shape: 324 entries (0-297 texts, 298-320 lists, 321-323 lists of lists), the list lengths of
 each layer, the entries that share one text or hold the empty text, which layer assigns which
 entry, and the static initialiser's 17 entries.
@@ -41,6 +42,15 @@ ROLES = [
     ("CutLabelSuffix", 73, "..", "~"),
     ("CheckOptionText", 165, "Keep me signed in", "Remember me"),
 ]
+
+# Texts of the panels a player sees, in the layer in use: entry -> text (or list of texts).
+# The appearance panel: the captions of its two variant tabs (short enough to stay on their
+# tabs) and the prefixes of the player's two text lines.
+WORDED = {
+    71: "Details: ",
+    89: "Player: ",
+    311: ["One", "Two"],
+}
 
 # Lengths of the lists 298-320 (layer in use) and where the base layer differs.
 LIST_LENGTHS = {298: 3, 299: 4, 300: 3, 301: 3, 302: 4, 303: 2, 304: 2, 305: 4, 306: 3, 307: 8, 308: 5,
@@ -102,6 +112,8 @@ def in_use_single(entry):
     role = role_of(entry)
     if role:
         return role[1]
+    if entry in WORDED:
+        return WORDED[entry]
     return "Text %d" % entry
 
 
@@ -115,6 +127,9 @@ def base_single(entry):
 
 
 def in_use_list(entry):
+    if entry in WORDED:
+        assert len(WORDED[entry]) == LIST_LENGTHS[entry], entry
+        return list(WORDED[entry])
     items = ["Text %d.%d" % (entry, i) for i in range(LIST_LENGTHS[entry])]
     shared_299_0 = items[0] if entry == 299 else "Text 299.0"
     if entry == 299:

@@ -200,10 +200,13 @@ namespace Game.Screens
             }
         }
 
+        // A placed button is drawn and hit-tested from its top (centred on its x): a button
+        // centred on cy, so that one on the line half a button above the box's lower edge
+        // stands inside the box.
         static void Place(SoftCommand command, int cx, int cy)
         {
             command.OptionA = cx;
-            command.OptionB = cy;
+            command.OptionB = cy - UiComponent.CommandBarHeight / 2;
         }
 
         // Dim, box, spinner, lines, buttons. A waiting message stays invisible for 400 ms.

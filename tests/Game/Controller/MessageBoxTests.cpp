@@ -34,12 +34,14 @@ TEST_F(MessageBoxTest, WidthsFollowTheirRuleAndTheLoadingTextTakesHalfTheScreen)
     }
 }
 
-// The box centred (x = centre - width / 2, y = height / 2 - box height / 2); the buttons on the
-// line half a button above its lower edge: two at half a button width + 10 x scale either side of
-// the box's middle, three at a full button width + 20 pixels with the centre one at the screen's.
-TEST_F(MessageBoxTest, ButtonCentresOfTwoAndThreeCommands)
+// The box centred (x = centre - width / 2, y = height / 2 - box height / 2); the buttons centred
+// on the line half a button above its lower edge, so each stands within the box's height: one at the
+// screen's centre, two at half a button width + 10 x scale either side of the box's middle,
+// three at a full button width + 20 pixels with the centre one at the screen's. The painter draws
+// and hit-tests a placed button from its top.
+TEST_F(MessageBoxTest, ButtonCentresOfOneTwoAndThreeCommands)
 {
-    for (int commands : {2, 3})
+    for (int commands : {1, 2, 3})
         for (int unit : {1, 2})
         {
             SCOPED_TRACE(std::to_string(commands) + " commands, scale " + std::to_string(unit));
@@ -52,12 +54,19 @@ TEST_F(MessageBoxTest, ButtonCentresOfTwoAndThreeCommands)
             EXPECT_EQ(bw, 88 * unit);
             const int mid = x + w / 2, by = y + h - bh / 2;
             const int gap = commands == 2 ? bw / 2 + 10 * unit : bw + 20;
-            EXPECT_EQ(r[6], mid - gap);
-            EXPECT_EQ(r[8], mid + gap);
-            EXPECT_EQ(r[7], by);
-            EXPECT_EQ(r[9], by);
-            EXPECT_EQ(r[10], commands == 3 ? width / 2 : -1);
-            EXPECT_EQ(r[11], commands == 3 ? by : -1);
+            EXPECT_EQ(r[6], commands == 1 ? -1 : mid - gap);
+            EXPECT_EQ(r[8], commands == 1 ? -1 : mid + gap);
+            EXPECT_EQ(r[10], commands == 2 ? -1 : width / 2);
+            for (int b : {6, 8, 10})
+            {
+                if (r[b] == -1)
+                    continue;
+                SCOPED_TRACE(b == 6 ? "left" : b == 8 ? "right" : "centre");
+                const int top = r[b + 1];
+                EXPECT_EQ(top + bh / 2, by) << "centred on the line";
+                EXPECT_GE(top, y);
+                EXPECT_LE(top + bh, y + h) << "inside the box";
+            }
         }
 }
 

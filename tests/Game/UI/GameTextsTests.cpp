@@ -251,3 +251,22 @@ TEST(GameTextsTest, TheFoundationsRoleTextsAreCatalogueEntries)
     // Read before the controller built the catalogue, a role builds it.
     EXPECT_EQ(Text(CallStatic(Catalogue(), "RoleBeforeBuild", {})), Item({37, -1, -1}) + "|filled");
 }
+
+// The appearance panel's texts (the two tab captions, the prefixes of the player's two lines)
+// are worded in the layer in use: none reads as the catalogue's numbered stand-in, and the two
+// captions tell the tabs apart.
+TEST(GameTextsTest, TheAppearancePanelsTextsAreWorded)
+{
+    EnsureGameTestRuntime();
+    Build(kInUse);
+    const ItemRef panelTexts[] = {{311, 0, -1}, {311, 1, -1}, {89, -1, -1}, {71, -1, -1}};
+    for (const ItemRef& item : panelTexts)
+    {
+        const std::string text = Item(item);
+        SCOPED_TRACE(Name(item) + " '" + text + "'");
+        EXPECT_NE(text, "<missing>");
+        EXPECT_NE(text.find_first_not_of(' '), std::string::npos) << "not blank";
+        EXPECT_NE(text.rfind("Text " + std::to_string(item.entry), 0), 0u) << "a numbered stand-in";
+    }
+    EXPECT_NE(Item({311, 0, -1}), Item({311, 1, -1}));
+}

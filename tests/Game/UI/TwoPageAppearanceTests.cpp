@@ -205,4 +205,30 @@ TEST_F(AppearanceTest, TheServersRefusalShowsItsTextOverTheScreen)
                   "box 'Your look could not be saved. Please choose again.' mode 0 current AppearanceScreen");
     }
 }
+
+// Each tab caption, centred where the panel draws it, stays on its own tab: the tabs are 67
+// (scale 1: 32) wide and centred at mw/2 -+ 41 (21), the captions at mw/2 -+ 42 (-22, +21).
+TEST_F(AppearanceTest, EachTabCaptionStaysOnItsTabAtBothScales)
+{
+    struct CaptionPlace
+    {
+        int scale, tabWidth, tabCentre[2], captionCentre[2];
+    };
+    const CaptionPlace places[] = {{2, 67, {-41, 41}, {-42, 42}}, {1, 32, {-21, 21}, {-22, 21}}};
+    for (const CaptionPlace& place : places)
+    {
+        SCOPED_TRACE(place.scale);
+        int scale = place.scale;
+        const std::vector<int32_t> widths = IntArray(AppearanceCall("CaptionWidths", {&scale}));
+        ASSERT_EQ(widths.size(), 2u);
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_GT(widths[i], 0);
+            const int left = place.captionCentre[i] - widths[i] / 2, right = left + widths[i];
+            EXPECT_GE(left, place.tabCentre[i] - place.tabWidth / 2) << "width " << widths[i];
+            EXPECT_LE(right, place.tabCentre[i] + place.tabWidth / 2) << "width " << widths[i];
+        }
+    }
+}
 }  // namespace appearance_tests

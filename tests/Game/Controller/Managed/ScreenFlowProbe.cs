@@ -290,9 +290,9 @@ namespace GameTests
             }
         }
 
-        // The layout of `commands` (2 or 3) buttons at scale `unit` on a `width` x `height`
-        // screen: { x, y, width, height, button width, button height, left x, left y, right x,
-        // right y, centre x, centre y (-1 without) }.
+        // The layout of `commands` (1: the centre one, 2 or 3) buttons at scale `unit` on a
+        // `width` x `height` screen: { x, y, width, height, button width, button height, left x,
+        // left top, right x, right top, centre x, centre top (-1 without) }.
         public static int[] Centres(int unit, int width, int height, int commands)
         {
             Saved saved = new Saved();
@@ -302,13 +302,15 @@ namespace GameTests
                 ScreenBase.softButtonWidth = 88 * unit;
                 MessageBox box = GameController.MessageBox;
                 SoftCommand left = new SoftCommand("l", 1), centre = new SoftCommand("c", 2), right = new SoftCommand("r", 3);
-                if (commands == 2)
+                if (commands == 1)
+                    box.Show("One button", centre);
+                else if (commands == 2)
                     box.ShowWithOptions("Two buttons", left, right);
                 else
                     box.ShowWithThreeCommands("Three buttons", left, centre, right);
                 return new int[] { box.x, box.y, box.width, box.height, ScreenBase.softButtonWidth, UiComponent.CommandBarHeight,
                                    left.OptionA, left.OptionB, right.OptionA, right.OptionB,
-                                   commands == 3 ? centre.OptionA : -1, commands == 3 ? centre.OptionB : -1 };
+                                   commands != 2 ? centre.OptionA : -1, commands != 2 ? centre.OptionB : -1 };
             }
             finally
             {

@@ -185,6 +185,16 @@ namespace GameTests
                    (current == null ? "none" : current.GetType().Name);
         }
 
+        // The widths of the two tab captions (entry 311) in the Font3 the controller makes at
+        // the scale.
+        public static int[] CaptionWidths(int scale)
+        {
+            PainterProbe.UseScale(scale);
+            GameTexts.InitTables();
+            UiFont font = new UiFont(3);
+            return new int[] { font.MeasureString(GameTexts.List311[0]), font.MeasureString(GameTexts.List311[1]) };
+        }
+
         public static void Restore()
         {
             if (!kept)

@@ -8,10 +8,10 @@ using MirelEngine;
 
 namespace GameTests
 {
-    // A screen of the chrome tests: records its quick-menu operation.
+    // A screen of the chrome tests: records its menu (what the quick-menu button opens).
     public class ChromeTestScreen : ScreenBase
     {
-        public override void OpenQuickMenu() { ChromeProbe.Log.Add("quick menu"); }
+        public override void OpenMenu() { ChromeProbe.Log.Add("screen menu"); }
     }
 
     // The same, taking chat lines itself.
@@ -25,7 +25,7 @@ namespace GameTests
     {
         public override void OpenShortcutMenu() { ChromeProbe.Log.Add("shortcut menu"); }
         public override void OpenActionMenu() { ChromeProbe.Log.Add("action menu"); }
-        public override void OpenQuickMenu() { ChromeProbe.Log.Add("quick menu"); }
+        public override void OpenMenu() { ChromeProbe.Log.Add("screen menu"); }
     }
 
     // The conversation screen's double.
