@@ -8,11 +8,13 @@
 #include "Classes/Sensors.h"
 #include "Classes/ShellState.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIAccelerometer.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerControl/PlayerControl.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -218,6 +220,10 @@ void InitializePlayerApplication(const char* bundlePath)
     const std::string applicationPath = bundlePath;
     const std::string dataFolder = JoinPath(applicationPath, "Data");
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
+    // Without a desktop window the context is drawn off-screen: the GL driver starts on another
+    // thread meanwhile (its start-up needs nothing of what follows until the device is made).
+    if (!UIWindowBackendDisplayPresent())
+        EAGLContext::BeginOpeningHeadlessDisplay();
 
     // The runtime ends the process on a module file its compiled code was not made from (empty,
     // damaged, of another build): such a folder is refused before the runtime starts.

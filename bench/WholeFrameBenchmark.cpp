@@ -96,7 +96,9 @@ int main()
                 kWholeFrameRounds, kShortFrames, kLongFrames);
     for (const int count : {2, 100, 1000})
     {
-        const std::string data = folder / ("Data" + std::to_string(count));
+        // The player's bundle is the Data folder's parent, and its Data folder is named "Data".
+        std::filesystem::create_directories(folder / ("Bundle" + std::to_string(count)));
+        const std::string data = folder / ("Bundle" + std::to_string(count) + "/Data");
         if (!WriteWholeFrameData(data, count))
         {
             std::fprintf(stderr, "the data builder did not write the level of %d GUI textures\n", count);

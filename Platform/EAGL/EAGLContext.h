@@ -41,6 +41,12 @@ public:
     // A context of the given API drawing into the desktop window, made current. Null when EGL
     // cannot draw there; the reason is logged.
     static EAGLContext* CreateForWindow(EAGLRenderingAPI api, const EAGLNativeWindow& window);
+    // Starts opening the headless display (what Create draws with) on another thread: the GL
+    // driver's own start-up (loading the driver and its shader compiler), which then overlaps
+    // with work that does not need it. The next Create waits for it and uses it; a process that
+    // ends first waits for it at its exit. Once, on the main thread, before any context exists;
+    // later calls do nothing.
+    static void BeginOpeningHeadlessDisplay();
     ~EAGLContext();
     EAGLContext(const EAGLContext&) = delete;
     EAGLContext& operator=(const EAGLContext&) = delete;
