@@ -30,7 +30,7 @@ const int kWholeFrameRounds = 7;
 // 1-based ranks of the sorted per-round ratios that bound their median (7 rounds: each side
 // P(Binomial(7, 1/2) <= 1) = 0.0625, an 87.5% interval).
 const int kWholeFrameLowRank = 2, kWholeFrameHighRank = 6;
-const int kShortFrames = 20, kLongFrames = 80;
+const int kShortFrames = 30, kLongFrames = 120;
 
 struct ProcessCost
 {

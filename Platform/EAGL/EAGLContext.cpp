@@ -345,6 +345,8 @@ bool EAGLContext::PresentRenderbuffer()
         m_Width = width;
         m_Height = height;
     }
+    if (!m_Window)
+        glFlush();
     return eglSwapBuffers(m_Display, m_Surface) == EGL_TRUE;
 }
 

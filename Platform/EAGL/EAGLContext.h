@@ -70,7 +70,10 @@ public:
 
     // presentRenderbuffer: shows the drawable's renderbuffer: in a window it is copied into the
     // window (framebuffer blit, GL state other than the framebuffer bindings untouched) and the
-    // window's buffers are swapped; a pbuffer only swaps (nothing is shown). True on success.
+    // window's buffers are swapped; off-screen nothing is shown, but the frame's commands are
+    // flushed to the driver, as a presented frame's are (EGL does not flush for a pbuffer's
+    // swap, and a driver that renders on its own threads would otherwise keep queueing frames
+    // until something reads pixels). True on success.
     bool PresentRenderbuffer();
 
     // Entry point of the GL implementation by name (extension functions too); null when unknown.
