@@ -19,7 +19,8 @@
 //
 // The whole measurement is made at 100 quads, then again at 1,000 (900 more elements added).
 //
-// `--player-frames N` runs only the player's path at 1,000 quads, N frames, and prints nothing: a run to
+// `--player-frames N [quads]` runs only the player's path (1,000 quads unless given), N frames,
+// and prints nothing: a run to
 // profile (tools/frame-functions/update.sh lists the functions it executes).
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Platform/EAGL/EAGLContext.h"
@@ -251,7 +252,14 @@ struct RawBatch
 int main(int argc, char** argv)
 {
     long profiledFrames = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--player-frames") == 0)
+    int profiledQuads = kMaxQuads;
+    if (argc == 4)
+    {
+        profiledQuads = std::atoi(argv[3]);
+        if (profiledQuads < 1 || profiledQuads > kMaxQuads)
+            argc = 0; // the usage
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--player-frames") == 0)
     {
         char* end = nullptr;
         profiledFrames = std::strtol(argv[2], &end, 10);
@@ -260,7 +268,7 @@ int main(int argc, char** argv)
     }
     if (argc != 1 && profiledFrames <= 0)
     {
-        std::fprintf(stderr, "usage: %s [--player-frames N (1 to 1000000)]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--player-frames N (1 to 1000000) [quads (1 to 1000)]]\n", argv[0]);
         return 2;
     }
     // The process's heap as the player's main sets it up (both paths run in it).
@@ -347,7 +355,7 @@ int main(int argc, char** argv)
     };
     if (profiledFrames > 0)
     {
-        makeElements(kMaxQuads);
+        makeElements(profiledQuads);
         engineState();
         for (long frame = 0; frame < profiledFrames; ++frame)
         {
