@@ -215,6 +215,17 @@ void AddStartupScriptAssembly(const std::string& fileName)
     g_StartupAssemblies.push_back(fileName);
 }
 
+namespace
+{
+// Ends the process after a start-up step failed. The GL driver may still be starting on its own
+// thread: it must be done first, as its libraries register exit handlers while they load.
+[[noreturn]] void ExitAfterFailedStart()
+{
+    EAGLContext::FinishOpeningHeadlessDisplay();
+    std::exit(1);
+}
+}
+
 void InitializePlayerApplication(const char* bundlePath)
 {
     const std::string applicationPath = bundlePath;
@@ -230,19 +241,19 @@ void InitializePlayerApplication(const char* bundlePath)
     if (!CheckManagedModuleFiles(managedFolder))
     {
         LogPrintf("   mono intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     if (!InitializeScriptingRuntime({managedFolder}, managedFolder))
     {
         LogPrintf("   mono intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     // Animation events call the animated objects' scripts.
     InstallAnimationEventFiring();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationPath))
     {
         LogPrintf("   engine intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     ApplyOrientationSettings();
     InstallShellSurface();
@@ -251,17 +262,17 @@ void InitializePlayerApplication(const char* bundlePath)
     if (!InitializeGfxDevice())
     {
         LogPrintf("   gfx device intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     if (!PlayerInitEngineGraphics())
     {
         LogPrintf("   gfx intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     if (!LoadScriptAssemblies(dataFolder))
     {
         LogPrintf("   engine intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     SetScriptingRuntimeShutdown(&ShutdownScripting);
     if (MotionSensorsRequested)

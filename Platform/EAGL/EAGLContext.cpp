@@ -8,7 +8,6 @@
 #include <GLES2/gl2ext.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -114,8 +113,11 @@ void EAGLContext::BeginOpeningHeadlessDisplay()
     if (s_OpeningThread != nullptr || s_Display != EGL_NO_DISPLAY)
         return;
     s_OpeningThread = new std::thread([] { s_OpenedAhead = OpenHeadlessDisplay(); });
-    // The driver's own exit handlers must not run while it is still starting.
-    std::atexit(&FinishOpeningAhead);
+}
+
+void EAGLContext::FinishOpeningHeadlessDisplay()
+{
+    FinishOpeningAhead();
 }
 
 EAGLContext* EAGLContext::Create(EAGLRenderingAPI api, int width, int height)

@@ -44,9 +44,13 @@ public:
     // Starts opening the headless display (what Create draws with) on another thread: the GL
     // driver's own start-up (loading the driver and its shader compiler), which then overlaps
     // with work that does not need it. The next Create waits for it and uses it; a process that
-    // ends first waits for it at its exit. Once, on the main thread, before any context exists;
-    // later calls do nothing.
+    // must wait for it (FinishOpeningHeadlessDisplay) before it calls exit: the driver's
+    // libraries register their exit handlers while they load. Once, on the main thread, before
+    // any context exists; later calls do nothing.
     static void BeginOpeningHeadlessDisplay();
+    // Waits until the display BeginOpeningHeadlessDisplay started opening is open (or has
+    // failed); returns at once when none is being opened. Main thread.
+    static void FinishOpeningHeadlessDisplay();
     ~EAGLContext();
     EAGLContext(const EAGLContext&) = delete;
     EAGLContext& operator=(const EAGLContext&) = delete;
