@@ -8,11 +8,13 @@
 #include "Classes/Sensors.h"
 #include "Classes/ShellState.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIAccelerometer.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerControl/PlayerControl.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -213,30 +215,45 @@ void AddStartupScriptAssembly(const std::string& fileName)
     g_StartupAssemblies.push_back(fileName);
 }
 
+namespace
+{
+// Ends the process after a start-up step failed. The GL driver may still be starting on its own
+// thread: it must be done first, as its libraries register exit handlers while they load.
+[[noreturn]] void ExitAfterFailedStart()
+{
+    EAGLContext::FinishOpeningHeadlessDisplay();
+    std::exit(1);
+}
+}
+
 void InitializePlayerApplication(const char* bundlePath)
 {
     const std::string applicationPath = bundlePath;
     const std::string dataFolder = JoinPath(applicationPath, "Data");
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
+    // Without a desktop window the context is drawn off-screen: the GL driver starts on another
+    // thread meanwhile (its start-up needs nothing of what follows until the device is made).
+    if (!UIWindowBackendDisplayPresent())
+        EAGLContext::BeginOpeningHeadlessDisplay();
 
     // The runtime ends the process on a module file its compiled code was not made from (empty,
     // damaged, of another build): such a folder is refused before the runtime starts.
     if (!CheckManagedModuleFiles(managedFolder))
     {
         LogPrintf("   mono intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     if (!InitializeScriptingRuntime({managedFolder}, managedFolder))
     {
         LogPrintf("   mono intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     // Animation events call the animated objects' scripts.
     InstallAnimationEventFiring();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationPath))
     {
         LogPrintf("   engine intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     ApplyOrientationSettings();
     InstallShellSurface();
@@ -245,17 +262,17 @@ void InitializePlayerApplication(const char* bundlePath)
     if (!InitializeGfxDevice())
     {
         LogPrintf("   gfx device intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     if (!PlayerInitEngineGraphics())
     {
         LogPrintf("   gfx intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     if (!LoadScriptAssemblies(dataFolder))
     {
         LogPrintf("   engine intialization failed\n");
-        std::exit(1);
+        ExitAfterFailedStart();
     }
     SetScriptingRuntimeShutdown(&ShutdownScripting);
     if (MotionSensorsRequested)

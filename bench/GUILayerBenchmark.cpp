@@ -1,14 +1,14 @@
 // Screen-space GUI textures on the OpenGL ES 2.0 device (Mesa pbuffer), side by side in one run.
 //
-// A frame is 1,000 screen-space textures of one 256 x 256 atlas (Texture2D), drawn two ways
+// A frame is 100, then 1,000 screen-space textures of one 256 x 256 atlas (Texture2D), drawn two ways
 // through the engine, each against the same quads batched by hand (written on the CPU into one
 // array of position, colour and uv0, uploaded with one glBufferData and drawn with one
 // glDrawElements from a static index buffer, with a hand-written program that samples the atlas
 // and doubles the vertex colour):
-// - the player's path: 1,000 GUITexture components (the whole atlas each, placed by their pixel
+// - the player's path: that many GUITexture components (the whole atlas each, placed by their pixel
 //   insets) on game objects, drawn by RenderManager::RenderCameras through the camera (clear
 //   mode "nothing") and its GUI layer, which batches them into one dynamic-buffer chunk;
-// - 1,000 separate DrawGUITexture calls, each a 16 x 16 cell of the atlas, one chunk and one draw
+// - as many separate DrawGUITexture calls, each a 16 x 16 cell of the atlas, one chunk and one draw
 //   each (what the immediate-mode GUI does per control).
 //
 // The four paths take turns in runs of ten frames. Printed per path: CPU time of the issuing
@@ -17,7 +17,10 @@
 // machine; run with LP_NUM_THREADS=2 for Mesa's rasteriser threads. The process's C heap is set
 // up as the player's main sets it up (KeepFreedHeapMemory).
 //
-// `--player-frames N` runs only the player's path, N frames, and prints nothing: a run to
+// The whole measurement is made at 100 quads, then again at 1,000 (900 more elements added).
+//
+// `--player-frames N [quads]` runs only the player's path (1,000 quads unless given), N frames,
+// and prints nothing: a run to
 // profile (tools/frame-functions/update.sh lists the functions it executes).
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Platform/EAGL/EAGLContext.h"
@@ -54,7 +57,9 @@
 
 namespace
 {
-const int kQuads = 1000;
+// The most quads a frame draws, and how many this measurement draws (100, then 1,000).
+const int kMaxQuads = 1000;
+int g_Quads = kMaxQuads;
 const int kRounds = 21, kRunFrames = 10, kFrames = kRounds * kRunFrames;
 // 1-based ranks of the sorted per-round ratios that bound their median with 97% confidence (21
 // rounds: P(Binomial(21, 1/2) <= 5) = 0.0133 on each side).
@@ -193,14 +198,14 @@ struct RawBatch
         m_Texture = texture;
 
         std::vector<uint16_t> indices;
-        for (int q = 0; q < kQuads; ++q)
+        for (int q = 0; q < kMaxQuads; ++q)
             for (int i : {0, 2, 1, 1, 2, 3})
                 indices.push_back(static_cast<uint16_t>(q * 4 + i));
         gl.GenBuffers(1, &indexBuffer);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(), GL_STATIC_DRAW);
         gl.GenBuffers(1, &vertexBuffer);
-        vertices.resize(kQuads * 4);
+        vertices.resize(kMaxQuads * 4);
     }
 
     // The GL state the batch draws with (the engine's paths change it between runs).
@@ -221,7 +226,7 @@ struct RawBatch
     {
         const GLESFunctions& gl = gles();
         uint16_t scratch[kGUINineSliceIndices];
-        for (int q = 0; q < kQuads; ++q)
+        for (int q = 0; q < g_Quads; ++q)
         {
             Rectf screen, source;
             QuadOf(q, screen, source);
@@ -231,7 +236,7 @@ struct RawBatch
             BuildGUITextureGeometry(screen, source, 0, 0, 0, 0, ColorRGBA32(128, 128, 128, 255), kAtlas, kAtlas, &vertices[q * 4], scratch, &indexCount);
         }
         gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        gl.BufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(GUITextureVertex), vertices.data(), GL_STREAM_DRAW);
+        gl.BufferData(GL_ARRAY_BUFFER, g_Quads * 4 * sizeof(GUITextureVertex), vertices.data(), GL_STREAM_DRAW);
         gl.EnableVertexAttribArray(0);
         gl.EnableVertexAttribArray(1);
         gl.EnableVertexAttribArray(3);
@@ -239,7 +244,7 @@ struct RawBatch
         gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GUITextureVertex), reinterpret_cast<const void*>(12));
         gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GUITextureVertex), reinterpret_cast<const void*>(16));
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        gl.DrawElements(GL_TRIANGLES, kQuads * 6, GL_UNSIGNED_SHORT, nullptr);
+        gl.DrawElements(GL_TRIANGLES, g_Quads * 6, GL_UNSIGNED_SHORT, nullptr);
     }
 };
 } // namespace
@@ -247,7 +252,14 @@ struct RawBatch
 int main(int argc, char** argv)
 {
     long profiledFrames = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--player-frames") == 0)
+    int profiledQuads = kMaxQuads;
+    if (argc == 4)
+    {
+        profiledQuads = std::atoi(argv[3]);
+        if (profiledQuads < 1 || profiledQuads > kMaxQuads)
+            argc = 0; // the usage
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--player-frames") == 0)
     {
         char* end = nullptr;
         profiledFrames = std::strtol(argv[2], &end, 10);
@@ -256,7 +268,7 @@ int main(int argc, char** argv)
     }
     if (argc != 1 && profiledFrames <= 0)
     {
-        std::fprintf(stderr, "usage: %s [--player-frames N (1 to 1000000)]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--player-frames N (1 to 1000000) [quads (1 to 1000)]]\n", argv[0]);
         return 2;
     }
     // The process's heap as the player's main sets it up (both paths run in it).
@@ -297,23 +309,27 @@ int main(int argc, char** argv)
     projection.SetOrtho(0, kSize, kSize, 0, -1, 100); // GUI pixels, y downwards
     const ColorRGBA32 asIs(128, 128, 128, 255);
 
-    // The player's path: a camera with its GUI layer and 1,000 GUI textures of the atlas.
+    // The player's path: a camera with its GUI layer and the GUI textures of the atlas (the
+    // first 100, then the other 900).
     GetMessageHandler().InheritHandlers();
     GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
     GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
     Camera* camera = cameraObject.QueryComponent<Camera>();
     camera->SetClearFlags(Camera::kDontClear);
-    for (int q = 0; q < kQuads; ++q)
-    {
-        Rectf screen, source;
-        QuadOf(q, screen, source);
-        GameObject& element = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
-        element.QueryComponent<Transform>()->SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
-        GUITexture* texture = element.QueryComponent<GUITexture>();
-        texture->SetTexture(atlas);
-        // Pixel insets are y upwards: the same rectangle as the GUI-pixel quad.
-        texture->SetPixelInset(Rectf(screen.x, kSize - (screen.y + screen.height), screen.width, screen.height));
-    }
+    int elementsMade = 0;
+    const auto makeElements = [&](int count) {
+        for (; elementsMade < count; ++elementsMade)
+        {
+            Rectf screen, source;
+            QuadOf(elementsMade, screen, source);
+            GameObject& element = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+            element.QueryComponent<Transform>()->SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
+            GUITexture* texture = element.QueryComponent<GUITexture>();
+            texture->SetTexture(atlas);
+            // Pixel insets are y upwards: the same rectangle as the GUI-pixel quad.
+            texture->SetPixelInset(Rectf(screen.x, kSize - (screen.y + screen.height), screen.width, screen.height));
+        }
+    };
     RawBatch raw;
     raw.Setup(static_cast<GLuint>(atlas->GetTextureID()), projection); // view identity
     const auto engineState = [&] { device->InvalidateState(); };
@@ -326,7 +342,7 @@ int main(int argc, char** argv)
              device->SetViewport(0, 0, kSize, kSize);
              device->SetProjectionMatrix(projection);
              device->SetViewMatrix(Matrix4x4f::identity);
-             for (int q = 0; q < kQuads; ++q)
+             for (int q = 0; q < g_Quads; ++q)
              {
                  Rectf screen, source;
                  QuadOf(q, screen, source);
@@ -339,6 +355,7 @@ int main(int argc, char** argv)
     };
     if (profiledFrames > 0)
     {
+        makeElements(profiledQuads);
         engineState();
         for (long frame = 0; frame < profiledFrames; ++frame)
         {
@@ -347,25 +364,33 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    const size_t batchesBefore = GUILayer::GetDrawnBatchCount();
-    const std::vector<Timing> timings = MeasureSideBySide(paths);
-    const size_t playerFrames = 5 + static_cast<size_t>(kRounds) * (kRunFrames + 2);
-    const size_t batchesPerFrame = (GUILayer::GetDrawnBatchCount() - batchesBefore) / playerFrames;
-    const Timing player = timings[0], batchedWhole = timings[1], real = timings[2], batched = timings[3];
-    device->InvalidateState();
+    for (const int quads : {100, kMaxQuads})
+    {
+        g_Quads = quads;
+        makeElements(quads);
+        for (Path& path : paths)
+            path.cpu.clear(), path.wall.clear(), path.roundCPU.clear();
+        const size_t batchesBefore = GUILayer::GetDrawnBatchCount();
+        const std::vector<Timing> timings = MeasureSideBySide(paths);
+        const size_t playerFrames = 5 + static_cast<size_t>(kRounds) * (kRunFrames + 2);
+        const size_t batchesPerFrame = (GUILayer::GetDrawnBatchCount() - batchesBefore) / playerFrames;
+        const Timing player = timings[0], batchedWhole = timings[1], real = timings[2], batched = timings[3];
+        device->InvalidateState();
 
-    std::printf("1,000 GUI textures from one atlas per frame (%d frames a path in turns of %d, medians)\n", kFrames, kRunFrames);
-    std::printf("  player path (cameras, GUI layer): CPU %8.1f us   frame %8.1f us   (%zu chunk(s) a frame)\n", player.cpu, player.wall, batchesPerFrame);
-    std::printf("  hand-batched raw GL, whole atlas: CPU %8.1f us   frame %8.1f us\n", batchedWhole.cpu, batchedWhole.wall);
-    std::printf("  ratio player / batched:           CPU %8.2fx     frame %8.2fx   (goal <= 1.15x)\n", player.cpu / batchedWhole.cpu, player.wall / batchedWhole.wall);
-    std::vector<double> ratios;
-    for (int round = 0; round < kRounds; ++round)
-        ratios.push_back(player.roundCPU[round] / batchedWhole.roundCPU[round]);
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("  per round (the two runs side by side): CPU median %.2fx [%.2fx-%.2fx, 97%% interval of the median], %d rounds\n",
-                ratios[kRounds / 2], ratios[kLowRank - 1], ratios[kHighRank - 1], kRounds);
-    std::printf("  DrawGUITexture per quad:          CPU %8.1f us   frame %8.1f us\n", real.cpu, real.wall);
-    std::printf("  hand-batched raw GL, atlas cells: CPU %8.1f us   frame %8.1f us\n", batched.cpu, batched.wall);
-    std::printf("  ratio per quad / batched:         CPU %8.2fx     frame %8.2fx\n", real.cpu / batched.cpu, real.wall / batched.wall);
+        std::printf("%d GUI textures from one atlas per frame (%d frames a path in turns of %d, medians)\n", quads, kFrames, kRunFrames);
+        std::printf("  player path (cameras, GUI layer): CPU %8.1f us   frame %8.1f us   (%zu chunk(s) a frame)\n", player.cpu, player.wall, batchesPerFrame);
+        std::printf("  hand-batched raw GL, whole atlas: CPU %8.1f us   frame %8.1f us\n", batchedWhole.cpu, batchedWhole.wall);
+        std::printf("  ratio player / batched:           CPU %8.2fx     frame %8.2fx   (goal <= 1.15x)\n", player.cpu / batchedWhole.cpu, player.wall / batchedWhole.wall);
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round)
+            ratios.push_back(player.roundCPU[round] / batchedWhole.roundCPU[round]);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  per round (the two runs side by side): CPU median %.2fx [%.2fx-%.2fx, 97%% interval of the median], %d rounds: %s\n",
+                    ratios[kRounds / 2], ratios[kLowRank - 1], ratios[kHighRank - 1], kRounds, ratios[kRounds / 2] <= 1.15 ? "met" : "NOT met");
+        std::printf("  DrawGUITexture per quad:          CPU %8.1f us   frame %8.1f us\n", real.cpu, real.wall);
+        std::printf("  hand-batched raw GL, atlas cells: CPU %8.1f us   frame %8.1f us\n", batched.cpu, batched.wall);
+        std::printf("  ratio per quad / batched:         CPU %8.2fx     frame %8.2fx\n", real.cpu / batched.cpu, real.wall / batched.wall);
+        std::fflush(stdout);
+    }
     return 0;
 }

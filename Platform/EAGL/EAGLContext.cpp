@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -62,8 +63,23 @@ EGLDisplay OpenHeadlessDisplay()
     return EGL_NO_DISPLAY;
 }
 
+// The headless display opened ahead on another thread (BeginOpeningHeadlessDisplay): the thread,
+// never destroyed (a process may end while it runs), and what it opened.
+std::thread* s_OpeningThread = nullptr;
+EGLDisplay s_OpenedAhead = EGL_NO_DISPLAY;
+
+void FinishOpeningAhead()
+{
+    if (s_OpeningThread != nullptr && s_OpeningThread->joinable())
+        s_OpeningThread->join();
+}
+
 bool AcquireDisplay()
 {
+    FinishOpeningAhead();
+    if (s_Display == EGL_NO_DISPLAY && s_OpenedAhead != EGL_NO_DISPLAY)
+        s_Display = s_OpenedAhead;
+    s_OpenedAhead = EGL_NO_DISPLAY;
     if (s_Display == EGL_NO_DISPLAY)
         s_Display = OpenHeadlessDisplay();
     if (s_Display == EGL_NO_DISPLAY)
@@ -91,6 +107,18 @@ void Fail(const char* what)
     ErrorString(s_LastError);
 }
 } // namespace
+
+void EAGLContext::BeginOpeningHeadlessDisplay()
+{
+    if (s_OpeningThread != nullptr || s_Display != EGL_NO_DISPLAY)
+        return;
+    s_OpeningThread = new std::thread([] { s_OpenedAhead = OpenHeadlessDisplay(); });
+}
+
+void EAGLContext::FinishOpeningHeadlessDisplay()
+{
+    FinishOpeningAhead();
+}
 
 EAGLContext* EAGLContext::Create(EAGLRenderingAPI api, int width, int height)
 {
@@ -319,6 +347,8 @@ bool EAGLContext::PresentRenderbuffer()
         m_Width = width;
         m_Height = height;
     }
+    if (!m_Window)
+        glFlush();
     return eglSwapBuffers(m_Display, m_Surface) == EGL_TRUE;
 }
 

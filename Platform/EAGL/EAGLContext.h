@@ -41,6 +41,16 @@ public:
     // A context of the given API drawing into the desktop window, made current. Null when EGL
     // cannot draw there; the reason is logged.
     static EAGLContext* CreateForWindow(EAGLRenderingAPI api, const EAGLNativeWindow& window);
+    // Starts opening the headless display (what Create draws with) on another thread: the GL
+    // driver's own start-up (loading the driver and its shader compiler), which then overlaps
+    // with work that does not need it. The next Create waits for it and uses it; a process that
+    // must wait for it (FinishOpeningHeadlessDisplay) before it calls exit: the driver's
+    // libraries register their exit handlers while they load. Once, on the main thread, before
+    // any context exists; later calls do nothing.
+    static void BeginOpeningHeadlessDisplay();
+    // Waits until the display BeginOpeningHeadlessDisplay started opening is open (or has
+    // failed); returns at once when none is being opened. Main thread.
+    static void FinishOpeningHeadlessDisplay();
     ~EAGLContext();
     EAGLContext(const EAGLContext&) = delete;
     EAGLContext& operator=(const EAGLContext&) = delete;
@@ -64,7 +74,10 @@ public:
 
     // presentRenderbuffer: shows the drawable's renderbuffer: in a window it is copied into the
     // window (framebuffer blit, GL state other than the framebuffer bindings untouched) and the
-    // window's buffers are swapped; a pbuffer only swaps (nothing is shown). True on success.
+    // window's buffers are swapped; off-screen nothing is shown, but the frame's commands are
+    // flushed to the driver, as a presented frame's are (EGL does not flush for a pbuffer's
+    // swap, and a driver that renders on its own threads would otherwise keep queueing frames
+    // until something reads pixels). True on success.
     bool PresentRenderbuffer();
 
     // Entry point of the GL implementation by name (extension functions too); null when unknown.

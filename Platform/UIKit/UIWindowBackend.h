@@ -12,6 +12,9 @@
 // cannot be opened (the reason is printed; the application then runs headless).
 bool UIWindowBackendOpen(UIWindow& window);
 void UIWindowBackendClose();
+// Whether UIWindowBackendOpen would try to open a desktop window: a display is present and the
+// back end is allowed.
+bool UIWindowBackendDisplayPresent();
 bool UIWindowBackendIsOpen();
 // The key window's views changed: the desktop window follows the front view's size.
 void UIWindowBackendViewChanged();

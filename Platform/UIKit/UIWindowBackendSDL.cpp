@@ -324,6 +324,11 @@ bool UIWindowBackendGetNativeHandles(UIWindowNativeHandles& handles)
     return true;
 }
 
+bool UIWindowBackendDisplayPresent()
+{
+    return DisplayPresent();
+}
+
 void UIWindowBackendSetAllowed(bool allowed)
 {
     s_Allowed = allowed;

@@ -8,6 +8,7 @@
 //   mirel-databuilder --lit-scene gles11|gles20 <data folder>
 //   mirel-databuilder --shadow-scene spot|directional [gles11|gles20] <data folder>
 //   mirel-databuilder --gui-scene gles11|gles20 <data folder>
+//   mirel-databuilder --gui-textures <count> <data folder>
 //   mirel-databuilder --script-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --animation-level <assembly full name> <namespace> <class> <data folder>
@@ -39,7 +40,8 @@
 // (a floor, a wall and a cube, and the tile file of its baked navigation mesh), the thirteenth
 // the physics level (a cube above a floor, PhysicsLevelDataBuilder.h), the fourteenth the level
 // of AudioLevelDataBuilder.h with its four audio clips, the fifteenth its level of a listener
-// and two sources, the 3D one <distance> units ahead. The folder is created when missing.
+// and two sources, the 3D one <distance> units ahead; --gui-textures writes the level of a camera
+// and <count> GUI textures (1 to 10,000) of GUISceneDataBuilder.h. The folder is created when missing.
 // Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
@@ -83,6 +85,10 @@ int main(int argc, char** argv)
     const bool shadowScene = (argc == 4 || (argc == 5 && isDevice(argv[3]))) && std::strcmp(argv[1], "--shadow-scene") == 0 &&
                              (std::strcmp(argv[2], "spot") == 0 || std::strcmp(argv[2], "directional") == 0);
     const bool guiScene = argc == 4 && std::strcmp(argv[1], "--gui-scene") == 0 && isDevice(argv[2]);
+    char* countEnd = nullptr;
+    const long guiTextureCount = argc == 4 && std::strcmp(argv[1], "--gui-textures") == 0 ? std::strtol(argv[2], &countEnd, 10) : 0;
+    const bool guiTextures = countEnd != argv[2] && countEnd != nullptr && *countEnd == 0 && guiTextureCount >= 1 &&
+                             guiTextureCount <= DataBuilder::kGUITextureGridMaximum;
     const bool scriptFirstLevel = argc == 6 && std::strcmp(argv[1], "--script-first-level") == 0;
     const bool scriptLevel = argc == 6 && (std::strcmp(argv[1], "--script-level") == 0 || scriptFirstLevel) && argv[2][0] != 0 && argv[4][0] != 0;
     const bool animationLevel = argc == 6 && std::strcmp(argv[1], "--animation-level") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
@@ -107,13 +113,13 @@ int main(int argc, char** argv)
     // The data folder is the last argument; one that reads as a switch (--help, a misspelt
     // option) is a mistake, never a folder to write.
     const bool folderGiven = argc >= 2 && argv[argc - 1][0] != '-' && argv[argc - 1][0] != 0;
-    if (!folderGiven || (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel &&
+    if (!folderGiven || (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !guiTextures && !scriptLevel && !animationLevel &&
                          !scriptedMeshLevel && !animatedMeshLevel && !animatorLevel && !navigationLevel && !physicsLevel && !audioLevel &&
                          !audioSourceLevel))
     {
         std::fprintf(stderr,
                      "usage: %s [--target-resolution <code>] [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
-                     " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
+                     " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 | --gui-textures <count> |"
                      " --script-level|--script-first-level|--animation-level|--scripted-mesh-level <assembly full name> <namespace> <class> |"
                      " --animated-mesh-level | --animator-level | --navigation-level | --physics-level | --audio-level |"
                      " --audio-source-level <distance>] <data folder>\n",
@@ -133,6 +139,7 @@ int main(int argc, char** argv)
                          : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder, std::strcmp(argv[2], "directional") == 0,
                                                                                  argc == 5 && std::strcmp(argv[3], "gles11") == 0)
                          : guiScene    ? DataBuilder::WriteGUIScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
+                         : guiTextures ? DataBuilder::WriteGUITexturesPlayerData(folder, static_cast<int>(guiTextureCount))
                          : scriptLevel ? DataBuilder::WriteScriptLevelPlayerData(folder, argv[2], argv[3], argv[4], scriptFirstLevel)
                          : animationLevel ? DataBuilder::WriteAnimationLevelPlayerData(folder, argv[2], argv[3], argv[4])
                          : scriptedMeshLevel ? DataBuilder::WriteScriptedMeshPlayerData(folder, argv[2], argv[3], argv[4])

@@ -355,23 +355,19 @@ namespace DataBuilder
         }
     }
 
-    namespace
+    Texture2D* MakePNGTexture(ObjectStore& store, const std::string& name, const uint8_t rgba[4])
     {
-        // A texture made from a solid-colour PNG file, decoded as the game decodes one.
-        Texture2D* MakePNGTexture(ObjectStore& store, const std::string& name, const uint8_t rgba[4])
-        {
-            constexpr int kSize = 4;
-            std::vector<uint8_t> pixels(kSize * kSize * 4);
-            for (size_t i = 0; i < pixels.size(); ++i)
-                pixels[i] = rgba[i % 4];
-            dynamic_array<uint8_t> png;
-            if (!EncodeImageToPNG(ImageReference(kSize, kSize, kSize * 4, kTexFormatRGBA32, pixels.data()), png))
-                return nullptr;
-            Texture2D* texture = static_cast<Texture2D*>(store.MakeAsset(ClassID(Texture2D), name));
-            if (texture == nullptr || !texture->LoadImage(png.data(), png.size(), false, false))
-                return nullptr;
-            return texture;
-        }
+        constexpr int kSize = 4;
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = rgba[i % 4];
+        dynamic_array<uint8_t> png;
+        if (!EncodeImageToPNG(ImageReference(kSize, kSize, kSize * 4, kTexFormatRGBA32, pixels.data()), png))
+            return nullptr;
+        Texture2D* texture = static_cast<Texture2D*>(store.MakeAsset(ClassID(Texture2D), name));
+        if (texture == nullptr || !texture->LoadImage(png.data(), png.size(), false, false))
+            return nullptr;
+        return texture;
     }
 
     GameObject* AddPlayerScreen(ObjectStore& store, FileSet& files, const std::string& level, const std::string& shared)

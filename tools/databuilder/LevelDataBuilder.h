@@ -19,6 +19,7 @@
 class Component;
 class GameObject;
 class Object;
+class Texture2D;
 struct BuiltinResourceRow;
 
 namespace DataBuilder
@@ -102,6 +103,10 @@ namespace DataBuilder
         { "Title", 0.4f, 0.6f, 0.0f, 0.5f, 0.25f, { 230, 40, 40, 255 } },
         { "Badge", 0.6f, 0.45f, 1.0f, 0.4f, 0.3f, { 250, 210, 30, 128 } },
     };
+
+    // A 4 x 4 texture made from a solid-colour PNG file, decoded as the game decodes one
+    // (Texture2D::LoadImage); null when it cannot be made.
+    Texture2D* MakePNGTexture(ObjectStore& store, const std::string& name, const uint8_t rgba[4]);
 
     // Adds the screen above to the set: its camera and GUI textures into the level's file (after
     // what it holds), their textures into the shared-assets file. The camera's game object, or

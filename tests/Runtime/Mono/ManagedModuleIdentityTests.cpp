@@ -1,6 +1,7 @@
 // The managed modules' files against the identities of the modules the compiled code was made
 // from: each way a file can differ, the one line per refused module, and the build's own table
 // against the build's managed folder.
+#include "Platform/CommonCrypto/Md5Digest.h"
 #include "Runtime/Mono/ManagedModuleIdentity.h"
 #include "Platform/CommonCrypto/Md5Digest.h"
 #include "tests/Support/LogCapture.h"
@@ -170,4 +171,53 @@ TEST(ManagedModuleIdentityTest, TheBuildsTableMatchesTheBuildsManagedFolder)
     }
     EXPECT_TRUE(engine);
     EXPECT_TRUE(game);
+}
+
+TEST(ManagedModuleIdentityTest, ALargeModuleIsDigestedWholeAndEveryFileOfManyIsChecked)
+{
+    // Files larger than the check's read piece, checked side by side: each is digested whole (a
+    // byte changed near its end is found), and every file of the table gets its own verdict.
+    TempFolder folder;
+    std::string large(700 * 1024 + 13, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    uint8_t digest[kMd5DigestLength];
+    Md5Digest(large.data(), large.size(), digest);
+    static const char kHex[] = "0123456789abcdef";
+    std::string md5;
+    for (uint8_t byte : digest)
+        md5 += {kHex[byte >> 4], kHex[byte & 15]};
+    std::string changed = large;
+    changed[changed.size() - 5] ^= 1;
+    Write(folder / "Large.dll", large);
+    Write(folder / "Changed.dll", changed);
+    for (int i = 0; i < 6; ++i)
+        Write(folder / ("Small" + std::to_string(i) + ".dll"), "abc");
+    std::vector<std::string> names = {"Large.dll", "Changed.dll"};
+    std::vector<ManagedModuleIdentity> identities = {{"Large.dll", large.size(), md5.c_str()}, {"Changed.dll", large.size(), md5.c_str()}};
+    for (int i = 0; i < 6; ++i)
+        names.push_back("Small" + std::to_string(i) + ".dll");
+    for (int i = 0; i < 6; ++i)
+        identities.push_back({names[2 + i].c_str(), 3, i == 3 ? "00000000000000000000000000000000" : kAbc.md5});
+
+    EXPECT_EQ(CheckManagedModuleFile(folder / "Large.dll", identities[0]), "");
+    EXPECT_EQ(CheckManagedModuleFile(folder / "Changed.dll", identities[1]), "its contents differ from the module this player was built with");
+    RegisterManagedModuleIdentities(identities);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(CheckManagedModuleFiles(folder.Path()));
+        EXPECT_EQ(capture.Count(), 2u);
+        EXPECT_EQ(capture.CountContaining("The managed module '" + folder / "Changed.dll" + "' is refused: its contents differ"), 1u);
+        EXPECT_EQ(capture.CountContaining("The managed module '" + folder / "Small3.dll" + "' is refused: its contents differ"), 1u);
+    }
+    RegisterManagedModuleIdentities({});
+
+    // The digest given in pieces is the digest of the whole.
+    Md5Stream pieces;
+    pieces.Update(large.data(), 1);
+    pieces.Update(large.data() + 1, 65536);
+    pieces.Update(large.data() + 65537, large.size() - 65537);
+    uint8_t pieceDigest[kMd5DigestLength];
+    pieces.Finish(pieceDigest);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pieceDigest), kMd5DigestLength), std::string(reinterpret_cast<char*>(digest), kMd5DigestLength));
 }
