@@ -31,8 +31,9 @@ std::string CardsHost(const char* behaviour)
 
 // The soft keys on the 960 x 640 screen at scale 2.
 constexpr int kCardsMiddleX = 480, kCardsRightX = 870, kCardsKeyY = 637;
-// The pass question's confirmation: the box's left button, as the box lays it out.
-constexpr int kCardsConfirmX = 373, kCardsConfirmY = 351;
+// The pass question's confirmation: the box's left button, tapped at its centre; the box places
+// the button by its top, half its height (72 px at scale 2) above that centre.
+constexpr int kCardsConfirmX = 373, kCardsConfirmY = 351, kCardsConfirmTop = kCardsConfirmY - 36;
 // Cards of 144 x 194 at scale 2, drawn from their top-left corner (the centre less 72, 97).
 constexpr int kCardW = 144, kCardH = 194;
 
@@ -310,7 +311,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
             turn += " " + std::to_string(hands[seat][slot]) + "@" + std::to_string(CardHandX(slot, 13)) + "," + std::to_string(handY);
         const std::string second = seat == 0 ? "[shedding] before the second touch at update 425: bubble The first play must hold the lowest card. selection 1 keys 4 7"
                                    : seat == 2 ? "[shedding] before the second touch at update 575: bubble - selection 0 keys none 7 box 0 none -1 left at " +
-                                                     std::to_string(kCardsConfirmX) + " " + std::to_string(kCardsConfirmY)
+                                                     std::to_string(kCardsConfirmX) + " " + std::to_string(kCardsConfirmTop)
                                                : "[shedding] before the second touch at update " + std::to_string(turns[seat] + 25) + ": bubble - selection 1 keys 4 7";
         EXPECT_TRUE(TextHoldsInOrder(runs[seat].log, {"[shedding] seated as " + std::to_string(101 + seat) + " in seat " + std::to_string(seat),
                                                       std::string("[shedding] dealt at update 100: first 101 must lead the lowest ") + (seat == 0 ? "True" : "False"),
