@@ -295,6 +295,32 @@ namespace
         return bytes;
     }
 
+    // A game object whose list names its transform as a plain component, with a second game
+    // object's transform below that transform.
+    Bytes TransformListedAsComponentFile()
+    {
+        GameObject& father = CreateGameObject("Father", "Transform", nullptr);
+        GameObject& child = CreateGameObject("Child", "Transform", nullptr);
+        Transform* fatherTransform = father.QueryComponent<Transform>();
+        Transform* childTransform = child.QueryComponent<Transform>();
+        childTransform->SetParent(fatherTransform);
+        father.GetComponentContainerInternal()[0].first = ClassID(Component);
+
+        SerializedFileDescription description;
+        Object* objects[] = { &father, fatherTransform, &child, childTransform };
+        int32_t pathID = 1;
+        for (Object* object : objects)
+            description.objects.push_back(Described(pathID++, object));
+        const Bytes bytes = WriteSerializedFile(description);
+        father.GetComponentContainerInternal()[0].first = ClassID(Transform);
+        childTransform->SetParentInternal(nullptr);
+        fatherTransform->GetChildrenInternal().clear();
+        for (Object* object : { static_cast<Object*>(childTransform), static_cast<Object*>(fatherTransform),
+                                static_cast<Object*>(&child), static_cast<Object*>(&father) })
+            DeleteObjectWithLabel(object);
+        return bytes;
+    }
+
     // The time manager's settings as "mainData" holds them, with the given time scale.
     Bytes TimeManagerFile(float timeScale)
     {
@@ -511,6 +537,7 @@ namespace
         Seed("game-object-fathers-loop", TwoTransformsFile(false));
         Seed("game-objects-two-transforms-each-loop-down", TwoTransformsEachFile(true));
         Seed("game-objects-two-transforms-each-loop-up", TwoTransformsEachFile(false));
+        Seed("transform-listed-as-component", TransformListedAsComponentFile());
         Seed("time-scale-huge", TimeManagerFile(1e30f));
         Seed("time-scale-not-a-number", TimeManagerFile(std::nanf("")));
     }

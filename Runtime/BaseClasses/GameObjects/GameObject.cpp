@@ -26,6 +26,8 @@ namespace
     constexpr uint8_t kActiveNotComputed = 255;
     constexpr int kMaxLayer = 31;
     constexpr int kHideFlagsOfForeignComponent = 13;
+    constexpr const char* kOneTransformOnly =
+        "A game object can only hold one Transform component. The further Transform stored with it is left out of the game object.";
 
     Transform* FindTransform(GameObject& gameObject)
     {
@@ -467,6 +469,10 @@ void GameObject::CheckConsistency()
         GameObject* owner = component->GetGameObjectPtr();
         if (owner == this)
         {
+            // The list's class IDs are what the component lookups go by: an entry stored under
+            // another class than its component's takes the component's, so that a Transform
+            // listed as something else is still found as the game object's Transform.
+            m_Component[i].first = component->GetClassID();
             ++i;
         }
         else if (owner == nullptr)
@@ -484,9 +490,20 @@ void GameObject::CheckConsistency()
         }
     }
 
+    // One Transform: a further one (stored under another class) is taken off the game object.
     bool hasTransform = false;
-    for (size_t i = 0; i < m_Component.size(); ++i)
-        hasTransform = hasTransform || m_Component[i].first == ClassID(Transform);
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (m_Component[i].first != ClassID(Transform) || !hasTransform)
+        {
+            hasTransform = hasTransform || m_Component[i].first == ClassID(Transform);
+            ++i;
+            continue;
+        }
+        ErrorStringObject(kOneTransformOnly, GetInstanceID());
+        GetComponentPtrAtIndex(static_cast<int>(i))->SetGameObjectInternal(nullptr);
+        m_Component.erase(m_Component.begin() + i);
+    }
     if (!hasTransform)
     {
         ErrorStringObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
@@ -546,8 +563,7 @@ void GameObject::Transfer(TransferFunction& transfer)
                     ++i;
                     continue;
                 }
-                ErrorStringObject("A game object can only hold one Transform component. The further Transform stored with it is left out of the game object.",
-                                  GetInstanceID());
+                ErrorStringObject(kOneTransformOnly, GetInstanceID());
                 m_Component.erase(m_Component.begin() + i);
             }
         }

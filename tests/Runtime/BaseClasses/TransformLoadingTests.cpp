@@ -45,8 +45,9 @@ namespace
         return chain;
     }
 
-    // Game object i at path ID 2i+1, its transform at 2i+2.
-    void WriteScene(SceneFile& scene, const std::vector<Links>& links)
+    // Game object i at path ID 2i+1, its transform at 2i+2, listed by the game object under
+    // listedAs[i] (the Transform class where the table is shorter).
+    void WriteScene(SceneFile& scene, const std::vector<Links>& links, const std::vector<int>& listedAs = {})
     {
         std::vector<GameObject*> gameObjects;
         std::vector<Transform*> transforms;
@@ -57,7 +58,7 @@ namespace
             Transform* transform = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
             transform->Reset();
             GameObject::ComponentPair entry;
-            entry.first = ClassID(Transform);
+            entry.first = i < listedAs.size() ? listedAs[i] : ClassID(Transform);
             entry.second.SetObject(transform);
             gameObject->GetComponentContainerInternal().push_back(entry);
             transform->SetGameObjectInternal(gameObject);
@@ -277,6 +278,84 @@ namespace
             written.transformPathIDs.push_back(scene.Add(transform));
         scene.Write();
         return written;
+    }
+
+    // A game object's list names its Transform under a class the Transform derives from: the
+    // consistency check lists it as the Transform it is, so the game object keeps it (and gets no
+    // second one), and destroying the game object takes the child below that Transform with it
+    // rather than leaving the child's father deleted.
+    TEST(TransformLoadingTest, ATransformListedAsAComponentStaysTheGameObjectsTransform)
+    {
+        for (bool threaded : { false, true })
+        {
+            SCOPED_TRACE(threaded ? "loading thread" : "main thread");
+            SceneFile scene;
+            WriteScene(scene, Chain(2), { ClassID(Component) });
+
+            LogCapture capture;
+            if (threaded)
+                scene.LoadThreadedAndIntegrate();
+            std::vector<GameObject*> gameObjects;
+            std::vector<int32_t> ids;
+            for (int32_t pathID = 1; pathID <= 4; ++pathID)
+                ids.push_back(scene.InstanceID(pathID));
+            for (int32_t pathID : { 1, 3 })
+            {
+                GameObject* gameObject = threaded ? CheckedObjectCast<GameObject>(Object::FindByInstanceID(scene.InstanceID(pathID)))
+                                                  : scene.Load<GameObject>(pathID);
+                ASSERT_NE(gameObject, nullptr);
+                gameObject->CheckConsistency();
+                gameObjects.push_back(gameObject);
+            }
+            GameObject& root = *gameObjects[0];
+            ASSERT_EQ(root.GetComponentCount(), 1);
+            EXPECT_EQ(root.GetComponentContainerInternal()[0].first, ClassID(Transform));
+            Transform* transform = root.QueryComponent<Transform>();
+            ASSERT_NE(transform, nullptr);
+            EXPECT_EQ(transform->GetInstanceID(), ids[1]);
+            EXPECT_EQ(transform->GetHoldingGameObject(), &root);
+            EXPECT_EQ(gameObjects[1]->QueryComponent<Transform>()->GetParent(), transform);
+            EXPECT_EQ(capture.CountContaining("Transform component could not be found on game object. Adding one!"), 0u);
+
+            DestroyObjectWithChecks(&root);
+            for (int32_t id : ids)
+                EXPECT_EQ(Object::FindByInstanceID(id), nullptr) << "object " << id << " is destroyed with the hierarchy";
+        }
+    }
+
+    // A game object that lists a second Transform under another class keeps the one it lists
+    // first as a Transform; the second is taken off it.
+    TEST(TransformLoadingTest, ASecondTransformListedAsAComponentIsTakenOff)
+    {
+        SceneFile scene;
+        GameObject* gameObject = NewGameObject("Two");
+        std::vector<Transform*> transforms;
+        for (int listedAs : { ClassID(Transform), ClassID(Component) })
+        {
+            Transform* transform = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
+            transform->Reset();
+            transform->SetGameObjectInternal(gameObject);
+            GameObject::ComponentPair entry;
+            entry.first = listedAs;
+            entry.second.SetObject(transform);
+            gameObject->GetComponentContainerInternal().push_back(entry);
+            transforms.push_back(transform);
+        }
+        scene.Add(gameObject);
+        for (Transform* transform : transforms)
+            scene.Add(transform);
+        scene.Write();
+
+        LogCapture capture;
+        GameObject* loaded = scene.Load<GameObject>(1);
+        ASSERT_NE(loaded, nullptr);
+        loaded->CheckConsistency();
+        ASSERT_EQ(loaded->GetComponentCount(), 1);
+        EXPECT_EQ(loaded->QueryComponent<Transform>()->GetInstanceID(), scene.InstanceID(2));
+        Transform* second = CheckedObjectCast<Transform>(InstanceIDToObject(scene.InstanceID(3)));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->GetGameObjectPtr(), nullptr);
+        EXPECT_EQ(capture.CountContaining("A game object can only hold one Transform component. The further Transform stored with it is left out of the game object."), 1u);
     }
 
     TEST(TransformLoadingTest, GameObjectsWithTwoTransformsEndEveryActiveStateWalk)
