@@ -47,7 +47,11 @@ namespace
         }
     };
 
-    constexpr int kClasses[kComponentsPerGameObject] = { ClassID(Camera), ClassID(Rigidbody), ClassID(MeshRenderer), ClassID(AudioSource) };
+    // The bench components answer these classes' IDs, so the engine's own handlers of these
+    // classes run on them for every message sent while the game objects are built (adding a
+    // component sends kOnDidAddComponent): none of the four may handle one. AudioSource, which
+    // handles kOnDidAddComponent by reading its filters, crashed the benchmark now and then.
+    constexpr int kClasses[kComponentsPerGameObject] = { ClassID(Camera), ClassID(Rigidbody), ClassID(MeshRenderer), ClassID(Light) };
 
     template<int kClass>
     BenchComponent* MakeComponent()
