@@ -1,10 +1,10 @@
 // The gem duel in the runtime as the player starts it (GameTests.DuelBenchProbe): one duel frame,
 // the update and the paint of the 64 gems, the bars and 50 homing particles on a recording
-// surface, against the same frame with no effects, measured side by side in the same run; goal:
-// the frame with effects at most 2x the frame without. Prints the ratio.
+// surface, against the same frame with no effects, measured side by side in alternating rounds in
+// the same run; goal: the frame with effects at most 2x the frame without. Prints the median
+// ratio with its interval and the verdict.
 #include "bench/GameProbeBench.h"
 #include "bench/GameProbeEngine.h"
-#include "bench/RatioReporter.h"
 
 #include <cstdio>
 
@@ -24,9 +24,8 @@ void BM_DuelFrameWithoutEffects(benchmark::State& state)
 }
 }
 
-// Three repetitions each; the ratio takes the best of each (RatioReporter).
-BENCHMARK(BM_DuelFrameWithEffects)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_DuelFrameWithoutEffects)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_DuelFrameWithEffects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DuelFrameWithoutEffects)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -37,11 +36,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the duel could not be set up, or its effects drew nothing\n");
         return 1;
     }
-    RatioReporter reporter;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("one gem duel frame (update and paint of 64 gems)", {"BM_DuelFrameWithEffects", "with 50 effects"},
-                       {"BM_DuelFrameWithoutEffects", "with no effects"}, "<= 2x");
+    benchmark::RunSpecifiedBenchmarks();
+    CompareGameProbes("one gem duel frame (update and paint of 64 gems)", g_WithEffects, g_WithoutEffects, SideBySide::Goal::kAtMost, 2.0,
+                      "with 50 effects", "with no effects");
     benchmark::Shutdown();
     return 0;
 }

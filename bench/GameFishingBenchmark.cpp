@@ -3,12 +3,11 @@
 // with 20 fishing lines stepped (FishingLine.Update) and painted (FishingLine.Paint), against the
 // same frame without the lines; goal: the lines add at most 10 % CPU time.
 //
-// The sides are measured in the same run, in rounds: every round runs a block of frames of each
-// side back to back, in an order that changes from round to round, so that a busy phase of the
-// shared machine slows the sides of a round alike. Each round gives one ratio (with lines /
-// without); printed are the median of the 21 rounds' ratios and the interval between the 6th and
-// the 16th of them sorted, which holds the true median with 97 % confidence (order statistics,
-// nothing assumed about the noise), and the verdict against the goal.
+// The sides are measured in the same run, in rounds (bench/SideBySide.h): every round runs a
+// block of frames of each side back to back, in an order that changes from round to round, so
+// that a busy phase of the shared machine slows the sides of a round alike. Each round gives one
+// ratio (with lines / without); printed are the median of the 21 rounds' ratios with its 97 %
+// interval (order statistics, nothing assumed about the noise), and the verdict against the goal.
 //
 // The goal is judged on the CPU time of the thread that runs the frame (what the frame's code,
 // the engine and the GL driver's front end cost it), frames issued back to back. Shown beside it:
@@ -22,18 +21,13 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIState.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace
 {
 constexpr int kFishingRounds = 21;
-// 1-based ranks of the sorted ratios that bound the median with 97 % confidence for 21 rounds:
-// P(Binomial(21, 1/2) <= 5) = 0.0133 on each side.
-constexpr int kFishingLowRank = 6, kFishingHighRank = 16;
-static_assert(kFishingRounds == 21, "the confidence ranks are for 21 rounds");
 constexpr int kFishingFramesPerBlock = 150;
 constexpr double kFishingGoal = 1.1;
 
@@ -45,51 +39,29 @@ enum FishingSide
     kFishingSides = 3
 };
 
-struct FishingSideTimes
+// The figures of a block.
+enum FishingFigure
 {
-    double cpu = 0, real = 0; // microseconds per frame
+    kFishingCPU = 0,
+    kFishingReal = 1
 };
 
-double FishingClockMicroseconds(clockid_t clock)
+// A side: one block of frames of a probe method, its figures the CPU nanoseconds (of the clock
+// given) and the real nanoseconds per frame; with `finish`, each frame waits for the device to
+// finish its drawing.
+std::function<SideBySide::Figures()> FishingBlock(MonoMethod* frame, bool processClock, bool finish)
 {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return now.tv_sec * 1e6 + now.tv_nsec * 1e-3;
-}
-
-// One block of frames of a side: CPU time (of the clock given) and real time per frame; with
-// `finish`, each frame waits for the device to finish its drawing.
-FishingSideTimes RunFishingBlock(MonoMethod* frame, clockid_t cpuClock, bool finish)
-{
-    const double cpu0 = FishingClockMicroseconds(cpuClock), real0 = FishingClockMicroseconds(CLOCK_MONOTONIC);
-    for (int i = 0; i < kFishingFramesPerBlock; ++i)
-    {
-        InvokeGameProbe(frame);
-        if (finish)
-            GetGfxDevice().FinishRendering();
-    }
-    FishingSideTimes times;
-    times.cpu = (FishingClockMicroseconds(cpuClock) - cpu0) / kFishingFramesPerBlock;
-    times.real = (FishingClockMicroseconds(CLOCK_MONOTONIC) - real0) / kFishingFramesPerBlock;
-    return times;
-}
-
-double FishingMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Median ratio of the rounds with its 97 % interval, and the verdict when a goal is given.
-void PrintFishingRatio(const char* what, std::vector<double> ratios, bool judged)
-{
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios[ratios.size() / 2], low = ratios[kFishingLowRank - 1], high = ratios[kFishingHighRank - 1];
-    std::printf("  %-44s %6.3fx  [%.3fx - %.3fx]", what, median, low, high);
-    if (judged)
-        std::printf("  goal <= %.2fx: %s", kFishingGoal,
-                    high <= kFishingGoal ? "met" : (median <= kFishingGoal ? "met by the median (the interval reaches past it)" : "NOT met"));
-    std::printf("\n");
+    return [=] {
+        const auto cpuNow = processClock ? SideBySide::ProcessCPUNanoseconds : SideBySide::ThreadCPUNanoseconds;
+        const double cpu0 = cpuNow(), real0 = SideBySide::WallNanoseconds();
+        for (int i = 0; i < kFishingFramesPerBlock; ++i)
+        {
+            InvokeGameProbe(frame);
+            if (finish)
+                GetGfxDevice().FinishRendering();
+        }
+        return SideBySide::Figures{(cpuNow() - cpu0) / kFishingFramesPerBlock, (SideBySide::WallNanoseconds() - real0) / kFishingFramesPerBlock};
+    };
 }
 }
 
@@ -111,49 +83,30 @@ int main(int argc, char** argv)
         return 1;
     }
     // Warm-up: a block of each side.
+    std::vector<std::function<SideBySide::Figures()>> issued, finished;
     for (MonoMethod* side : sides)
-        RunFishingBlock(side, CLOCK_THREAD_CPUTIME_ID, false);
-
-    // Per round: the three sides issued back to back (thread CPU), then the two main sides
-    // finished frame by frame (process CPU).
-    std::vector<double> cpu[kFishingSides], real[kFishingSides], finishedCpu[2];
-    std::vector<double> withRatios, notDrawnRatios, withRealRatios, finishedRatios;
-    // The six orders of the three sides, taken in turn.
-    static const int kOrders[6][kFishingSides] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}, {1, 0, 2}, {0, 2, 1}};
-    for (int round = 0; round < kFishingRounds; ++round)
     {
-        FishingSideTimes times[kFishingSides];
-        for (int side : kOrders[round % 6])
-            times[side] = RunFishingBlock(sides[side], CLOCK_THREAD_CPUTIME_ID, false);
-        for (int side = 0; side < kFishingSides; ++side)
-        {
-            cpu[side].push_back(times[side].cpu);
-            real[side].push_back(times[side].real);
-        }
-        withRatios.push_back(times[kWithLines].cpu / times[kWithoutLines].cpu);
-        notDrawnRatios.push_back(times[kLinesNotDrawn].cpu / times[kWithoutLines].cpu);
-        withRealRatios.push_back(times[kWithLines].real / times[kWithoutLines].real);
-
-        FishingSideTimes finished[2];
-        const int first = round % 2;
-        finished[first] = RunFishingBlock(sides[first], CLOCK_PROCESS_CPUTIME_ID, true);
-        finished[1 - first] = RunFishingBlock(sides[1 - first], CLOCK_PROCESS_CPUTIME_ID, true);
-        finishedCpu[0].push_back(finished[0].cpu);
-        finishedCpu[1].push_back(finished[1].cpu);
-        finishedRatios.push_back(finished[0].cpu / finished[1].cpu);
+        issued.push_back(FishingBlock(side, false, false));
+        issued.back()();
     }
+    // The three sides issued back to back (thread CPU), then the two main sides finished frame
+    // by frame (process CPU), after the frames issued so far are done.
+    const SideBySide::Rounds rounds = SideBySide::MeasureSides(kFishingRounds, issued);
+    GetGfxDevice().FinishRendering();
+    for (int side : {kWithLines, kWithoutLines})
+        finished.push_back(FishingBlock(sides[side], true, true));
+    const SideBySide::Rounds finishedRounds = SideBySide::MeasureSides(kFishingRounds, finished);
 
+    using SideBySide::Goal;
     std::printf("\none live map frame, %d rounds of %d frames a side (median per frame):\n", kFishingRounds, kFishingFramesPerBlock);
-    static const char* const kSideNames[kFishingSides] = {"with 20 fishing lines", "without lines (baseline)", "20 lines, segments not drawn"};
-    for (int side = 0; side < kFishingSides; ++side)
-        std::printf("  %-44s %8.1f us thread CPU %8.1f us real\n", kSideNames[side], FishingMedian(cpu[side]), FishingMedian(real[side]));
-    for (int side = 0; side < 2; ++side)
-        std::printf("  %-44s %8.1f us process CPU, frames finished\n", kSideNames[side], FishingMedian(finishedCpu[side]));
-    std::printf("ratio to the baseline, median of the rounds' ratios [97 %% interval]:\n");
-    PrintFishingRatio("with 20 fishing lines (thread CPU)", withRatios, true);
-    PrintFishingRatio("with 20 fishing lines (real time)", withRealRatios, false);
-    PrintFishingRatio("lines' own work, segments not drawn (CPU)", notDrawnRatios, false);
-    PrintFishingRatio("with 20 lines, frames finished (process CPU)", finishedRatios, false);
+    SideBySide::Print("with 20 fishing lines, thread CPU", SideBySide::Compare(rounds, kWithLines, kWithoutLines, kFishingCPU), Goal::kAtMost,
+                      kFishingGoal, "with lines", "without lines (baseline)", "us", 1e3);
+    SideBySide::Print("with 20 fishing lines, real time", SideBySide::Compare(rounds, kWithLines, kWithoutLines, kFishingReal), Goal::kNone, 0.0,
+                      "with lines", "without lines", "us", 1e3);
+    SideBySide::Print("lines' own work, segments not drawn, thread CPU", SideBySide::Compare(rounds, kLinesNotDrawn, kWithoutLines, kFishingCPU),
+                      Goal::kNone, 0.0, "20 lines, segments not drawn", "without lines", "us", 1e3);
+    SideBySide::Print("with 20 lines, frames finished, process CPU", SideBySide::Compare(finishedRounds, 0, 1, kFishingCPU), Goal::kNone, 0.0,
+                      "with lines", "without lines", "us", 1e3);
     (void)argc;
     (void)argv;
     return 0;

@@ -7,9 +7,8 @@
 // - 1,000 DrawSurface.FillRect calls cycling through 16 colours (the colour-texture cache
 //   lookup, then Graphics.DrawTexture) against 1,000 direct Graphics.DrawTexture calls of 16
 //   ready 1x1 textures; goal: at most 1.2x the CPU time.
-// Prints the ratios.
+// Each pair in alternating rounds; prints the median ratios with their intervals and the verdicts.
 #include "bench/GameProbeEngine.h"
-#include "bench/RatioReporter.h"
 
 #include <cstdio>
 #include <string>
@@ -59,30 +58,23 @@ void BM_DirectDrawTextures(benchmark::State& state)
 }
 }
 
-// Three repetitions each; the ratios take the best of each (RatioReporter).
-BENCHMARK(BM_WrapByWidthTable)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_WrapByMeasureString)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_FillRects)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_DirectDrawTextures)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_WrapByWidthTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WrapByMeasureString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillRects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectDrawTextures)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    RatioReporter reporter;
     if (!Start())
         return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const double table = reporter.cpuTime["BM_WrapByWidthTable"], measured = reporter.cpuTime["BM_WrapByMeasureString"];
-    if (table > 0 && measured > 0)
-    {
-        std::printf("\nA 2,000-character wrap to 200 pixels:\n");
-        std::printf("  by the width table (GameFont.WrapText)   %10.1f us\n", table);
-        std::printf("  by MeasureString at each step            %10.1f us\n", measured);
-        std::printf("  the table is                             %10.1fx faster (goal >= 10x)\n", measured / table);
-    }
-    reporter.PrintPair(std::to_string(kFills) + " fills of 16 colours", {"BM_FillRects", "DrawSurface.FillRect"},
-                       {"BM_DirectDrawTextures", "Graphics.DrawTexture, direct"}, "<= 1.2x");
+    benchmark::RunSpecifiedBenchmarks();
+    using SideBySide::Goal;
+    // The table's speed-up: MeasureString's wrap over the table's, at least 10x.
+    CompareGameProbes("A 2,000-character wrap to 200 pixels, the table's speed-up", g_WrapByMeasure, g_WrapByTable, Goal::kAtLeast, 10.0,
+                      "by MeasureString at each step", "by the width table (GameFont.WrapText)");
+    CompareGameProbes((std::to_string(kFills) + " fills of 16 colours").c_str(), g_FillRects, g_DirectDraws, Goal::kAtMost, 1.2, "DrawSurface.FillRect",
+                      "Graphics.DrawTexture, direct");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,8 +3,7 @@
 // same run (GameTests.CharacterBenchProbe): a frame of 200 standing characters of five worn
 // layers each, every one updated and painted (shadow and layers through their figure
 // templates), against issuing the same region draws directly, recorded once; goal: at most 1.5x
-// CPU. Prints both figures and the ratio. Then the map record's derivation
-// (GameTests.MapParseBenchProbe): World.ParseMap of a 256 x 127 record against a plain loop that
+// CPU. Then the map record's derivation (GameTests.MapParseBenchProbe): World.ParseMap of a 256 x 127 record against a plain loop that
 // copies its bytes into the 16-bit graphics array; goal: at most 5x. Then the live map
 // (GameTests.LiveMapBenchProbe): one frame of World.Update, PaintMap and PaintObjects on a
 // 60 x 11 map with 50 characters at display scale 2, the tile layer from the three prerendered
@@ -15,7 +14,8 @@
 // 990 paints of drawn ones; goal: a culled one costs under a tenth of a drawn one. Last the path
 // search (GameTests.PathBenchProbe): World.FindPath corner to corner on an open 256 x 127 map
 // against a plain breadth-first search over a bool array; goal: at most 1.5x, and no managed
-// bytes allocated.
+// bytes allocated. Each pair is measured in alternating rounds (bench/GameProbeBench.h), printed
+// as the median ratio with its interval and the verdict.
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -190,21 +190,22 @@ void BM_RegionDrawsIssuedDirectly(benchmark::State& state)
 }
 }
 
-// Three repetitions each; the ratio takes the best of each (RatioReporter).
-BENCHMARK(BM_CharactersUpdatedAndPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_RegionDrawsIssuedDirectly)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_MapRecordParsed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_MapRecordBytesCopied)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_MapRecordStandInCalls)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_LiveMapFramePrerendered)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_LiveMapFrameSpritePath)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_LiveMapOnlyPrerendered)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_LiveMapOnlySpritePath)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+// The goals' ratios come from side-by-side rounds after the table; SortObjects' time is the best
+// of three repetitions (RatioReporter).
+BENCHMARK(BM_CharactersUpdatedAndPainted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegionDrawsIssuedDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapRecordParsed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapRecordBytesCopied)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapRecordStandInCalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveMapFramePrerendered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveMapFrameSpritePath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveMapOnlyPrerendered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveMapOnlySpritePath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortObjects100)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_CulledMarkersPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_DrawnMarkersPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_FindPathCornerToCorner)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_PlainSearchCornerToCorner)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_CulledMarkersPainted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawnMarkersPainted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPathCornerToCorner)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSearchCornerToCorner)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -213,22 +214,20 @@ int main(int argc, char** argv)
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("A frame of 200 characters of five layers (" + std::to_string(g_Draws) + " region draws)",
-                       {"BM_CharactersUpdatedAndPainted", "updated and painted"}, {"BM_RegionDrawsIssuedDirectly", "the same region draws issued directly"},
-                       "<= 1.5x");
-    reporter.PrintPair("A map record of 256 x 127 cells", {"BM_MapRecordParsed", "ParseMap"},
-                       {"BM_MapRecordBytesCopied", "its bytes copied into the 16-bit array"}, "<= 5x");
-    reporter.PrintPair("Of which the stand-ins ParseMap calls (camera reset, sorting, path buffers: a log line each)",
-                       {"BM_MapRecordStandInCalls", "the stand-in calls"}, {"BM_MapRecordBytesCopied", "the bytes copied"}, "-");
-    reporter.PrintPair("A frame of the live map, 60 x 11 cells and 50 characters (update, map, objects)",
-                       {"BM_LiveMapFramePrerendered", "tile layer from the three prerendered images"},
-                       {"BM_LiveMapFrameSpritePath", "tile layer cell by cell from the sheet"}, "<= 0.5x");
-    reporter.PrintPair("Of which the map alone (the same frame without the characters)", {"BM_LiveMapOnlyPrerendered", "tile layer prerendered"},
-                       {"BM_LiveMapOnlySpritePath", "tile layer cell by cell"}, "-");
-    reporter.PrintPair("1,000 map markers, 10 in view: 990 paints each", {"BM_CulledMarkersPainted", "the 990 culled ones"},
-                       {"BM_DrawnMarkersPainted", "the 10 drawn ones, 99 times"}, "< 0.1x");
-    reporter.PrintPair("A path search corner to corner on an open 256 x 127 map", {"BM_FindPathCornerToCorner", "World.FindPath"},
-                       {"BM_PlainSearchCornerToCorner", "a plain breadth-first search over a bool array"}, "<= 1.5x");
+    using SideBySide::Goal;
+    CompareGameProbes(("A frame of 200 characters of five layers (" + std::to_string(g_Draws) + " region draws)").c_str(), g_Frame, g_Replayed,
+                      Goal::kAtMost, 1.5, "updated and painted", "the same region draws issued directly");
+    CompareGameProbes("A map record of 256 x 127 cells", g_Parse, g_Copy, Goal::kAtMost, 5.0, "ParseMap", "its bytes copied into the 16-bit array");
+    CompareGameProbes("Of which the stand-ins ParseMap calls (camera reset, sorting, path buffers: a log line each)", g_StandIns, g_Copy, Goal::kNone,
+                      0.0, "the stand-in calls", "the bytes copied");
+    CompareGameProbes("A frame of the live map, 60 x 11 cells and 50 characters (update, map, objects)", g_Prerendered, g_SpritePath, Goal::kAtMost,
+                      0.5, "tile layer from the three prerendered images", "tile layer cell by cell from the sheet");
+    CompareGameProbes("Of which the map alone (the same frame without the characters)", g_MapOnlyPrerendered, g_MapOnlySpritePath, Goal::kNone, 0.0,
+                      "tile layer prerendered", "tile layer cell by cell");
+    CompareGameProbes("1,000 map markers, 10 in view: 990 paints each", g_Culled, g_Drawn, Goal::kAtMost, 0.1, "the 990 culled ones",
+                      "the 10 drawn ones, 99 times");
+    CompareGameProbes("A path search corner to corner on an open 256 x 127 map", g_PathSearch, g_PlainSearch, Goal::kAtMost, 1.5, "World.FindPath",
+                      "a plain breadth-first search over a bool array");
     std::printf("100 path searches allocate %d managed bytes (goal 0)\n", InvokeGameProbeInt(g_PathAllocations));
     const int allocated = InvokeGameProbeInt(g_SortAllocations);
     std::printf("\nSortObjects of 100 objects: %.2f us CPU; 1,000 sorts allocate %d managed bytes (goal 0)\n", reporter.cpuTime["BM_SortObjects100"],

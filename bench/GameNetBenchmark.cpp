@@ -6,10 +6,9 @@
 // frames (GameTests.TransportBenchProbe) written scrambled and read back through its receive
 // path against a plain copy of the same frames; goal: at most 3x. And one frame's 1,000 icon
 // lookups through the game data cache (GameTests.IconCacheBenchProbe: GetOrRequestIcon hits)
-// against a plain integer-keyed dictionary of the same entries; goal: at most 3x. Prints the
-// ratios.
+// against a plain integer-keyed dictionary of the same entries; goal: at most 3x. Each pair in
+// alternating rounds; prints the median ratios with their intervals and the verdicts.
 #include "bench/GameProbeBench.h"
-#include "bench/RatioReporter.h"
 
 #include <cstdio>
 #include <string>
@@ -82,28 +81,26 @@ void BM_PlainDictionaryLookups(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_IconCacheHits)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_PlainDictionaryLookups)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_TransportFramesScrambled)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_FramesPlainCopy)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-// Three repetitions each; the ratio takes the best of each (RatioReporter).
-BENCHMARK(BM_ByteWriterAndReader)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_BinaryWriterAndReaderSwapped)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_IconCacheHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainDictionaryLookups)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransportFramesScrambled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramesPlainCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ByteWriterAndReader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BinaryWriterAndReaderSwapped)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    RatioReporter reporter;
     if (!Start())
         return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair(std::to_string(kFields) + " mixed fields written and read back", {"BM_ByteWriterAndReader", "ByteWriter and ByteReader"},
-                       {"BM_BinaryWriterAndReaderSwapped", "BinaryWriter and BinaryReader, swapped"}, "<= 1.5x");
-    reporter.PrintPair("1 MiB of frames (1024 bodies of 1021 bytes) written and read back",
-                       {"BM_TransportFramesScrambled", "scrambled, through the transport"},
-                       {"BM_FramesPlainCopy", "plain copy of the same frames"}, "<= 3x", "us CPU per MiB");
-    reporter.PrintPair("1,000 icon lookups (one frame) over 200 entries", {"BM_IconCacheHits", "GameDataCache.GetOrRequestIcon hits"},
-                       {"BM_PlainDictionaryLookups", "Dictionary<int, ImageEntry> lookups"}, "<= 3x");
+    benchmark::RunSpecifiedBenchmarks();
+    using SideBySide::Goal;
+    CompareGameProbes((std::to_string(kFields) + " mixed fields written and read back").c_str(), g_Streams, g_Binary, Goal::kAtMost, 1.5,
+                      "ByteWriter and ByteReader", "BinaryWriter and BinaryReader, swapped");
+    CompareGameProbes("1 MiB of frames (1024 bodies of 1021 bytes) written and read back", g_FramesScrambled, g_FramesPlain, Goal::kAtMost, 3.0,
+                      "scrambled, through the transport", "plain copy of the same frames", "us CPU per MiB");
+    CompareGameProbes("1,000 icon lookups (one frame) over 200 entries", g_IconCache, g_IconPlain, Goal::kAtMost, 3.0,
+                      "GameDataCache.GetOrRequestIcon hits", "Dictionary<int, ImageEntry> lookups");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,10 @@
 // Message dispatch: one engine message sent to 10,000 game objects with 4 components each
 // (every component's class has one native handler for it), against a direct virtual call on the
 // same components in the same order. Both paths do the same work per delivery (a counter on
-// the component) and reach 4 different component classes. Prints nanoseconds per delivery
-// (median of several passes, the two paths interleaved) and the ratio.
+// the component) and reach 4 different component classes. The two paths are measured side by side
+// in alternating rounds (bench/SideBySide.h), wall time per delivery; prints the medians, the
+// median ratio with its interval and the verdict (goal: within 3x).
+#include "bench/SideBySide.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -10,8 +12,6 @@
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/GameObjects/TagManager.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -47,7 +47,11 @@ namespace
         }
     };
 
-    constexpr int kClasses[kComponentsPerGameObject] = { ClassID(Camera), ClassID(Rigidbody), ClassID(MeshRenderer), ClassID(AudioSource) };
+    // The bench components answer these classes' IDs, so the engine's own handlers of these
+    // classes run on them for every message sent while the game objects are built (adding a
+    // component sends kOnDidAddComponent): none of the four may handle one. AudioSource, which
+    // handles kOnDidAddComponent by reading its filters, crashed the benchmark now and then.
+    constexpr int kClasses[kComponentsPerGameObject] = { ClassID(Camera), ClassID(Rigidbody), ClassID(MeshRenderer), ClassID(Light) };
 
     template<int kClass>
     BenchComponent* MakeComponent()
@@ -67,12 +71,6 @@ namespace
             case 2: return MakeComponent<kClasses[2]>();
             default: return MakeComponent<kClasses[3]>();
         }
-    }
-
-    double Median(std::vector<double> values)
-    {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
     }
 
     // The baseline is kept out of line so that the compiler sees only the virtual call.
@@ -119,25 +117,17 @@ int main()
     MessageData data;
     data.SetInt(1);
     const double deliveries = double(kGameObjectCount) * kComponentsPerGameObject * kSendsPerPass;
-    std::vector<double> messageTimes;
-    std::vector<double> directTimes;
-    for (int pass = 0; pass < kPasses; ++pass)
-    {
-        for (int order = 0; order < 2; ++order)
-        {
-            const bool message = (order == 0) == (pass % 2 == 0);
-            const auto start = std::chrono::steady_clock::now();
-            for (int send = 0; send < kSendsPerPass; ++send)
-            {
-                if (message)
-                    SendMessage(gameObjects, data);
-                else
-                    SendDirect(gameObjects, data);
-            }
-            const auto end = std::chrono::steady_clock::now();
-            (message ? messageTimes : directTimes).push_back(std::chrono::duration<double, std::nano>(end - start).count() / deliveries);
-        }
-    }
+    // A round's side: kSendsPerPass sends, wall nanoseconds per delivery.
+    const auto side = [&](void (*send)(std::vector<GameObject*>&, MessageData&)) {
+        return [&, send] {
+            return SideBySide::TimeWall([&] {
+                       for (int i = 0; i < kSendsPerPass; ++i)
+                           send(gameObjects, data);
+                   }) /
+                   deliveries;
+        };
+    };
+    const SideBySide::Result result = SideBySide::Measure(kPasses, side(&SendMessage), side(&SendDirect));
 
     // Both paths must have reached every component equally often.
     const uint64_t expectedPerUnit = uint64_t(kPasses) * kSendsPerPass * 2;
@@ -145,13 +135,12 @@ int main()
     for (size_t i = 0; i < components.size(); ++i)
         consistent = consistent && components[i]->count == expectedPerUnit * (1 + kClasses[i % kComponentsPerGameObject]);
 
-    const double messageNs = Median(messageTimes);
-    const double directNs = Median(directTimes);
-    std::printf("message dispatch, %d game objects x %d components (one handler each), median of %d passes of %d sends\n",
-                kGameObjectCount, kComponentsPerGameObject, kPasses, kSendsPerPass);
-    std::printf("SendMessageToComponents %6.2f ns per delivery\n", messageNs);
-    std::printf("direct virtual call     %6.2f ns per delivery\n", directNs);
-    std::printf("ratio %.2fx (goal: within 3x)%s\n", messageNs / directNs, consistent ? "" : "  DELIVERY COUNTS DIFFER");
+    std::printf("message dispatch, %d game objects x %d components (one handler each), %d rounds of %d sends a side\n", kGameObjectCount,
+                kComponentsPerGameObject, kPasses, kSendsPerPass);
+    SideBySide::Print("one message to every component", result, SideBySide::Goal::kAtMost, 3.0, "SendMessageToComponents", "direct virtual call",
+                      "ns per delivery");
+    if (!consistent)
+        std::printf("DELIVERY COUNTS DIFFER\n");
 
     for (GameObject* gameObject : gameObjects)
     {

@@ -1,7 +1,10 @@
 #pragma once
 // The game's benchmarks measure static methods without arguments of a probe class of
 // GameTestScripts (namespace GameTests) in the runtime as the player starts it: the methods found
-// by name, a preparing call's answer checked, each measured body invoked.
+// by name, a preparing call's answer checked, each measured body invoked. A goal compares two
+// probe methods side by side (bench/SideBySide.h): in alternating rounds, each side a block of
+// calls of about 20 ms of the thread's CPU time, its figure the CPU time per call.
+#include "bench/SideBySide.h"
 #include "tests/Game/GameTestModule.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +12,7 @@
 #include <mono/metadata/object.h>
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -62,4 +66,39 @@ inline int32_t PrepareGameProbe(const char* probe, std::initializer_list<std::pa
     if (!FindGameProbeMethods(probe, {{"Prepare", &prepare}}) || !FindGameProbeMethods(probe, methods))
         return -1;
     return InvokeGameProbeInt(prepare);
+}
+
+// The thread's CPU nanoseconds of calls calls of a probe method.
+inline double TimeGameProbeCalls(MonoMethod* method, int calls)
+{
+    const double start = SideBySide::ThreadCPUNanoseconds();
+    for (int i = 0; i < calls; ++i)
+        InvokeGameProbe(method);
+    return SideBySide::ThreadCPUNanoseconds() - start;
+}
+
+// A side of a side-by-side measurement: the number of calls that take at least 20 ms of the
+// thread's CPU time, found once by doubling (which also warms the method up), then per
+// measurement a block of that many calls, its figure the CPU nanoseconds per call.
+inline std::function<double()> GameProbeSide(MonoMethod* method)
+{
+    const double blockNanoseconds = 20e6;
+    int calls = 1;
+    while (TimeGameProbeCalls(method, calls) < blockNanoseconds && calls < (1 << 24))
+        calls *= 2;
+    return [method, calls] { return TimeGameProbeCalls(method, calls) / calls; };
+}
+
+// The rounds of a game benchmark's goal.
+constexpr int kGameProbeRounds = 21;
+
+// Measures path against baseline in alternating rounds (GameProbeSide) and prints the medians
+// per call in unit (CPU microseconds unless given), the median ratio with its interval and the
+// verdict; returns whether the median meets the goal.
+inline bool CompareGameProbes(const char* what, MonoMethod* path, MonoMethod* baseline, SideBySide::Goal goal, double target,
+                              const char* pathLabel, const char* baselineLabel, const char* unit = "us CPU", double unitScale = 1e3)
+{
+    const std::function<double()> pathSide = GameProbeSide(path), baselineSide = GameProbeSide(baseline);
+    return SideBySide::Print(what, SideBySide::Measure(kGameProbeRounds, pathSide, baselineSide), goal, target, pathLabel, baselineLabel, unit,
+                             unitScale);
 }

@@ -1,10 +1,10 @@
 // The house room in the runtime as the player starts it (GameTests.RoomBenchProbe): one room
 // frame, World.Update and the room screen's PaintRoom with 30 placed items and the owner's edit
 // grid, against the same frame of the plain map screen over the same room, measured side by side
-// in the same run; goal: the room frame at most 2x the map screen's. Prints the ratio.
+// in alternating rounds in the same run; goal: the room frame at most 2x the map screen's. Prints
+// the median ratio with its interval and the verdict.
 #include "bench/GameProbeBench.h"
 #include "bench/GameProbeEngine.h"
-#include "bench/RatioReporter.h"
 
 #include <cstdio>
 
@@ -24,9 +24,8 @@ void BM_PlainMapScreenFrame(benchmark::State& state)
 }
 }
 
-// Three repetitions each; the ratio takes the best of each (RatioReporter).
-BENCHMARK(BM_RoomFrameWithEditGrid)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_PlainMapScreenFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_RoomFrameWithEditGrid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainMapScreenFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -37,11 +36,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the room could not be set up, or its edit grid frames no cell\n");
         return 1;
     }
-    RatioReporter reporter;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("one room frame (update and paint of 30 items)", {"BM_RoomFrameWithEditGrid", "room screen with the edit grid"},
-                       {"BM_PlainMapScreenFrame", "plain map screen"}, "<= 2x");
+    benchmark::RunSpecifiedBenchmarks();
+    CompareGameProbes("one room frame (update and paint of 30 items)", g_RoomFrame, g_MapFrame, SideBySide::Goal::kAtMost, 2.0,
+                      "room screen with the edit grid", "plain map screen");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,10 +2,9 @@
 // as the player starts it with the game's module and its probe module, the Data folder with the
 // game's test packs), measured side by side in the same run (GameTests.PackBenchProbe):
 // constructing AssetCache over a 2 MB pack (the resource loaded, its index read, the block
-// copied and unscrambled) against a bare XOR pass plus copy over the same bytes; goal: at most 2x.
-// Prints the ratio.
+// copied and unscrambled) against a bare XOR pass plus copy over the same bytes, in alternating
+// rounds; goal: at most 2x. Prints the median ratio with its interval and the verdict.
 #include "bench/GameProbeEngine.h"
-#include "bench/RatioReporter.h"
 
 #include <cstdio>
 #include <string>
@@ -45,19 +44,17 @@ void BM_XorAndCopy(benchmark::State& state)
 }
 }
 
-// Three repetitions each; the ratio takes the best of each (RatioReporter).
-BENCHMARK(BM_ConstructPack)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_XorAndCopy)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_ConstructPack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XorAndCopy)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    RatioReporter reporter;
     if (!Start())
         return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("A " + std::to_string(g_PackBytes) + "-byte pack", {"BM_ConstructPack", "constructing AssetCache"},
-                       {"BM_XorAndCopy", "XOR pass plus copy"}, "<= 2x");
+    benchmark::RunSpecifiedBenchmarks();
+    CompareGameProbes(("A " + std::to_string(g_PackBytes) + "-byte pack").c_str(), g_Construct, g_XorAndCopy, SideBySide::Goal::kAtMost, 2.0,
+                      "constructing AssetCache", "XOR pass plus copy");
     benchmark::Shutdown();
     return 0;
 }

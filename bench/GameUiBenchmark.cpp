@@ -10,9 +10,9 @@
 // updated and painted against the same 664 fills alone (GameTests.WeatherBenchProbe); goal: at
 // most 1.3x. And one frame of the shared grid screen (31 entries, the quantity popup open: its
 // update, input step and paint; GameTests.GridBenchProbe) against replaying that paint's calls;
-// goal: at most 1.15x. Prints the ratios.
+// goal: at most 1.15x. Each pair in alternating rounds; prints the median ratios with their
+// intervals and the verdicts.
 #include "bench/GameProbeEngine.h"
-#include "bench/RatioReporter.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIState.h"
 
@@ -135,35 +135,35 @@ void BM_GridReplayed(benchmark::State& state)
 }
 }
 
-// Three repetitions each; the ratio takes the best of each (RatioReporter).
-BENCHMARK(BM_FrameThroughPainter)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_FrameReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_MenuReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_WeatherFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_WeatherFillsAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_ChromeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_ChromeReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_GridFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_GridReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_FrameThroughPainter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameReplayed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuReplayed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeatherFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeatherFillsAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChromeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChromeReplayed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridReplayed)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    RatioReporter reporter;
     if (!Start())
         return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("A frame of 20 panels and 20 tiled frames (" + std::to_string(g_Calls) + " surface calls)",
-                       {"BM_FrameThroughPainter", "through the painter"}, {"BM_FrameReplayed", "replaying its surface calls"}, "<= 1.1x");
-    reporter.PrintPair("A strip-menu frame of 30 items, touch, scroll and paint (" + std::to_string(g_MenuCalls) + " calls)",
-                       {"BM_MenuFrame", "through the menu and painter"}, {"BM_MenuReplayed", "replaying its surface and text calls"}, "<= 1.1x");
-    reporter.PrintPair("A weather frame on 960 x 640 (" + std::to_string(g_WeatherFillCount) + " streaks)",
-                       {"BM_WeatherFrame", "the burst updated and painted"}, {"BM_WeatherFillsAlone", "its fills alone"}, "<= 1.3x");
-    reporter.PrintPair("A screen's chrome: top bar, three command buttons, soft keys and their hit tests (" + std::to_string(g_ChromeCalls) + " calls)",
-                       {"BM_ChromeFrame", "through the painter"}, {"BM_ChromeReplayed", "replaying its surface and text calls"}, "<= 1.1x");
-    reporter.PrintPair("A grid frame: 31 entries, the quantity popup open (" + std::to_string(g_GridCalls) + " calls)",
-                       {"BM_GridFrame", "through the grid screen and painter"}, {"BM_GridReplayed", "replaying its surface and text calls"}, "<= 1.15x");
+    benchmark::RunSpecifiedBenchmarks();
+    using SideBySide::Goal;
+    CompareGameProbes(("A frame of 20 panels and 20 tiled frames (" + std::to_string(g_Calls) + " surface calls)").c_str(), g_ThroughPainter, g_Replayed,
+                      Goal::kAtMost, 1.1, "through the painter", "replaying its surface calls");
+    CompareGameProbes(("A strip-menu frame of 30 items, touch, scroll and paint (" + std::to_string(g_MenuCalls) + " calls)").c_str(), g_MenuFrame,
+                      g_MenuReplayed, Goal::kAtMost, 1.1, "through the menu and painter", "replaying its surface and text calls");
+    CompareGameProbes(("A weather frame on 960 x 640 (" + std::to_string(g_WeatherFillCount) + " streaks)").c_str(), g_WeatherFrame, g_WeatherFills,
+                      Goal::kAtMost, 1.3, "the burst updated and painted", "its fills alone");
+    CompareGameProbes(("A screen's chrome: top bar, three command buttons, soft keys and their hit tests (" + std::to_string(g_ChromeCalls) + " calls)")
+                          .c_str(),
+                      g_ChromeFrame, g_ChromeReplayed, Goal::kAtMost, 1.1, "through the painter", "replaying its surface and text calls");
+    CompareGameProbes(("A grid frame: 31 entries, the quantity popup open (" + std::to_string(g_GridCalls) + " calls)").c_str(), g_GridFrame,
+                      g_GridReplayed, Goal::kAtMost, 1.15, "through the grid screen and painter", "replaying its surface and text calls");
     benchmark::Shutdown();
     return 0;
 }

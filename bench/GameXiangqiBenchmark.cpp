@@ -1,11 +1,10 @@
 // The Xiangqi position in the runtime as the player starts it (GameTests.XiangqiBenchProbe): the
 // count of move sequences of length 3 from the start position (79,666 leaves; GenerateMoves,
 // MakeMove with its attack tests, UndoMakeMove at every node) against GenerateMoves alone at the
-// same 81,631 positions, measured side by side in the same run; goal: at most 4x. Also prints the
-// bytes the collector saw allocated during one count (the move lists are made once: none per
-// node). Prints the ratio.
+// same 81,631 positions, measured side by side in alternating rounds in the same run; goal: at
+// most 4x. Also prints the bytes the collector saw allocated during one count (the move lists are
+// made once: none per node). Prints the median ratio with its interval and the verdict.
 #include "bench/GameProbeBench.h"
-#include "bench/RatioReporter.h"
 
 #include <cstdio>
 #include <string>
@@ -41,19 +40,17 @@ void BM_XiangqiGenerateOnly(benchmark::State& state)
 }
 }
 
-// Three repetitions each; the ratio takes the best of each (RatioReporter).
-BENCHMARK(BM_XiangqiCountDepth3)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_XiangqiGenerateOnly)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_XiangqiCountDepth3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XiangqiGenerateOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    RatioReporter reporter;
     if (!Start())
         return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("The depth-3 count from the start position", {"BM_XiangqiCountDepth3", "count through MakeMove"},
-                       {"BM_XiangqiGenerateOnly", "move generation alone"}, "<= 4x");
+    benchmark::RunSpecifiedBenchmarks();
+    CompareGameProbes("The depth-3 count from the start position", g_Count, g_Generate, SideBySide::Goal::kAtMost, 4.0, "count through MakeMove",
+                      "move generation alone", "ms CPU", 1e6);
     benchmark::Shutdown();
     return 0;
 }

@@ -8,7 +8,10 @@
 // shape (a binomial bound; nothing assumed about the distribution). The verdict is printed
 // against the goal: met or not in the median, and whether the whole interval agrees. A goal on
 // the difference of the two sides (a start-up within so many milliseconds of its floor) is
-// decided the same way on the rounds' differences.
+// decided the same way on the rounds' differences, and a goal on a count a side gives per round
+// (page faults a frame) on the median of its rounds' values. More than two sides, or several
+// figures per measurement (CPU and real time, CPU and page faults), go through MeasureSides and
+// Compare: the same rounds, every pair and figure compared round by round.
 //
 // A side is a callable returning its cost for one measurement, in any unit both sides share
 // (wall or CPU time, per operation or per batch): SideBySide measures nothing itself, so a
@@ -125,37 +128,80 @@ struct Result
     }
 };
 
+// Several sides measured in the same rounds, each measurement giving one or more figures (a CPU
+// time and a page-fault count of one run, say). A round measures every side once, back to back;
+// the orders of the rounds go through the rotations of the sides and their reversals in turn
+// (two sides: path first in even rounds, baseline first in odd ones), so that every side stands
+// in every place and after every other side alike.
+using Figures = std::vector<double>;
+
+// The sides' order in a round: the distinct orders among the rotations of 0 .. sides - 1, each
+// followed by its reversal, taken in turn.
+inline std::vector<int> Order(int round, int sides)
+{
+    std::vector<std::vector<int>> orders;
+    for (int rotation = 0; rotation < sides; ++rotation)
+    {
+        std::vector<int> order;
+        for (int i = 0; i < sides; ++i)
+            order.push_back((rotation + i) % sides);
+        std::vector<int> reversed(order.rbegin(), order.rend());
+        for (const std::vector<int>* candidate : {&order, &reversed})
+            if (std::find(orders.begin(), orders.end(), *candidate) == orders.end())
+                orders.push_back(*candidate);
+    }
+    return orders.empty() ? std::vector<int>() : orders[static_cast<size_t>(round) % orders.size()];
+}
+
+// Every side's figures, per side and per round.
+struct Rounds
+{
+    std::vector<std::vector<Figures>> sides;
+
+    // One figure of a side, in round order.
+    std::vector<double> Of(size_t side, size_t figure = 0) const
+    {
+        std::vector<double> values;
+        for (const Figures& figures : sides[side])
+            values.push_back(figure < figures.size() ? figures[figure] : 0.0);
+        return values;
+    }
+};
+
 // Runs the rounds. between, when given, runs after every measurement, outside the timing (for
 // resetting state or letting the other side's threads fall asleep).
+inline Rounds MeasureSides(int rounds, const std::vector<std::function<Figures()>>& sides, const std::function<void()>& between = nullptr)
+{
+    Rounds result;
+    result.sides.resize(sides.size());
+    for (int round = 0; round < rounds; ++round)
+        for (int side : Order(round, static_cast<int>(sides.size())))
+        {
+            result.sides[static_cast<size_t>(side)].push_back(sides[static_cast<size_t>(side)]());
+            if (between)
+                between();
+        }
+    return result;
+}
+
+// One side against another on one figure of the rounds: the per-round ratios (0 where the
+// baseline's figure is not positive) and their summary.
+inline Result Compare(const Rounds& rounds, size_t path, size_t baseline, size_t figure = 0)
+{
+    Result result;
+    result.path = rounds.Of(path, figure);
+    result.baseline = rounds.Of(baseline, figure);
+    for (size_t i = 0; i < result.path.size() && i < result.baseline.size(); ++i)
+        result.ratios.push_back(result.baseline[i] > 0.0 ? result.path[i] / result.baseline[i] : 0.0);
+    result.Summarise();
+    return result;
+}
+
+// A path and its baseline, one figure each.
 inline Result Measure(int rounds, const std::function<double()>& path, const std::function<double()>& baseline,
                       const std::function<void()>& between = nullptr)
 {
-    Result result;
-    for (int round = 0; round < rounds; ++round)
-    {
-        double p = 0.0, b = 0.0;
-        if (round % 2 == 0)
-        {
-            p = path();
-            if (between)
-                between();
-            b = baseline();
-        }
-        else
-        {
-            b = baseline();
-            if (between)
-                between();
-            p = path();
-        }
-        if (between)
-            between();
-        result.path.push_back(p);
-        result.baseline.push_back(b);
-        result.ratios.push_back(b > 0.0 ? p / b : 0.0);
-    }
-    result.Summarise();
-    return result;
+    return Compare(MeasureSides(rounds, {[&] { return Figures{path()}; }, [&] { return Figures{baseline()}; }}, between), 0, 1);
 }
 
 enum class Goal
@@ -187,6 +233,22 @@ inline bool Print(const char* what, const Result& result, Goal goal, double targ
     else
         std::printf("; goal %s %.2fx: %s%s\n", goal == Goal::kAtMost ? "<=" : ">=", target, met ? "met" : "NOT met",
                     intervalAgrees ? "" : " (the interval straddles the goal)");
+    return met;
+}
+
+// A goal on a count a side gives per round (page faults a frame, say): the median of the rounds'
+// values with its interval, at most target (a negative target prints no goal); returns whether
+// the median meets it.
+inline bool PrintCount(const char* what, const std::vector<double>& values, double target, const char* unit)
+{
+    const Interval count = Interval::Of(values);
+    const bool met = target < 0.0 || count.median <= target;
+    const bool intervalAgrees = met ? count.high <= target : count.low > target;
+    std::printf("%s: %.2f %s [%.2f-%.2f] over %zu rounds", what, count.median, unit, count.low, count.high, values.size());
+    if (target < 0.0)
+        std::printf("\n");
+    else
+        std::printf("; goal <= %.2f %s: %s%s\n", target, unit, met ? "met" : "NOT met", intervalAgrees ? "" : " (the interval straddles the goal)");
     return met;
 }
 

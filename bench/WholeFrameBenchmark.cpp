@@ -6,14 +6,14 @@
 // frames. The CPU time of all the process's threads (user and system, Mesa's own threads
 // included) and its minor page faults come from wait4; the long run's minus the short run's,
 // over the frames between them, is the steady frame's, without the start-up and the shutdown.
-// The order of the four runs is reversed every other round. Printed per N: the median CPU per
-// steady frame of both, the median of the rounds' ratios with its interval, and the page
-// faults per steady frame (goals: ratio <= 1.15x at every N, <= 5 page faults a frame).
-//
-// The rounds, median and order-statistics interval are computed here.
+// The player and the floor are the two sides of bench/SideBySide.h's rounds, and each side runs
+// its short and long runs in the order reversed at each of its measurements, so the order of the
+// four runs is reversed every other round. Printed per N: the median CPU per steady frame of
+// both, the median of the rounds' ratios with its interval, and the page faults per steady frame
+// (goals: ratio <= 1.15x at every N, <= 5 page faults a frame).
+#include "bench/SideBySide.h"
 #include "tests/Support/TempFolder.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,9 +27,6 @@
 namespace
 {
 const int kWholeFrameRounds = 7;
-// 1-based ranks of the sorted per-round ratios that bound their median (7 rounds: each side
-// P(Binomial(7, 1/2) <= 1) = 0.0625, an 87.5% interval).
-const int kWholeFrameLowRank = 2, kWholeFrameHighRank = 6;
 const int kShortFrames = 30, kLongFrames = 120;
 
 struct ProcessCost
@@ -65,12 +62,6 @@ ProcessCost RunCounted(const std::vector<std::string>& arguments, const std::str
     cost.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     cost.minorFaults = usage.ru_minflt;
     return cost;
-}
-
-double MedianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A Data folder of the level with count GUI textures, the player's managed modules beside it.
@@ -110,38 +101,39 @@ int main()
         const auto floor = [&](int frames) {
             return std::vector<std::string>{MIREL_FRAME_FLOOR_PATH, std::to_string(count), std::to_string(frames)};
         };
-        const std::vector<std::vector<std::string>> runs = {player(kShortFrames), player(kLongFrames), floor(kShortFrames), floor(kLongFrames)};
-        std::vector<double> playerFrame, floorFrame, ratios, playerFaults, floorFaults;
-        for (int round = 0; round < kWholeFrameRounds; ++round)
-        {
-            ProcessCost costs[4];
-            for (int turn = 0; turn < 4; ++turn)
-            {
-                const int which = round % 2 == 0 ? turn : 3 - turn;
-                costs[which] = RunCounted(runs[which], folder.Path());
-                if (costs[which].cpuSeconds < 0.0)
+        // A side: its short and its long run, in the order reversed at each measurement; its
+        // figures the CPU milliseconds and the minor page faults per steady frame. A run that
+        // fails ends the benchmark.
+        const std::string where = folder.Path();
+        const auto side = [&where](std::vector<std::string> shortRun, std::vector<std::string> longRun) {
+            return [shortRun, longRun, &where, longFirst = false]() mutable {
+                ProcessCost costs[2];
+                for (int turn = 0; turn < 2; ++turn)
                 {
-                    std::fprintf(stderr, "a run failed: %s\n", runs[which][0].c_str());
-                    return 1;
+                    const int which = longFirst ? 1 - turn : turn;
+                    const std::vector<std::string>& run = which == 0 ? shortRun : longRun;
+                    costs[which] = RunCounted(run, where);
+                    if (costs[which].cpuSeconds < 0.0)
+                    {
+                        std::fprintf(stderr, "a run failed: %s\n", run[0].c_str());
+                        std::exit(1);
+                    }
                 }
-            }
-            const double frames = kLongFrames - kShortFrames;
-            const double p = (costs[1].cpuSeconds - costs[0].cpuSeconds) / frames * 1e3;
-            const double f = (costs[3].cpuSeconds - costs[2].cpuSeconds) / frames * 1e3;
-            playerFrame.push_back(p);
-            floorFrame.push_back(f);
-            ratios.push_back(f > 0.0 ? p / f : 1e9);
-            playerFaults.push_back((costs[1].minorFaults - costs[0].minorFaults) / frames);
-            floorFaults.push_back((costs[3].minorFaults - costs[2].minorFaults) / frames);
-        }
-        std::sort(ratios.begin(), ratios.end());
-        const double ratio = ratios[kWholeFrameRounds / 2], faults = MedianOf(playerFaults);
-        const bool met = ratio <= 1.15 && faults <= 5.0;
-        allMet = allMet && met;
-        std::printf("  N = %4d: player %7.3f ms CPU a frame, floor %7.3f ms; ratio median %.2fx [%.2fx-%.2fx, 87.5%% interval]"
-                    " (goal <= 1.15x); page faults a frame: player %.1f, floor %.1f (goal <= 5): %s\n",
-                    count, MedianOf(playerFrame), MedianOf(floorFrame), ratio, ratios[kWholeFrameLowRank - 1], ratios[kWholeFrameHighRank - 1],
-                    faults, MedianOf(floorFaults), met ? "met" : "NOT met");
+                longFirst = !longFirst;
+                const double frames = kLongFrames - kShortFrames;
+                return SideBySide::Figures{(costs[1].cpuSeconds - costs[0].cpuSeconds) / frames * 1e3,
+                                           static_cast<double>(costs[1].minorFaults - costs[0].minorFaults) / frames};
+            };
+        };
+        const SideBySide::Rounds rounds = SideBySide::MeasureSides(
+            kWholeFrameRounds, {side(player(kShortFrames), player(kLongFrames)), side(floor(kShortFrames), floor(kLongFrames))});
+        const std::string what = "  N = " + std::to_string(count) + ", CPU per steady frame";
+        const bool frameMet = SideBySide::Print(what.c_str(), SideBySide::Compare(rounds, 0, 1), SideBySide::Goal::kAtMost, 1.15, "player",
+                                                "floor", "ms");
+        const std::string faults = "  N = " + std::to_string(count) + ", page faults per steady frame";
+        const bool faultsMet = SideBySide::PrintCount((faults + ", player").c_str(), rounds.Of(0, 1), 5.0, "faults");
+        SideBySide::PrintCount((faults + ", floor").c_str(), rounds.Of(1, 1), -1.0, "faults");
+        allMet = allMet && frameMet && faultsMet;
         std::fflush(stdout);
     }
     std::printf("whole-frame goals: %s\n", allMet ? "met" : "NOT met");
