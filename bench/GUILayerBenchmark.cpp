@@ -22,6 +22,8 @@
 // `--player-frames N [quads]` runs only the player's path (1,000 quads unless given), N frames,
 // and prints nothing: a run to
 // profile (tools/frame-functions/update.sh lists the functions it executes).
+// `--batched-frames N [quads]` runs the same way only its baseline, the hand-batched whole-atlas
+// frame (RawBatch::Frame), for instruction counts of both sides of the goal.
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Linux/ProcessHeap.h"
@@ -253,13 +255,14 @@ int main(int argc, char** argv)
 {
     long profiledFrames = 0;
     int profiledQuads = kMaxQuads;
+    const bool profileBatched = argc >= 2 && std::strcmp(argv[1], "--batched-frames") == 0;
     if (argc == 4)
     {
         profiledQuads = std::atoi(argv[3]);
         if (profiledQuads < 1 || profiledQuads > kMaxQuads)
             argc = 0; // the usage
     }
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--player-frames") == 0)
+    if ((argc == 3 || argc == 4) && (std::strcmp(argv[1], "--player-frames") == 0 || profileBatched))
     {
         char* end = nullptr;
         profiledFrames = std::strtol(argv[2], &end, 10);
@@ -268,7 +271,7 @@ int main(int argc, char** argv)
     }
     if (argc != 1 && profiledFrames <= 0)
     {
-        std::fprintf(stderr, "usage: %s [--player-frames N (1 to 1000000) [quads (1 to 1000)]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--player-frames|--batched-frames N (1 to 1000000) [quads (1 to 1000)]]\n", argv[0]);
         return 2;
     }
     // The process's heap as the player's main sets it up (both paths run in it).
@@ -355,11 +358,13 @@ int main(int argc, char** argv)
     };
     if (profiledFrames > 0)
     {
+        g_Quads = profiledQuads;
         makeElements(profiledQuads);
-        engineState();
+        const Path& path = paths[profileBatched ? 1 : 0];
+        path.enter();
         for (long frame = 0; frame < profiledFrames; ++frame)
         {
-            GetRenderManager().RenderCameras();
+            path.frame();
             gles().Finish();
         }
         return 0;
