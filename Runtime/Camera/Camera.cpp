@@ -415,27 +415,35 @@ Matrix4x4f Camera::GetProjectionMatrixWithNear(float nearPlane)
     return GetProjectionMatrixWithPlanes(nearPlane, m_FarClip);
 }
 
+void Camera::UpdateTransformMatrices() const
+{
+    if (!m_DirtyWorldToCamera)
+        return;
+    Transform* transform = TransformOf(*this);
+    Matrix4x4f worldToLocal = Matrix4x4f::identity;
+    if (transform != nullptr)
+        worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    m_WorldToCamera = flip.MultiplyInPlace(worldToLocal);
+    if (!InvertMatrix4x4Full(m_WorldToCamera.GetPtr(), m_CameraToWorld.GetPtr()))
+        m_CameraToWorld = Matrix4x4f::identity;
+    m_TransformToWorld = transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
+    m_WorldToTransform = Matrix4x4f::identity;
+    InvertMatrix4x4Full(m_TransformToWorld.GetPtr(), m_WorldToTransform.GetPtr());
+    m_DirtyWorldToCamera = false;
+}
+
 const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 {
-    if (m_DirtyWorldToCamera)
-    {
-        Matrix4x4f worldToLocal = Matrix4x4f::identity;
-        if (Transform* transform = TransformOf(*this))
-            worldToLocal = transform->GetWorldToLocalMatrixNoScale();
-        Matrix4x4f flip;
-        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-        m_WorldToCamera = flip.MultiplyInPlace(worldToLocal);
-        m_DirtyWorldToCamera = false;
-    }
+    UpdateTransformMatrices();
     return m_WorldToCamera;
 }
 
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
-    Matrix4x4f inverse;
-    if (!InvertMatrix4x4Full(GetWorldToCameraMatrix().GetPtr(), inverse.GetPtr()))
-        return Matrix4x4f::identity;
-    return inverse;
+    UpdateTransformMatrices();
+    return m_CameraToWorld;
 }
 
 const Matrix4x4f& Camera::GetWorldToClipMatrix()
@@ -766,13 +774,9 @@ void Camera::SetupShaderCameraParams()
 
     const Vector3f position = GetPosition();
     SetBuiltinVector(values, kCameraPos, position.x, position.y, position.z, 0.0f);
-    const Matrix4x4f cameraToWorld = [this] {
-        Transform* transform = TransformOf(*this);
-        return transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
-    }();
-    Matrix4x4f worldToCamera = Matrix4x4f::identity;
-    InvertMatrix4x4Full(cameraToWorld.GetPtr(), worldToCamera.GetPtr());
-    values.GetMatrixParam(kShaderMatWorldToCamera) = worldToCamera;
+    UpdateTransformMatrices();
+    const Matrix4x4f& cameraToWorld = m_TransformToWorld;
+    values.GetMatrixParam(kShaderMatWorldToCamera) = m_WorldToTransform;
     values.GetMatrixParam(kShaderMatCameraToWorld) = cameraToWorld;
 
     TimeManager* time = GetTimeManagerPtr();
