@@ -415,10 +415,8 @@ Matrix4x4f Camera::GetProjectionMatrixWithNear(float nearPlane)
     return GetProjectionMatrixWithPlanes(nearPlane, m_FarClip);
 }
 
-void Camera::UpdateTransformMatrices() const
+void Camera::RecomputeTransformMatrices() const
 {
-    if (!m_DirtyWorldToCamera)
-        return;
     Transform* transform = TransformOf(*this);
     Matrix4x4f worldToLocal = Matrix4x4f::identity;
     if (transform != nullptr)
@@ -436,13 +434,15 @@ void Camera::UpdateTransformMatrices() const
 
 const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 {
-    UpdateTransformMatrices();
+    if (m_DirtyWorldToCamera)
+        RecomputeTransformMatrices();
     return m_WorldToCamera;
 }
 
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
-    UpdateTransformMatrices();
+    if (m_DirtyWorldToCamera)
+        RecomputeTransformMatrices();
     return m_CameraToWorld;
 }
 
@@ -774,7 +774,8 @@ void Camera::SetupShaderCameraParams()
 
     const Vector3f position = GetPosition();
     SetBuiltinVector(values, kCameraPos, position.x, position.y, position.z, 0.0f);
-    UpdateTransformMatrices();
+    if (m_DirtyWorldToCamera)
+        RecomputeTransformMatrices();
     const Matrix4x4f& cameraToWorld = m_TransformToWorld;
     values.GetMatrixParam(kShaderMatWorldToCamera) = m_WorldToTransform;
     values.GetMatrixParam(kShaderMatCameraToWorld) = cameraToWorld;

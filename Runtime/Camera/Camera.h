@@ -203,8 +203,9 @@ public:
 
 private:
     void MarkProjectionDirty() { m_DirtyProjection = true; m_DirtyWorldToClip = true; }
-    // Recomputes the matrices cached from the transform (see m_WorldToCamera) when it changed.
-    void UpdateTransformMatrices() const;
+    // Recomputes the matrices cached from the transform (see m_WorldToCamera) and clears
+    // m_DirtyWorldToCamera; called when it is set.
+    void RecomputeTransformMatrices() const;
     bool ScreenToWorldPoint(const Vector3f& screenPoint, Vector3f& out);
     void UpdateDepthTextures();
     // A shader of the name registry that runs on this device, or null.

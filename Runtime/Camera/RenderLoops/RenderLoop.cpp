@@ -102,12 +102,22 @@ void AddRenderObjects(RenderLoop& loop, VisibleNodes& visibleNodes)
     }
 }
 
-// What a drawing loop leaves behind from a pass with nothing to draw: the drawing hook called
-// (opaque pass), the forward loop's shadow keywords off or the vertex-lit loop's cached combiners
-// forgotten, sRGB writes off and the camera's view matrix (with an identity world matrix) on the
-// device.
-void LeaveEmptyQueueRange(RenderLoop& loop, int renderingPath, bool opaque)
+inline void DrawQueueRange(RenderLoop& loop, int renderingPath, RenderObjectList& objects, bool opaque, bool sRGB, bool anythingToDraw)
 {
+    loop.firstQueue = opaque ? 0 : kRenderQueueTransparentFirst;
+    loop.endQueue = opaque ? kRenderQueueTransparentFirst : kRenderQueueEnd;
+    if (anythingToDraw)
+    {
+        if (renderingPath == Camera::kRenderPathForward)
+            loop.forwardLoop->PrepareRender(loop, objects, opaque, sRGB);
+        else
+            loop.vertexLitLoop->PrepareRender(loop, objects, opaque, sRGB);
+        return;
+    }
+    // What the drawing loop leaves behind from a pass with nothing to draw: the drawing hook
+    // called (opaque pass), the forward loop's shadow keywords off or the vertex-lit loop's cached
+    // combiners forgotten, sRGB writes off and the camera's view matrix (with an identity world
+    // matrix) on the device.
     CallDrawingLoopHook(loop, opaque);
     if (!IsGfxDevicePresent())
         return;
@@ -118,18 +128,6 @@ void LeaveEmptyQueueRange(RenderLoop& loop, int renderingPath, bool opaque)
         device.InvalidateTextureCombiners();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera);
-}
-
-void DrawQueueRange(RenderLoop& loop, int renderingPath, RenderObjectList& objects, bool opaque, bool sRGB, bool anythingToDraw)
-{
-    loop.firstQueue = opaque ? 0 : kRenderQueueTransparentFirst;
-    loop.endQueue = opaque ? kRenderQueueTransparentFirst : kRenderQueueEnd;
-    if (!anythingToDraw)
-        LeaveEmptyQueueRange(loop, renderingPath, opaque);
-    else if (renderingPath == Camera::kRenderPathForward)
-        loop.forwardLoop->PrepareRender(loop, objects, opaque, sRGB);
-    else
-        loop.vertexLitLoop->PrepareRender(loop, objects, opaque, sRGB);
 }
 
 // The index of a built-in name within its group (-1: not a built-in of that group). The
