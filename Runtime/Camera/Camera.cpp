@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Skybox.h"
@@ -552,10 +553,14 @@ void Camera::CustomCull(bool useOcclusionCulling)
     UpdateRenderingDepth(true);
     MessageData data;
     SendMessageToGameObject(kOnPreCull, data);
+    // The frustum only for a scene with something in it to cull; over an empty one (a camera that
+    // draws only its GUI layer) the culler gets no layer to cull and tests nothing.
     CullingParameters parameters;
-    CalculateCullingParameters(parameters, useOcclusionCulling);
-    if (parameters.cullingMask != 0 && s_PreCullHook != nullptr)
-        s_PreCullHook(static_cast<int>(parameters.cullingMask));
+    const MirelScene* scene = GetScenePtr();
+    if (scene != nullptr && scene->HasAnythingToCull())
+        CalculateCullingParameters(parameters, useOcclusionCulling);
+    if (m_CullingMask != 0 && s_PreCullHook != nullptr)
+        s_PreCullHook(static_cast<int>(m_CullingMask));
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActive() && GetEnabled())
     {
