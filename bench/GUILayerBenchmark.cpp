@@ -22,6 +22,8 @@
 // `--player-frames N [quads]` runs only the player's path (1,000 quads unless given), N frames,
 // and prints nothing: a run to
 // profile (tools/frame-functions/update.sh lists the functions it executes).
+// `--batched-frames N [quads]` runs the same way only its baseline, the hand-batched whole-atlas
+// frame (RawBatch::Frame), for instruction counts of both sides of the goal.
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Linux/ProcessHeap.h"
@@ -43,6 +45,7 @@
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "bench/SideBySide.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,9 +64,6 @@ namespace
 const int kMaxQuads = 1000;
 int g_Quads = kMaxQuads;
 const int kRounds = 21, kRunFrames = 10, kFrames = kRounds * kRunFrames;
-// 1-based ranks of the sorted per-round ratios that bound their median with 97% confidence (21
-// rounds: P(Binomial(21, 1/2) <= 5) = 0.0133 on each side).
-const int kLowRank = 6, kHighRank = 16;
 const int kSize = 512;
 const int kAtlas = 256, kCell = 16;
 
@@ -253,13 +253,14 @@ int main(int argc, char** argv)
 {
     long profiledFrames = 0;
     int profiledQuads = kMaxQuads;
+    const bool profileBatched = argc >= 2 && std::strcmp(argv[1], "--batched-frames") == 0;
     if (argc == 4)
     {
         profiledQuads = std::atoi(argv[3]);
         if (profiledQuads < 1 || profiledQuads > kMaxQuads)
             argc = 0; // the usage
     }
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--player-frames") == 0)
+    if ((argc == 3 || argc == 4) && (std::strcmp(argv[1], "--player-frames") == 0 || profileBatched))
     {
         char* end = nullptr;
         profiledFrames = std::strtol(argv[2], &end, 10);
@@ -268,7 +269,7 @@ int main(int argc, char** argv)
     }
     if (argc != 1 && profiledFrames <= 0)
     {
-        std::fprintf(stderr, "usage: %s [--player-frames N (1 to 1000000) [quads (1 to 1000)]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--player-frames|--batched-frames N (1 to 1000000) [quads (1 to 1000)]]\n", argv[0]);
         return 2;
     }
     // The process's heap as the player's main sets it up (both paths run in it).
@@ -355,11 +356,13 @@ int main(int argc, char** argv)
     };
     if (profiledFrames > 0)
     {
+        g_Quads = profiledQuads;
         makeElements(profiledQuads);
-        engineState();
+        const Path& path = paths[profileBatched ? 1 : 0];
+        path.enter();
         for (long frame = 0; frame < profiledFrames; ++frame)
         {
-            GetRenderManager().RenderCameras();
+            path.frame();
             gles().Finish();
         }
         return 0;
@@ -381,12 +384,14 @@ int main(int argc, char** argv)
         std::printf("  player path (cameras, GUI layer): CPU %8.1f us   frame %8.1f us   (%zu chunk(s) a frame)\n", player.cpu, player.wall, batchesPerFrame);
         std::printf("  hand-batched raw GL, whole atlas: CPU %8.1f us   frame %8.1f us\n", batchedWhole.cpu, batchedWhole.wall);
         std::printf("  ratio player / batched:           CPU %8.2fx     frame %8.2fx   (goal <= 1.15x)\n", player.cpu / batchedWhole.cpu, player.wall / batchedWhole.wall);
-        std::vector<double> ratios;
+        // The goal: each round's two runs side by side, the median of the rounds' ratios.
+        SideBySide::Result goal;
+        goal.path = player.roundCPU;
+        goal.baseline = batchedWhole.roundCPU;
         for (int round = 0; round < kRounds; ++round)
-            ratios.push_back(player.roundCPU[round] / batchedWhole.roundCPU[round]);
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("  per round (the two runs side by side): CPU median %.2fx [%.2fx-%.2fx, 97%% interval of the median], %d rounds: %s\n",
-                    ratios[kRounds / 2], ratios[kLowRank - 1], ratios[kHighRank - 1], kRounds, ratios[kRounds / 2] <= 1.15 ? "met" : "NOT met");
+            goal.ratios.push_back(goal.path[round] / goal.baseline[round]);
+        goal.Summarise();
+        SideBySide::Print("  per round, CPU of the runs side by side", goal, SideBySide::Goal::kAtMost, 1.15, "player", "batched", "us");
         std::printf("  DrawGUITexture per quad:          CPU %8.1f us   frame %8.1f us\n", real.cpu, real.wall);
         std::printf("  hand-batched raw GL, atlas cells: CPU %8.1f us   frame %8.1f us\n", batched.cpu, batched.wall);
         std::printf("  ratio per quad / batched:         CPU %8.2fx     frame %8.2fx\n", real.cpu / batched.cpu, real.wall / batched.wall);

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Skybox.h"
@@ -415,27 +416,35 @@ Matrix4x4f Camera::GetProjectionMatrixWithNear(float nearPlane)
     return GetProjectionMatrixWithPlanes(nearPlane, m_FarClip);
 }
 
+void Camera::RecomputeTransformMatrices() const
+{
+    Transform* transform = TransformOf(*this);
+    Matrix4x4f worldToLocal = Matrix4x4f::identity;
+    if (transform != nullptr)
+        worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    m_WorldToCamera = flip.MultiplyInPlace(worldToLocal);
+    if (!InvertMatrix4x4Full(m_WorldToCamera.GetPtr(), m_CameraToWorld.GetPtr()))
+        m_CameraToWorld = Matrix4x4f::identity;
+    m_TransformToWorld = transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
+    m_WorldToTransform = Matrix4x4f::identity;
+    InvertMatrix4x4Full(m_TransformToWorld.GetPtr(), m_WorldToTransform.GetPtr());
+    m_DirtyWorldToCamera = false;
+}
+
 const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 {
     if (m_DirtyWorldToCamera)
-    {
-        Matrix4x4f worldToLocal = Matrix4x4f::identity;
-        if (Transform* transform = TransformOf(*this))
-            worldToLocal = transform->GetWorldToLocalMatrixNoScale();
-        Matrix4x4f flip;
-        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-        m_WorldToCamera = flip.MultiplyInPlace(worldToLocal);
-        m_DirtyWorldToCamera = false;
-    }
+        RecomputeTransformMatrices();
     return m_WorldToCamera;
 }
 
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
-    Matrix4x4f inverse;
-    if (!InvertMatrix4x4Full(GetWorldToCameraMatrix().GetPtr(), inverse.GetPtr()))
-        return Matrix4x4f::identity;
-    return inverse;
+    if (m_DirtyWorldToCamera)
+        RecomputeTransformMatrices();
+    return m_CameraToWorld;
 }
 
 const Matrix4x4f& Camera::GetWorldToClipMatrix()
@@ -544,10 +553,14 @@ void Camera::CustomCull(bool useOcclusionCulling)
     UpdateRenderingDepth(true);
     MessageData data;
     SendMessageToGameObject(kOnPreCull, data);
+    // The frustum only for a scene with something in it to cull; over an empty one (a camera that
+    // draws only its GUI layer) the culler gets no layer to cull and tests nothing.
     CullingParameters parameters;
-    CalculateCullingParameters(parameters, useOcclusionCulling);
-    if (parameters.cullingMask != 0 && s_PreCullHook != nullptr)
-        s_PreCullHook(static_cast<int>(parameters.cullingMask));
+    const MirelScene* scene = GetScenePtr();
+    if (scene != nullptr && scene->HasAnythingToCull())
+        CalculateCullingParameters(parameters, useOcclusionCulling);
+    if (m_CullingMask != 0 && s_PreCullHook != nullptr)
+        s_PreCullHook(static_cast<int>(m_CullingMask));
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActive() && GetEnabled())
     {
@@ -766,13 +779,10 @@ void Camera::SetupShaderCameraParams()
 
     const Vector3f position = GetPosition();
     SetBuiltinVector(values, kCameraPos, position.x, position.y, position.z, 0.0f);
-    const Matrix4x4f cameraToWorld = [this] {
-        Transform* transform = TransformOf(*this);
-        return transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
-    }();
-    Matrix4x4f worldToCamera = Matrix4x4f::identity;
-    InvertMatrix4x4Full(cameraToWorld.GetPtr(), worldToCamera.GetPtr());
-    values.GetMatrixParam(kShaderMatWorldToCamera) = worldToCamera;
+    if (m_DirtyWorldToCamera)
+        RecomputeTransformMatrices();
+    const Matrix4x4f& cameraToWorld = m_TransformToWorld;
+    values.GetMatrixParam(kShaderMatWorldToCamera) = m_WorldToTransform;
     values.GetMatrixParam(kShaderMatCameraToWorld) = cameraToWorld;
 
     TimeManager* time = GetTimeManagerPtr();

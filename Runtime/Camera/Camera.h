@@ -176,7 +176,7 @@ public:
     Matrix4x4f GetProjectionMatrixWithPlanes(float nearPlane, float farPlane);
     Matrix4x4f GetProjectionMatrixWithNear(float nearPlane);
     // Scale (1, 1, -1) times the transform's world-to-local without scale: the camera looks
-    // along its negative z. Cached; a transform change marks it dirty.
+    // along its negative z. Cached with its inverse; a transform change marks them dirty.
     const Matrix4x4f& GetWorldToCameraMatrix() const;
     Matrix4x4f GetCameraToWorldMatrix() const;
     const Matrix4x4f& GetWorldToClipMatrix();
@@ -203,6 +203,9 @@ public:
 
 private:
     void MarkProjectionDirty() { m_DirtyProjection = true; m_DirtyWorldToClip = true; }
+    // Recomputes the matrices cached from the transform (see m_WorldToCamera) and clears
+    // m_DirtyWorldToCamera; called when it is set.
+    void RecomputeTransformMatrices() const;
     bool ScreenToWorldPoint(const Vector3f& screenPoint, Vector3f& out);
     void UpdateDepthTextures();
     // A shader of the name registry that runs on this device, or null.
@@ -237,7 +240,13 @@ private:
     int m_TransparencySortMode = 0;
     Culler* m_Culler = nullptr;          // made on the first cull, owned
     RenderLoop* m_RenderLoop = nullptr;  // owned
+    // From the transform, recomputed when m_DirtyWorldToCamera is set: the view matrix and its
+    // inverse (identity when it has none), and for the shaders the transform's local-to-world
+    // without scale and its inverse.
     mutable Matrix4x4f m_WorldToCamera = Matrix4x4f::identity;
+    mutable Matrix4x4f m_CameraToWorld = Matrix4x4f::identity;
+    mutable Matrix4x4f m_TransformToWorld = Matrix4x4f::identity;
+    mutable Matrix4x4f m_WorldToTransform = Matrix4x4f::identity;
     Matrix4x4f m_Projection = Matrix4x4f::identity;
     Matrix4x4f m_WorldToClip = Matrix4x4f::identity;
     mutable bool m_DirtyWorldToCamera = true;

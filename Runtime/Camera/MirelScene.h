@@ -101,6 +101,8 @@ public:
     // Puts the record at the end of the animation list (its visible byte cleared).
     void AddAnimation(AnimationCullingRecord& record);
 
+    // Whether a cull has anything to test: a node or an animation record.
+    bool HasAnythingToCull() const { return !m_Nodes.empty() || !m_Animations.empty(); }
     // Nodes, bounds and visibility bytes (parallel).
     int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
     const SceneNode& GetNode(SceneHandle handle) const { return m_Nodes[handle]; }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenRect.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -50,14 +51,17 @@ bool SortsByDepth(const Camera& camera)
     }
 }
 
-void PrepareLoopForCamera(RenderLoop& loop)
+// The shadow culling data is what the lights are culled with and the shadows set up from: a loop
+// with nothing to draw goes without.
+void PrepareLoopForCamera(RenderLoop& loop, bool withShadowCullData)
 {
     Camera& camera = *loop.camera;
     loop.worldToCamera = camera.GetWorldToCameraMatrix();
     loop.cameraPosition = camera.GetPosition();
     loop.renderRect = camera.GetRenderRectangle();
     loop.sortByDepth = SortsByDepth(camera);
-    SetupShadowCullData(camera, loop.cameraPosition, loop.shadowCullDataStorage);
+    if (withShadowCullData)
+        SetupShadowCullData(camera, loop.cameraPosition, loop.shadowCullDataStorage);
     loop.shadowCullData = &loop.shadowCullDataStorage;
     loop.opaqueObjects.clear();
     loop.transparentObjects.clear();
@@ -98,14 +102,32 @@ void AddRenderObjects(RenderLoop& loop, VisibleNodes& visibleNodes)
     }
 }
 
-void DrawQueueRange(RenderLoop& loop, int renderingPath, RenderObjectList& objects, bool opaque, bool sRGB)
+inline void DrawQueueRange(RenderLoop& loop, int renderingPath, RenderObjectList& objects, bool opaque, bool sRGB, bool anythingToDraw)
 {
     loop.firstQueue = opaque ? 0 : kRenderQueueTransparentFirst;
     loop.endQueue = opaque ? kRenderQueueTransparentFirst : kRenderQueueEnd;
+    if (anythingToDraw)
+    {
+        if (renderingPath == Camera::kRenderPathForward)
+            loop.forwardLoop->PrepareRender(loop, objects, opaque, sRGB);
+        else
+            loop.vertexLitLoop->PrepareRender(loop, objects, opaque, sRGB);
+        return;
+    }
+    // What the drawing loop leaves behind from a pass with nothing to draw: the drawing hook
+    // called (opaque pass), the forward loop's shadow keywords off or the vertex-lit loop's cached
+    // combiners forgotten, sRGB writes off and the camera's view matrix (with an identity world
+    // matrix) on the device.
+    CallDrawingLoopHook(loop, opaque);
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
     if (renderingPath == Camera::kRenderPathForward)
-        loop.forwardLoop->PrepareRender(loop, objects, opaque, sRGB);
+        SetNoShadowsKeywords();
     else
-        loop.vertexLitLoop->PrepareRender(loop, objects, opaque, sRGB);
+        device.InvalidateTextureCombiners();
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.worldToCamera);
 }
 
 // The index of a built-in name within its group (-1: not a built-in of that group). The
@@ -229,14 +251,18 @@ Mirel::Material* ResolveRenderMaterial(const BaseRenderer& renderer, int materia
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& visibleNodes)
 {
-    LightManager* lights = GetLightManager();
-    PrepareLoopForCamera(loop);
+    // Without a visible renderer or a renderable the drawing loops have nothing to light, shadow
+    // or draw (a camera that draws only its GUI layer): no lights are culled then, and the passes
+    // only leave behind what they always leave. The skybox and the image effects run either way.
+    const bool anythingToDraw = !visibleNodes.empty() || !GetRenderManager().GetRenderables().empty();
+    LightManager* lights = anythingToDraw ? GetLightManager() : nullptr; // none: nothing is culled
+    PrepareLoopForCamera(loop, anythingToDraw);
     // Only a third rendering path would cull lights as a job; the camera never hands one here.
     StartCullingLights(lights, *loop.shadowCullData, false);
     AddRenderObjects(loop, visibleNodes);
 
     const bool sRGB = GetActiveColorSpace() == 1;
-    DrawQueueRange(loop, renderingPath, loop.opaqueObjects, true, sRGB);
+    DrawQueueRange(loop, renderingPath, loop.opaqueObjects, true, sRGB, anythingToDraw);
 
     if (IsGfxDevicePresent())
         GetGfxDevice().SetSRGBWrite(sRGB);
@@ -245,7 +271,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& visibleNode
         GetGfxDevice().SetSRGBWrite(false);
 
     RunImageEffects(loop, loop.camera->GetTargetTexture(), true);
-    DrawQueueRange(loop, renderingPath, loop.transparentObjects, false, sRGB);
+    DrawQueueRange(loop, renderingPath, loop.transparentObjects, false, sRGB, anythingToDraw);
     EndCullingLights(lights);
 }
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -302,6 +303,62 @@ TEST_F(CameraTest, WorldToCameraFollowsTheTransformAndLooksDownNegativeZ)
     EXPECT_FLOAT_EQ(second.Get(0, 3), -5.0f);
     ExpectMatrixNear(camera.GetWorldToClipMatrix(), Matrix4x4f(camera.GetProjectionMatrix()).MultiplyInPlace(second), 1e-5f);
     EXPECT_EQ(camera.GetPosition(), Vector3f(5, 2, 3));
+}
+
+// The camera keeps its view matrix's inverse and the shaders' camera matrices between frames:
+// every kind of transform change (its own pose, a parent's, a new parent) reaches all of them.
+TEST_F(CameraTest, CachedCameraMatricesFollowEveryTransformChange)
+{
+    Camera& camera = NewCamera();
+    Transform* transform = camera.GetGameObjectPtr()->QueryComponent<Transform>();
+    GameObject& parentObject = CreateGameObject("Parent", "Transform", nullptr);
+    m_Made.push_back(&parentObject);
+    Transform* parent = parentObject.QueryComponent<Transform>();
+    parent->SetPosition(Vector3f(0, 5, 0));
+    GameObject& otherObject = CreateGameObject("Other parent", "Transform", nullptr);
+    m_Made.push_back(&otherObject);
+    Transform* other = otherObject.QueryComponent<Transform>();
+    other->SetPosition(Vector3f(-4, 1, 0));
+    other->SetLocalEulerAngles(Vector3f(0, 90, 0));
+
+    struct Change
+    {
+        const char* name;
+        void (*apply)(Transform& camera, Transform& parent, Transform& other);
+    };
+    const Change changes[] = {
+        {"own position", [](Transform& c, Transform&, Transform&) { c.SetPosition(Vector3f(1, 2, 3)); }},
+        {"own rotation", [](Transform& c, Transform&, Transform&) { c.SetLocalEulerAngles(Vector3f(10, 20, 30)); }},
+        {"parented, local pose kept", [](Transform& c, Transform& p, Transform&) { c.SetParent(&p, 0); }},
+        {"parent moved", [](Transform&, Transform& p, Transform&) { p.SetPosition(Vector3f(7, -3, 2)); }},
+        {"parent turned", [](Transform&, Transform& p, Transform&) { p.SetLocalEulerAngles(Vector3f(0, 45, 0)); }},
+        {"parent scaled", [](Transform&, Transform& p, Transform&) { p.SetLocalScale(Vector3f(2, 2, 2)); }},
+        {"another parent", [](Transform& c, Transform&, Transform& o) { c.SetParent(&o, 0); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        camera.Render(Camera::kRenderFlagSetRenderTarget); // the matrices of the pose before
+        const Matrix4x4f before = camera.GetCameraToWorldMatrix();
+        change.apply(*transform, *parent, *other);
+
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1, 1, -1));
+        const Matrix4x4f worldToCamera = Matrix4x4f(flip).MultiplyInPlace(transform->GetWorldToLocalMatrixNoScale());
+        const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+        ExpectMatrixNear(camera.GetWorldToCameraMatrix(), worldToCamera, 1e-5f);
+        ExpectMatrixNear(Matrix4x4f(cameraToWorld).MultiplyInPlace(worldToCamera), Matrix4x4f::identity, 1e-5f);
+        float moved = 0.0f;
+        for (int i = 0; i < 16; ++i)
+            moved = std::max(moved, std::fabs(cameraToWorld[i] - before[i]));
+        EXPECT_GT(moved, 0.01f);
+
+        camera.Render(Camera::kRenderFlagSetRenderTarget);
+        const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+        const Matrix4x4f localToWorld = transform->GetLocalToWorldMatrixNoScale();
+        ExpectMatrixNear(values.GetMatrixParam(kShaderMatCameraToWorld), localToWorld, 1e-5f);
+        ExpectMatrixNear(Matrix4x4f(values.GetMatrixParam(kShaderMatWorldToCamera)).MultiplyInPlace(localToWorld), Matrix4x4f::identity, 1e-5f);
+    }
 }
 
 TEST_F(CameraTest, ClearModesAskForTheirBuffers)

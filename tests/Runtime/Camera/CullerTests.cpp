@@ -193,6 +193,47 @@ TEST_F(CullerTest, ACullingMaskOfZeroSeesNothingButOnPreCullIsStillSent)
     }
 }
 
+// An animation culled by its bounds, without a renderer of its own.
+class BoundsAnimation : public CulledAnimation
+{
+public:
+    explicit BoundsAnimation(const Vector3f& center) : bounds(center, Vector3f(1, 1, 1)) {}
+    int GetCullingLayer() const override { return 0; }
+    bool GetCullingBounds(AABB& out) override
+    {
+        out = bounds;
+        return true;
+    }
+    void SetVisible(bool visible) override { calls.push_back(visible); }
+    AABB bounds;
+    std::vector<bool> calls;
+};
+
+// A scene without renderers is culled all the same when it holds animations; an empty one only
+// gets the camera's message and the hook.
+TEST_F(CullerTest, ASceneWithoutRenderersStillCullsItsAnimations)
+{
+    Camera& camera = NewCamera();
+    camera.Cull();
+    EXPECT_TRUE(camera.GetVisibleNodes().empty());
+    EXPECT_EQ(Receivers(kOnPreCull), std::vector<int32_t> {m_CameraListener->GetInstanceID()});
+    EXPECT_EQ(s_HookMasks, std::vector<int> {-1});
+
+    BoundsAnimation ahead(Vector3f(0, 0, 10)), behind(Vector3f(0, 0, -10));
+    AnimationCullingRecord aheadRecord, behindRecord;
+    aheadRecord.animation = &ahead;
+    behindRecord.animation = &behind;
+    GetScene().AddAnimation(aheadRecord);
+    GetScene().AddAnimation(behindRecord);
+    GetScene().PrepareCameraRender(); // neither seen yet: both told they are not visible
+    camera.Cull();
+    EXPECT_EQ(ahead.calls, (std::vector<bool> {false, true}));
+    EXPECT_EQ(behind.calls, (std::vector<bool> {false}));
+    EXPECT_TRUE(camera.GetVisibleNodes().empty());
+    aheadRecord.RemoveFromList();
+    behindRecord.RemoveFromList();
+}
+
 TEST_F(CullerTest, ADisabledCameraGetsOnPreCullButIsNotCulled)
 {
     Camera& camera = NewCamera();

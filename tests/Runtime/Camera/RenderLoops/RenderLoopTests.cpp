@@ -4,6 +4,7 @@
 // left out, the sort value by the camera's sort mode, the replacement-shader drawing's choice of
 // subshaders by tag and its drawing order, and the lightmap keywords and bindings of one object.
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopTestHooks.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -22,6 +23,7 @@
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/SurfaceRecordingDevice.h"
+#include "tests/Support/CombinerDevice.h"
 #include "tests/Support/TestRenderer.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,25 @@ protected:
     std::vector<DrawRecord> m_Draws;
 };
 
+// Keeps the sRGB write state and whether the cached combiners were forgotten since the flag was
+// cleared, which the plain null device does not.
+class LoopStateDevice : public CombinerDevice
+{
+public:
+    void SetSRGBWrite(bool on) override { sRGBWrite = on; }
+    bool GetSRGBWrite() override { return sRGBWrite; }
+    void InvalidateTextureCombiners() override { combinersForgotten = true; }
+    bool sRGBWrite = false;
+    bool combinersForgotten = false;
+};
+
+class CountingRenderable : public Renderable
+{
+public:
+    void RenderRenderable(int) override { ++calls; }
+    int calls = 0;
+};
+
 std::vector<int> Queues(const RenderObjectList& objects)
 {
     std::vector<int> queues;
@@ -169,6 +190,69 @@ TEST_F(RenderLoopTest, OneRenderObjectPerMaterialSplitAtQueue2500)
     DoRenderLoop(*m_Loop, Camera::kRenderPathForward, nodes);
     EXPECT_TRUE(m_Loop->opaqueObjects.empty());
     EXPECT_TRUE(m_Loop->transparentObjects.empty());
+}
+
+// A camera with nothing to draw (no visible renderer, no renderable: one that draws only its GUI
+// layer) does not run the drawing loops, but leaves the same state behind as when they run over a
+// renderable that draws nothing: keywords, matrices, sRGB writes, combiners and the drawing hook.
+TEST_F(RenderLoopTest, ALoopWithNothingToDrawLeavesWhatTheDrawingLoopsLeave)
+{
+    LoopStateDevice device;
+    SetGfxDevice(&device);
+    m_Camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(1, 2, 3));
+    const int shadowsOff = GetShaderKeywordIndex("SHADOWS_OFF");
+    const int shadowsScreen = GetShaderKeywordIndex("SHADOWS_SCREEN");
+    struct After
+    {
+        ShaderKeywordSet keywords;
+        Matrix4x4f view, world;
+        bool sRGBWrite, combinersForgotten;
+        int hookCalls, renderableCalls;
+    };
+    const auto run = [&](int renderingPath, bool withRenderable) {
+        // A state unlike the one the loops leave.
+        EnableShaderKeyword(shadowsScreen);
+        DisableShaderKeyword(shadowsOff);
+        Matrix4x4f elsewhere;
+        elsewhere.SetTranslate(Vector3f(9, 8, 7));
+        device.SetViewMatrix(elsewhere);
+        device.SetWorldMatrix(elsewhere);
+        device.SetSRGBWrite(true);
+        device.combinersForgotten = false;
+        int hookCalls = 0;
+        SetRenderLoopHookForTests([](Camera&, void* calls) { ++*static_cast<int*>(calls); }, &hookCalls);
+        CountingRenderable renderable;
+        if (withRenderable)
+            GetRenderManager().AddRenderable(2000, &renderable);
+        VisibleNodes none;
+        DoRenderLoop(*m_Loop, renderingPath, none);
+        GetRenderManager().RemoveRenderable(&renderable);
+        SetRenderLoopHookForTests(nullptr, nullptr);
+        return After { GetCurrentShaderKeywords(), Matrix4x4f(device.GetViewMatrix()), Matrix4x4f(device.GetWorldMatrix()),
+                       device.sRGBWrite, device.combinersForgotten, hookCalls, renderable.calls };
+    };
+    for (int renderingPath : { static_cast<int>(Camera::kRenderPathVertexLit), static_cast<int>(Camera::kRenderPathForward) })
+    {
+        SCOPED_TRACE(renderingPath == Camera::kRenderPathForward ? "forward" : "vertex lit");
+        const After drawn = run(renderingPath, true);
+        const After empty = run(renderingPath, false);
+        EXPECT_EQ(drawn.renderableCalls, 1);
+        EXPECT_EQ(empty.keywords, drawn.keywords);
+        EXPECT_EQ(empty.keywords.IsEnabled(shadowsOff), renderingPath == Camera::kRenderPathForward);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(empty.view[i], drawn.view[i]) << "view entry " << i;
+            EXPECT_EQ(empty.view[i], m_Camera->GetWorldToCameraMatrix()[i]) << "view entry " << i;
+            EXPECT_EQ(empty.world[i], drawn.world[i]) << "world entry " << i;
+            EXPECT_EQ(empty.world[i], Matrix4x4f::identity[i]) << "world entry " << i;
+        }
+        EXPECT_EQ(empty.sRGBWrite, drawn.sRGBWrite);
+        EXPECT_FALSE(empty.sRGBWrite);
+        EXPECT_EQ(empty.combinersForgotten, drawn.combinersForgotten);
+        EXPECT_EQ(empty.hookCalls, drawn.hookCalls);
+        EXPECT_EQ(empty.hookCalls, 1);
+    }
+    DisableShaderKeyword(shadowsScreen);
 }
 
 TEST_F(RenderLoopTest, ANodeWithANonFiniteInverseScaleIsNotDrawn)
