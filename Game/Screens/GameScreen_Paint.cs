@@ -18,25 +18,20 @@ namespace Game.Screens
                 base.Paint(surface);
         }
 
+        // The fishing lines are drawn between the map and its objects, outside the zoom.
         public override void PaintContent(DrawSurface surface)
         {
-            World world = GameController.World;
-            Matrix4x4 before = GUI.matrix;
-            Vector2 zoom = new Vector2(UiComponent.Zoom, UiComponent.Zoom);
-            GUIUtility.ScaleAroundPivot(zoom, Vector2.zero);
-            GameController.BeginScreenDraw(surface);
-            if (world != null)
-                world.PaintMap(surface);
+            Matrix4x4 before = World.OpenZoomedMap(surface);
             GUI.matrix = before;
             PaintFishingLines(surface);
-            GUIUtility.ScaleAroundPivot(zoom, Vector2.zero);
+            World.ApplyMapZoom();
             if (World.mapId == 10 || World.mapId == 19 || (World.customMapId != -1 && World.customLabels))
                 PaintColumnLabels(surface);
+            World world = GameController.World;
             if (world != null)
                 world.PaintObjects(surface);
             PaintAnnouncement(surface);
-            GameController.BeginScreenDraw(surface);
-            GUI.matrix = before;
+            World.CloseZoomedMap(surface, before);
         }
 
         // All labels, or all but the last in layout variant 2.

@@ -168,8 +168,9 @@ TEST(PlayerGameFarmTest, ScriptedTapsPlantASeedAndTheGrownStageShowsOnTheCell)
     std::string found;
     EXPECT_TRUE(FarmPixelIs(png, s[1], s[2], DataBuilder::GamePictureColour(crops, stage, s[0] - 1), found)) << "the crop: " << found << " " << shot[0];
     EXPECT_FALSE(FarmPixelIs(png, s[1], s[2], DataBuilder::GamePictureColour(crops, 0, s[0] - 1), found)) << "still the first stage: " << shot[0];
-    // Nothing of the farm failed on the way (the map elements' own picture pack, which the data
-    // builder does not make, is logged by the elements themselves and drawn without).
+    // Nothing of the farm failed on the way, and its map elements (the owner-name anchor's) found
+    // their pictures.
+    EXPECT_EQ(run.log.find("Element picture"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("NotImplementedException"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("at Game.Screens.Farm"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("at Game.Net.ItemMessageHandler"), std::string::npos) << run.log;

@@ -7,6 +7,7 @@
 // the action ran once, on the fifth input step after the press, with the typed text.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerScreenshot.h"
+#include "tools/databuilder/GamePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,31 @@ DialogLayout ReadDialogLayout(const DrivenRun& run)
     return d;
 }
 
-// The pixels in the rectangle that differ from their row's most common colour (letters over
-// backgrounds that change only from row to row).
-int DialogLetters(const PNGReadBack& shot, int x0, int y0, int x1, int y1)
+// The flat colours of the panel's corner and edge frames at scale index k: the bands along the
+// outer sides of the box's pieces.
+std::vector<uint32_t> DialogPanelColours(int k)
 {
+    std::vector<uint32_t> colours;
+    const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (pictures[i].name == "Ui/PanelCorners" || pictures[i].name == "Ui/PanelEdges")
+            for (int frame = 0; frame < pictures[i].frames; ++frame)
+                colours.push_back(DataBuilder::GamePictureColour(static_cast<int>(i), frame, k));
+    return colours;
+}
+
+// The pixels in the rectangle that differ from their row's most common colour and from the
+// colours of the panel pieces' bands (letters over backgrounds that change only from row to row,
+// beside a piece's band).
+int DialogLetters(const PNGReadBack& shot, int x0, int y0, int x1, int y1, int k)
+{
+    const std::vector<uint32_t> bands = DialogPanelColours(k);
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 4)
+                return false;
+        return true;
+    };
     int letters = 0;
     for (int y = y0; y < y1; ++y)
     {
@@ -72,6 +94,11 @@ int DialogLetters(const PNGReadBack& shot, int x0, int y0, int x1, int y1)
         for (int x = x0; x < x1; ++x)
         {
             const uint32_t p = DialogPixel(shot, x, y);
+            bool band = false;
+            for (uint32_t colour : bands)
+                band = band || near(p, colour);
+            if (band)
+                continue;
             int diff = 0;
             for (int shift : {16, 8, 0})
                 diff += std::abs(int((p >> shift) & 0xFF) - int((common >> shift) & 0xFF));
@@ -140,13 +167,13 @@ TEST(PlayerGameInputDialogTest, TheDialogTakesTypedTextAndConfirmsFromItsCornerA
         // The labels at the box's left: two lines for the first field, one centred line for the
         // second (nothing where its second line would be).
         // Inside the box's left frame column (40 s wide in the data builder's strip tiles), so
-        // that each row's background is one colour.
+        // that each row's background is one colour beside the pieces' bands.
         const int labelX0 = d.x + s + 5, labelX1 = d.x + 40 * s - 2;
         const int mid0 = d.fy[0] + d.fh[0] / 2, mid1 = d.fy[1] + d.fh[1] / 2;
-        EXPECT_GT(DialogLetters(a, labelX0, mid0 - d.line, labelX1, mid0), 10) << "first label, line 1";
-        EXPECT_GT(DialogLetters(a, labelX0, mid0, labelX1, mid0 + d.line), 10) << "first label, line 2";
-        EXPECT_GT(DialogLetters(a, labelX0, mid1 - d.line / 2, labelX1, mid1 + d.line / 2), 10) << "second label";
-        EXPECT_EQ(DialogLetters(a, labelX0, mid1 + d.line / 2 + 2, labelX1, mid1 + d.line), 0) << "no second line";
+        EXPECT_GT(DialogLetters(a, labelX0, mid0 - d.line, labelX1, mid0, s - 1), 10) << "first label, line 1";
+        EXPECT_GT(DialogLetters(a, labelX0, mid0, labelX1, mid0 + d.line, s - 1), 10) << "first label, line 2";
+        EXPECT_GT(DialogLetters(a, labelX0, mid1 - d.line / 2, labelX1, mid1 + d.line / 2, s - 1), 10) << "second label";
+        EXPECT_EQ(DialogLetters(a, labelX0, mid1 + d.line / 2 + 2, labelX1, mid1 + d.line, s - 1), 0) << "no second line";
 
         // The cursor at the end of the scrolled text: a dark column in one of the two shots only.
         const int top = d.fy[0] + (s == 2 ? 12 : 6), bottom = d.fy[0] + d.fh[0] - (s == 2 ? 12 : 6);

@@ -234,7 +234,7 @@ TEST(PlayerGameMenuTest, TheStripMenuDragsFlicksAndTapsUnderScriptedTouchesAtBot
             {
                 const uint32_t p = MenuPixel(shot, x, y);
                 letters += !MenuNear(p, DataBuilder::GamePictureColour(corners, 4, k)) && !MenuNear(p, DataBuilder::GamePictureColour(edges, 4, k)) &&
-                           !MenuNear(p, DataBuilder::kGamePictureMarker);
+                           !MenuNear(p, DataBuilder::kGamePanelFills[k][1]) && !MenuNear(p, DataBuilder::kGamePictureMarker);
             }
         EXPECT_GT(letters, 20) << "the caption's letters";
         (void)e;

@@ -10,11 +10,13 @@
 #include "tools/databuilder/GameMapPictures.h"
 #include "tools/databuilder/GameOverviewData.h"
 #include "tools/databuilder/GamePlaceMaps.h"
+#include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -183,6 +185,30 @@ TEST(PlayerGameWalkThroughTest, FromTheLoginFormOntoTheMapWalkingAndTheRingMenu)
     const ScreenshotComparison form = CompareRegion(loginShot, {formX + 100, formY + 92, 80, 18}, fill, 2);
     EXPECT_GT(form.compared, 0u);
     EXPECT_EQ(form.wrong, 0u) << form.firstWrong;
+    // Below the form, where the on-screen keyboard would stand, the game draws nothing: the
+    // level's own test pictures do not show through there, only its clear colour.
+    const int formBottom = formY + formH;
+    ASSERT_LT(formBottom, loginShot.height) << above;
+    const WindowRect keyboardArea{0, formBottom, loginShot.width, loginShot.height - formBottom};
+    // The pictures as the level draws them, each over the background and the second also over
+    // the first, blended by its alpha.
+    const float* clear = DataBuilder::kPlayerScreenBackground;
+    const float background[3] = {clear[0] * 255, clear[1] * 255, clear[2] * 255};
+    const auto over = [](const uint8_t rgba[4], const float under[3], float out[3]) {
+        for (int c = 0; c < 3; ++c)
+            out[c] = rgba[c] * (rgba[3] / 255.0f) + under[c] * (1 - rgba[3] / 255.0f);
+    };
+    const auto packed = [](const float rgb[3]) {
+        return static_cast<uint32_t>(std::lround(rgb[0])) << 16 | static_cast<uint32_t>(std::lround(rgb[1])) << 8 |
+               static_cast<uint32_t>(std::lround(rgb[2]));
+    };
+    float first[3], second[3], both[3];
+    over(DataBuilder::kPlayerScreenElements[0].rgba, background, first);
+    over(DataBuilder::kPlayerScreenElements[1].rgba, background, second);
+    over(DataBuilder::kPlayerScreenElements[1].rgba, first, both);
+    for (const auto& [what, rgb] : {std::pair<const char*, uint32_t>{"the first picture", packed(first)}, {"the second", packed(second)},
+                                    {"the second over the first", packed(both)}})
+        EXPECT_EQ(WalkFindColour(loginShot, keyboardArea, rgb).count, 0) << what << " shows below the form";
     // The tap lies in the first server's row.
     const std::vector<std::string> lists = run.Lines("Server list at ");
     ASSERT_FALSE(lists.empty()) << run.log;

@@ -53,6 +53,101 @@ namespace DataBuilder
         return red << 16 | green << 8 | blue;
     }
 
+    namespace
+    {
+        bool EncodeRGBA(int width, int height, std::vector<uint8_t>& pixels, std::string& bytes)
+        {
+            dynamic_array<uint8_t> png;
+            if (!EncodeImageToPNG(ImageReference(width, height, width * 4, kTexFormatRGBA32, pixels.data()), png))
+                return false;
+            bytes.assign(reinterpret_cast<const char*>(png.data()), png.size());
+            return true;
+        }
+
+        // Pixel (x, y) counted from the top of a picture `height` rows high: the encoder writes
+        // the buffer's last row first.
+        void PutTopDown(std::vector<uint8_t>& pixels, int width, int height, int x, int y, uint32_t rgb, uint8_t alpha = 255)
+        {
+            uint8_t* pixel = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+            pixel[0] = static_cast<uint8_t>(rgb >> 16);
+            pixel[1] = static_cast<uint8_t>(rgb >> 8);
+            pixel[2] = static_cast<uint8_t>(rgb);
+            pixel[3] = alpha;
+        }
+
+        // Whether frame `frame` of the named picture is a framed panel piece, and which of its
+        // sides are outer (top, right, bottom, left).
+        bool PanelPieceSides(const std::string& name, int frame, bool sides[4])
+        {
+            const bool corner = name == "Ui/PanelCorners";
+            if ((!corner && name != "Ui/PanelEdges") || frame < 0 || frame >= 4 * kGamePanelStyles)
+                return false;
+            const int n = frame % 4;
+            if (corner)
+            {
+                sides[0] = n < 2;
+                sides[2] = n >= 2;
+                sides[1] = n == 1 || n == 3;
+                sides[3] = n == 0 || n == 2;
+            }
+            else
+                for (int side = 0; side < 4; ++side)
+                    sides[side] = side == n;
+            return true;
+        }
+
+        int ElementIndex(int kind)
+        {
+            for (size_t i = 0; i < sizeof(kGameElementKinds) / sizeof(kGameElementKinds[0]); ++i)
+                if (kGameElementKinds[i] == kind)
+                    return static_cast<int>(i);
+            return -1;
+        }
+    }
+
+    bool GameElementColour(int kind, int scale, uint32_t& rgb)
+    {
+        const int index = ElementIndex(kind);
+        if (index < 0 || scale < 0 || scale > 1)
+            return false;
+        // Warm boards: red up and green down by index, blue by scale.
+        const uint32_t red = 110 + 6 * static_cast<uint32_t>(index);
+        const uint32_t green = 210 - 5 * static_cast<uint32_t>(index);
+        const uint32_t blue = 40 + 100 * static_cast<uint32_t>(scale);
+        rgb = red << 16 | green << 8 | blue;
+        return true;
+    }
+
+    bool MakeGameElementPNG(int kind, int scale, std::string& bytes)
+    {
+        uint32_t board = 0;
+        if (!GameElementColour(kind, scale, board))
+        {
+            ErrorString("No map element picture of kind " + std::to_string(kind) + " at scale index " + std::to_string(scale));
+            return false;
+        }
+        const int u = scale + 1, width = kGameElementWidth[scale], height = kGameElementHeight[scale];
+        const int boardHeight = kGameElementBoardHeight * u, post = kGameElementPostWidth * u;
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (y < boardHeight)
+                {
+                    const bool outline = x < u || x >= width - u || y < u || y >= boardHeight - u;
+                    PutTopDown(pixels, width, height, x, y, outline ? kGameElementOutline : board);
+                }
+                else if (x >= (width - post) / 2 && x < (width + post) / 2)
+                    PutTopDown(pixels, width, height, x, y, kGameElementPostColour);
+            }
+        if (!EncodeRGBA(width, height, pixels, bytes))
+        {
+            ErrorString("The map element picture of kind " + std::to_string(kind) + " could not be encoded");
+            return false;
+        }
+        return true;
+    }
+
     bool MakeGamePicturePNG(int picture, int scale, std::string& bytes)
     {
         const std::vector<GamePicture>& pictures = GamePictures();
@@ -65,28 +160,28 @@ namespace DataBuilder
         const int width = description.frameWidth[scale], frameHeight = description.frameHeight[scale];
         const int height = frameHeight * description.frames;
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-        // The encoder writes the last row first: row r of the buffer is the picture's row
-        // height - 1 - r counted from the top.
+        const int band = kGamePanelBand * (scale + 1);
         for (int y = 0; y < height; ++y)
         {
-            const int frame = y / frameHeight;
+            const int frame = y / frameHeight, fy = y - frame * frameHeight;
+            bool sides[4] = {};
+            const bool piece = PanelPieceSides(description.name, frame, sides);
             for (int x = 0; x < width; ++x)
             {
-                const uint32_t rgb = (x == 0 && y == frame * frameHeight) ? kGamePictureMarker : GamePictureColour(picture, frame, scale);
-                uint8_t* pixel = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
-                pixel[0] = static_cast<uint8_t>(rgb >> 16);
-                pixel[1] = static_cast<uint8_t>(rgb >> 8);
-                pixel[2] = static_cast<uint8_t>(rgb);
-                pixel[3] = 255;
+                uint32_t rgb = GamePictureColour(picture, frame, scale);
+                if (x == 0 && fy == 0)
+                    rgb = kGamePictureMarker;
+                else if (piece && !(sides[0] && fy < band) && !(sides[1] && x >= width - band) && !(sides[2] && fy >= frameHeight - band) &&
+                         !(sides[3] && x < band))
+                    rgb = kGamePanelFills[scale][frame / 4];
+                PutTopDown(pixels, width, height, x, y, rgb);
             }
         }
-        dynamic_array<uint8_t> png;
-        if (!EncodeImageToPNG(ImageReference(width, height, width * 4, kTexFormatRGBA32, pixels.data()), png))
+        if (!EncodeRGBA(width, height, pixels, bytes))
         {
             ErrorString("The game picture " + description.name + " could not be encoded");
             return false;
         }
-        bytes.assign(reinterpret_cast<const char*>(png.data()), png.size());
         return true;
     }
 }

@@ -192,6 +192,43 @@ namespace DataBuilder
     inline constexpr int kGameSpriteFrameWidth[2] = {24, 48};
     inline constexpr int kGameSpriteFrameHeight[2] = {32, 64};
 
+    // The panel pieces the painter frames a panel with (Ui/PanelCorners and Ui/PanelEdges, the
+    // four frames 4 s to 4 s + 3 of style s = 0, 1, 2: corners top left, top right, bottom left,
+    // bottom right; edges top, right, bottom, left). Each such frame shows its flat colour only
+    // in a band of kGamePanelBand pixels per scale unit along its outer side or sides (the
+    // marker pixel still in its top-left corner); inside the band it shows the style's fill,
+    // the colour the painter fills the panel's middle with (PanelFillColours of
+    // Game/UI/PainterScale.cs), so that a panel reads as one surface and the text drawn on it
+    // stands out against the fill. The corners' frames 12 and 13 stay flat.
+    inline constexpr int kGamePanelBand = 8;
+    inline constexpr int kGamePanelStyles = 3;
+    inline constexpr uint32_t kGamePanelFills[2][kGamePanelStyles] = {{0x35BBA6, 0x7ADED4, 0xCED718}, {0x0DAAB2, 0x7ADED4, 0x000000}};
+
+    // The map elements' pictures (Game/UI/ImageElement.cs): one entry "<kind>" + the image
+    // suffix per kind in the pack kGameAssetPrefixes[scale] + kGameElementPack, for every kind
+    // the map derivation and the farm place (Game/Screens/Map/CellDerivation.cs,
+    // Game/Screens/Farm/FarmScreen_Map.cs, World_CustomMap.cs). Each is a sign: a board of the
+    // kind's colour (GameElementColour) with a dark outline on a post, on a transparent
+    // ground, kGameElementWidth x kGameElementHeight per scale; the element is drawn centred on
+    // its point with its bottom there, so the post stands on it.
+    inline constexpr const char* kGameElementPack = "Packs/Pictures";
+    inline constexpr int kGameElementKinds[] = {828, 829, 830, 831, 832, 833, 834, 835, 836, 837, 838,
+                                                840, 841, 842, 844, 845, 846, 847, 848, 849, 975};
+    inline constexpr int kGameElementWidth[2] = {20, 40};
+    inline constexpr int kGameElementHeight[2] = {24, 48};
+    // The board: rows 0 to kGameElementBoardHeight - 1 (per scale unit, from the top), all
+    // columns; a one-unit outline of kGameElementOutline. The post below it, centred,
+    // kGameElementPostWidth units wide, kGameElementPostColour.
+    inline constexpr int kGameElementBoardHeight = 16;
+    inline constexpr int kGameElementPostWidth = 4;
+    inline constexpr uint32_t kGameElementOutline = 0x202020;
+    inline constexpr uint32_t kGameElementPostColour = 0x6A4A2A;
+    // The board's colour of the kind (0xRRGGBB) at scale index `scale`: distinct for every kind
+    // of kGameElementKinds and scale; false for a kind the game does not ask for.
+    bool GameElementColour(int kind, int scale, uint32_t& rgb);
+    // The PNG file of the kind's picture at scale index `scale`, or false (logged).
+    bool MakeGameElementPNG(int kind, int scale, std::string& bytes);
+
     // Every picture: kNamedGamePictures, then the map-sprite frames in number order.
     const std::vector<GamePicture>& GamePictures();
 

@@ -146,8 +146,8 @@ namespace DataBuilder
             return font;
         }
 
-        // The UI pictures under both asset folder prefixes: a text asset each, and the pack of
-        // the packed ones and the shared pictures.
+        // The UI pictures under both asset folder prefixes: a text asset each, the pack of the
+        // packed ones and the shared pictures, and the map elements' pack.
         bool AddPictures(ObjectStore& store, FileSet& files, ResourceManager& resources)
         {
             std::vector<SharedPicture> shared;
@@ -172,6 +172,18 @@ namespace DataBuilder
                 std::string pack;
                 if (!WriteResourcePack(packed, pack) ||
                     !AddTextResource(store, files, resources, std::string(kGameAssetPrefixes[scale]) + kGameUiPack, pack))
+                    return false;
+                std::vector<PackEntry> elements;
+                for (int kind : kGameElementKinds)
+                {
+                    std::string png;
+                    if (!MakeGameElementPNG(kind, scale, png))
+                        return false;
+                    elements.push_back({std::to_string(kind) + kPackImageSuffix, png});
+                }
+                std::string elementPack;
+                if (!WriteResourcePack(elements, elementPack) ||
+                    !AddTextResource(store, files, resources, std::string(kGameAssetPrefixes[scale]) + kGameElementPack, elementPack))
                     return false;
             }
             return true;

@@ -370,7 +370,7 @@ namespace DataBuilder
         return texture;
     }
 
-    GameObject* AddPlayerScreen(ObjectStore& store, FileSet& files, const std::string& level, const std::string& shared)
+    GameObject* AddPlayerScreen(ObjectStore& store, FileSet& files, const std::string& level, const std::string& shared, bool texturesShown)
     {
         GameObject& cameraObject = store.MakeGameObject("Main Camera");
         Camera* camera = static_cast<Camera*>(store.AddComponent(cameraObject, ClassID(Camera)));
@@ -394,6 +394,8 @@ namespace DataBuilder
             if (element == nullptr)
                 continue;
             element->SetTexture(texture);
+            if (!texturesShown)
+                gameObject.SetSelfActiveInternal(false);
             files.Add(shared, texture);
             elements.push_back(&gameObject);
         }
@@ -457,8 +459,10 @@ namespace DataBuilder
             if (PlaceholderScriptComponent* scriptComponent = dynamic_cast<PlaceholderScriptComponent*>(component))
                 scriptComponent->m_Script = PPtr<Object>(script);
         }
-        // After everything else, so that the path IDs before them stay as they were.
-        AddPlayerScreen(store, files, LevelFile(0), SharedAssetsFile(0));
+        // After everything else, so that the path IDs before them stay as they were. Under a
+        // behaviour the screen is its camera's clear colour alone: where the game draws nothing
+        // (the on-screen keyboard's area while a field has it open) no test picture shows.
+        AddPlayerScreen(store, files, LevelFile(0), SharedAssetsFile(0), gameHost == nullptr);
         if (gameHost != nullptr)
             AddGameHost(store, files, *gameHost);
         // The first level's animation clips, after everything else too.

@@ -111,7 +111,10 @@ namespace DataBuilder
     // Adds the screen above to the set: its camera and GUI textures into the level's file (after
     // what it holds), their textures into the shared-assets file. The camera's game object, or
     // null when the camera class makes no object.
-    GameObject* AddPlayerScreen(ObjectStore& store, FileSet& files, const std::string& level, const std::string& shared);
+    // texturesShown false: the GUI textures' game objects are stored inactive (the same objects,
+    // so the path IDs after them stay), for a level whose behaviour draws the screen itself.
+    GameObject* AddPlayerScreen(ObjectStore& store, FileSet& files, const std::string& level, const std::string& shared,
+                                bool texturesShown = true);
 
     // The game's behaviour in the first level: a game object named kGameHostObjectName (the
     // game's SoundPlayer.AudioObjectName, GameHostName.h) with a camera that clears nothing (the

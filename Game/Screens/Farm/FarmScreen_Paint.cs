@@ -18,21 +18,14 @@ namespace Game.Screens
 
         public override void PaintContent(DrawSurface surface)
         {
+            Matrix4x4 before = World.OpenZoomedMap(surface);
             World world = GameController.World;
-            Matrix4x4 before = GUI.matrix;
-            Vector2 zoom = new Vector2(UiComponent.Zoom, UiComponent.Zoom);
-            GUIUtility.ScaleAroundPivot(zoom, Vector2.zero);
-            GameController.BeginScreenDraw(surface);
             if (world != null)
-            {
-                world.PaintMap(surface);
                 world.PaintObjects(surface);
-            }
             PaintFeedPieces(surface);
             DrawCursor(surface);
             DrawOwnerName(surface);
-            GameController.BeginScreenDraw(surface);
-            GUI.matrix = before;
+            World.CloseZoomedMap(surface, before);
             if (world != null)
                 world.PaintForegroundEffects(surface);
         }

@@ -37,6 +37,36 @@ namespace Game.Screens
         public static int prerenderA, prerenderB, prerenderC;
         public const string PrerenderFailedText = "The map prerender could not start";
 
+        // ---- The zoomed map view -------------------------------------------------------------
+
+        // The map zoom about the origin, applied to the GUI matrix.
+        public static void ApplyMapZoom()
+        {
+            GUIUtility.ScaleAroundPivot(new Vector2(UiComponent.Zoom, UiComponent.Zoom), Vector2.zero);
+        }
+
+        // Opens the zoomed map view that the map screens (the game screen, the farm) paint their
+        // content in: the map zoom applied, the screen's draw begun under it and the map painted
+        // when there is a world. Returns the GUI matrix from before the zoom, which
+        // CloseZoomedMap puts back.
+        public static Matrix4x4 OpenZoomedMap(DrawSurface surface)
+        {
+            Matrix4x4 before = GUI.matrix;
+            ApplyMapZoom();
+            GameController.BeginScreenDraw(surface);
+            World world = GameController.World;
+            if (world != null)
+                world.PaintMap(surface);
+            return before;
+        }
+
+        // Ends the zoomed map view: the screen's draw begun again, then the matrix from before.
+        public static void CloseZoomedMap(DrawSurface surface, Matrix4x4 before)
+        {
+            GameController.BeginScreenDraw(surface);
+            GUI.matrix = before;
+        }
+
         // Merge indices of PaintObjects.
         int mergeObject, mergeDecoration, mergeEffect;
 

@@ -1,7 +1,8 @@
 // The UI pictures the data builder draws (tools/databuilder/GamePictures.h), loaded in the
 // player's engine from its Data folder as the painters load them, at both resource sets: each
 // picture at its scale's frame size, every frame one flat colour of its own with the white marker
-// in its top-left corner, the packed ones from the pack of catalogue entry 76, the 52 map-sprite
+// in its top-left corner (the panel pieces' only in the band along their outer sides, the
+// style's fill inside), the packed ones from the pack of catalogue entry 76, the 52 map-sprite
 // frames by their numbers.
 #include "tests/Game/Screens/ScreensFrameTest.h"
 #include "tests/Support/LogCapture.h"
@@ -18,6 +19,27 @@ std::vector<int> Frames(const DataBuilder::GamePicture& picture, int resourceSet
 {
     mono_bool packed = picture.packed;
     return IntArray(CallStatic(ProbeClass("PictureProbe"), "Frames", {NewString(picture.name), &resourceSet, &packed, &frameHeight}));
+}
+
+// The outer sides of a framed panel piece by its place in its style's four frames.
+struct OuterSides
+{
+    bool top, right, bottom, left;
+};
+const OuterSides kCornerSides[4] = {{true, false, false, true}, {true, true, false, false}, {false, false, true, true}, {false, true, true, false}};
+const OuterSides kEdgeSides[4] = {{true, false, false, false}, {false, true, false, false}, {false, false, true, false}, {false, false, false, true}};
+
+// The sides of frame n of the picture when it is a framed panel piece (styles 0 to 2 of the
+// panel's corners and edges), else null.
+const OuterSides* PanelPieceSides(const std::string& name, int n)
+{
+    if (n >= 4 * DataBuilder::kGamePanelStyles)
+        return nullptr;
+    if (name == "Ui/PanelCorners")
+        return &kCornerSides[n % 4];
+    if (name == "Ui/PanelEdges")
+        return &kEdgeSides[n % 4];
+    return nullptr;
 }
 }
 
@@ -40,10 +62,14 @@ TEST_F(PicturesTest, EveryPictureIsStoredAtBothScalesWithFlatMarkedFrames)
             {
                 SCOPED_TRACE("frame " + std::to_string(n));
                 const int colour = static_cast<int>(DataBuilder::GamePictureColour(i, n, scale));
+                const OuterSides* sides = PanelPieceSides(picture.name, n);
+                const int fill = sides != nullptr ? static_cast<int>(DataBuilder::kGamePanelFills[scale][n / 4]) : colour;
+                const bool topRightOuter = sides == nullptr || sides->top || sides->right;
+                const bool bottomLeftOuter = sides == nullptr || sides->bottom || sides->left;
                 EXPECT_EQ(frames[2 + 4 * n], static_cast<int>(DataBuilder::kGamePictureMarker)) << "the marker, top left";
-                EXPECT_EQ(frames[3 + 4 * n], colour) << "top right: a mirrored draw moves the marker here";
-                EXPECT_EQ(frames[4 + 4 * n], colour) << "bottom left";
-                EXPECT_EQ(frames[5 + 4 * n], colour) << "centre";
+                EXPECT_EQ(frames[3 + 4 * n], topRightOuter ? colour : fill) << "top right: a mirrored draw moves the marker here";
+                EXPECT_EQ(frames[4 + 4 * n], bottomLeftOuter ? colour : fill) << "bottom left";
+                EXPECT_EQ(frames[5 + 4 * n], fill) << "centre";
                 EXPECT_TRUE(colours.insert(DataBuilder::GamePictureColour(i, n, scale)).second) << "every frame its own colour";
             }
         }

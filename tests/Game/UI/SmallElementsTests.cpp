@@ -3,6 +3,7 @@
 // waypoints, wander, map edges and step; the two-page panel's drawing and its tab sheet.
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Screens/ScreensFrameTest.h"
+#include "tools/databuilder/GamePictures.h"
 
 #include <string>
 #include <vector>
@@ -101,6 +102,34 @@ TEST_F(SmallElementsTest, ATextBlockStepsFourteenPixelsAtBothScalesAndTheCounter
             int kind = c.kind, counter = c.counter;
             EXPECT_EQ(StringArray(Call("CounterElement", {&scale, &kind, &counter})), c.drawn);
         }
+    }
+}
+
+// Every kind of element the maps make finds its picture in the pictures pack of both resource
+// sets, as the data builder draws it (the board's colour of the kind and set, transparent
+// around the post), and makes no error; a kind no map makes has none and falls back to its icon.
+TEST_F(SmallElementsTest, EveryMapElementKindHasItsPictureInBothResourceSets)
+{
+    for (int set : {1, 2})
+    {
+        SCOPED_TRACE("set " + std::to_string(set));
+        const int k = set - 1;
+        for (int kind : DataBuilder::kGameElementKinds)
+        {
+            SCOPED_TRACE(kind);
+            uint32_t board = 0;
+            ASSERT_TRUE(DataBuilder::GameElementColour(kind, k, board));
+            LogCapture log;
+            int s = set, n = kind;
+            EXPECT_EQ(IntArray(Call("ElementPicture", {&s, &n})),
+                      (std::vector<int>{DataBuilder::kGameElementWidth[k], DataBuilder::kGameElementHeight[k], static_cast<int>(board), 0}));
+            size_t errors = 0;
+            for (const CapturedLog& entry : log.Entries())
+                errors += entry.type == kLogTypeError || entry.type == kLogTypeException ? 1 : 0;
+            EXPECT_EQ(errors, 0u);
+        }
+        int s = set, none = 839;
+        EXPECT_EQ(IntArray(Call("ElementPicture", {&s, &none})), (std::vector<int>{-1, -1, -1, -1}));
     }
 }
 

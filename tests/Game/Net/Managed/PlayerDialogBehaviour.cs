@@ -9,7 +9,8 @@ using Debug = MirelEngine.Debug;
 namespace GameTests
 {
     // The game's behaviour with a stand-in for the login form: at its 10th update it loads the
-    // painter's shared pictures (as the screens will), types the player's name and starts the
+    // painter's shared pictures (as the screens will), closes the login form's on-screen
+    // keyboard, types the player's name and starts the
     // connection; its 11th update handles the server's messages until the dialog panel is open
     // (at most 20 s), so that the panel opens in a known frame however fast the peer answers. It
     // logs the panel's geometry when it opens ("[dialog] open ..."), the update a touch begins,
@@ -23,6 +24,9 @@ namespace GameTests
             if (updateCount == 10)
             {
                 GameController.Painter.LoadSharedImages();
+                // The on-screen keyboard the login form opened closes, as a sent login closes
+                // it: the screen is laid out at its full height again, and so is the panel.
+                TextField.CloseKeyboard();
                 LoginScreen.GetInstance().FirstFieldText = "Mira";
                 Debug.Log("[dialog] starting the connection");
                 GameController.StartConnection();

@@ -98,6 +98,29 @@ namespace GameTests
             return LoggingFont.Lines.ToArray();
         }
 
+        // The element of that kind as a map makes it in resource set `set` (1 or 2): its
+        // picture's width and height, the colour (0xRRGGBB) at the middle of the picture's top
+        // half and the alpha (0 to 255) of its bottom-left pixel; four -1 without a picture.
+        public static int[] ElementPicture(int set, int kind)
+        {
+            ProbeStatics.Keep();
+            GameController.ResourceSet = set;
+            ImageElement element = new ImageElement(kind, 50, 100, 0, 0);
+            GameImage image = element.image;
+            if (image == null)
+                return new int[] { -1, -1, -1, -1 };
+            // Texture rows count from the bottom.
+            Color middle = image.texture.GetPixel(image.width / 2, image.height - 1 - image.height / 4);
+            Color corner = image.texture.GetPixel(0, 0);
+            int rgb = (Byte(middle.r) << 16) | (Byte(middle.g) << 8) | Byte(middle.b);
+            return new int[] { image.width, image.height, rgb, Byte(corner.a) };
+        }
+
+        static int Byte(float channel)
+        {
+            return (int)System.Math.Round(channel * 255);
+        }
+
         // ---- Records ----
 
         public static int[] TextRunModes(int[] markers)
