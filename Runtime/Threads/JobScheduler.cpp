@@ -30,6 +30,10 @@ namespace
     // A thread starts the jobs of its range this many at a time: a thread that loses its processor
     // holds up no more than these.
     constexpr int kJobsPerStart = 16;
+    // ... and fewer when they are long: a start takes about this many ticks of jobs at most (some
+    // 0.4 microseconds), so that the waiter, which takes over what has not started, waits for
+    // little more than one job of a thread that is slower than it or has lost its processor.
+    constexpr uint64_t kTicksPerStart = 1024;
     constexpr int kJobsPerLineCycle = 8;    // 8 records of 24 bytes: 3 cache lines
     // Keeps 1 + the reserved job count within the active counter, and job indices in 32 bits.
     constexpr int kMaxJobsPerGroup = 0x7fffffff - 1;
@@ -67,6 +71,16 @@ namespace
     // longer counted on: its worker may be starved of a processor, or the wake-up may have been
     // lost to a failed semaphore call.
     constexpr uint64_t kWakeUpExpiryTicks = 2500000;
+    // A worker that has announced its sleep spins this long (some 200 microseconds) for a wake-up
+    // before it sleeps in the kernel: a frame's job groups follow each other more closely than
+    // that, with main-thread steps between them, and a wake-up taken while spinning costs the
+    // waker no kernel call and the woken worker no time to be scheduled back in.
+    constexpr uint64_t kSleepSpinTicks = 500000;
+    // The spinner checks for its wake-up about every 100 nanoseconds (one line, written only by
+    // wakers), and gives its processor away every so many checks, for when the machine has more
+    // threads than processors.
+    constexpr int kSleepSpinPauses = 32;
+    constexpr int kSleepChecksPerYield = 256;
 
     JobScheduler* g_JobScheduler = nullptr;
 }
@@ -115,7 +129,7 @@ JobScheduler::~JobScheduler()
     {
         m_Quit.store(true, std::memory_order_seq_cst);
         for (int i = 0; i < m_WorkerCount; ++i)
-            m_IdleSemaphore.Signal();
+            PostWakeUp();
         for (int i = 0; i < m_WorkerCount; ++i)
             m_Workers[i].WaitForExit(true);
         delete[] m_Workers;
@@ -253,7 +267,7 @@ void JobScheduler::WakeIdleWorkers(int count)
         // Marked before the post: the worker it wakes clears the mark, and may do so at once.
         const uint64_t now = Ticks();
         m_WakeUpSent.store(now != 0 ? now : 1, std::memory_order_relaxed);
-        if (!m_IdleSemaphore.Signal())
+        if (!PostWakeUp())
         {
             // Nobody was woken: the sleeper stays counted as asleep, and no wake-up is on its way.
             m_IdleCount.fetch_add(1, std::memory_order_acq_rel);
@@ -261,6 +275,45 @@ void JobScheduler::WakeIdleWorkers(int count)
             return;
         }
     }
+}
+
+bool JobScheduler::PostWakeUp()
+{
+    // A spinning sleeper takes the wake-up off the count; a sleeper in the kernel needs the post.
+    if (m_SleepCount.fetch_add(1, std::memory_order_acq_rel) >= 0)
+        return true;
+    if (m_IdleSemaphore.Signal())
+        return true;
+    // The sleeper in the kernel stays there: it is counted as one again.
+    m_SleepCount.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+}
+
+bool JobScheduler::Sleep()
+{
+    const uint64_t until = Ticks() + kSleepSpinTicks;
+    for (int check = 1;; ++check)
+    {
+        int count = m_SleepCount.load(std::memory_order_relaxed);
+        while (count > 0)
+            if (m_SleepCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+                return true;
+        if (Ticks() >= until)
+            break;
+        for (int pause = 0; pause < kSleepSpinPauses; ++pause)
+            CpuRelax();
+        if (check % kSleepChecksPerYield == 0)
+            std::this_thread::yield();
+    }
+    // Counted as a sleeper in the kernel, unless a wake-up came in just now.
+    if (m_SleepCount.fetch_sub(1, std::memory_order_acq_rel) > 0)
+        return true;
+    if (m_IdleSemaphore.WaitForSignal())
+        return true;
+    // Not asleep after all: no longer counted as a sleeper. A wake-up that counted it off
+    // already is left on the count and taken by the next sleeper, for nothing.
+    m_SleepCount.fetch_add(1, std::memory_order_acq_rel);
+    return false;
 }
 
 bool JobScheduler::WakeUpOnItsWay() const
@@ -339,6 +392,9 @@ int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
 {
     const uint64_t start = Ticks();
     int ran = 0;
+    // One job first, then twice as many per start while a start is over in kTicksPerStart, half
+    // as many once one is not (down to one), at most kJobsPerStart.
+    int perStart = 1;
     uint64_t current = range.range.load(std::memory_order_acquire);
     for (;;)
     {
@@ -346,13 +402,19 @@ int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
         const int end = ClaimedRange::End(current);
         if (first >= end)
             break;
-        const int count = end - first < kJobsPerStart ? end - first : kJobsPerStart;
+        const int count = end - first < perStart ? end - first : perStart;
         const uint64_t rest = ClaimedRange::Pack(first + count, end);
         // Fails when a thief took the back meanwhile: current then holds what is left.
         if (!range.range.compare_exchange_weak(current, rest, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
+        const uint64_t startTicks = Ticks();
         for (int i = 0; i < count; ++i)
             RunJob(group, first + i);
+        const uint64_t took = Ticks() - startTicks;
+        if (took < kTicksPerStart)
+            perStart = perStart * 2 > kJobsPerStart ? kJobsPerStart : perStart * 2;
+        else if (took > kTicksPerStart)
+            perStart = perStart > 1 ? perStart / 2 : 1;
         ran += count;
         current = rest;
     }
@@ -535,7 +597,7 @@ int JobScheduler::WorkerLoop(void* data)
         // both miss each other).
         if (scheduler.HasUnclaimedJobs() && scheduler.TakeBackIdleAnnouncement())
             continue;
-        if (!scheduler.m_IdleSemaphore.WaitForSignal())
+        if (!scheduler.Sleep())
         {
             // A worker that cannot sleep stops instead of spinning: the waiting threads run the
             // jobs it would have taken. It leaves no trace in the counts the wakers go by: its

@@ -8,10 +8,10 @@
 //
 // Claiming: a thread takes a run of the group's next jobs with one compare-and-swap on the
 // group's next-job index (a share of the unclaimed ones) into a range of its own, and starts them
-// a few at a time from the front of that range; a thread that finds no unclaimed job left takes
-// the back half of another thread's range. So a worker that loses its processor holds up at most
-// the few jobs it has started: the waiter takes over the rest of its range instead of waiting for
-// it.
+// a few at a time from the front of that range (one at a time when they are long: a start lasts
+// well under a microsecond); a thread that finds no unclaimed job left takes the back half of
+// another thread's range. So a worker that loses its processor holds up at most the few jobs it
+// has started: the waiter takes over the rest of its range instead of waiting for it.
 //
 // The submitter's lines: SubmitJob writes the job record and the job count and reads nothing
 // that other threads write per job. At most one worker at a time follows a submitter that is still
@@ -25,6 +25,11 @@
 // that group's leftovers any more, until a run is slow again; two slow runs in a row wake one more
 // sleeper each. The waiter spends no wake-up while an earlier one has not yet brought its worker up
 // (for at most a millisecond: a wake-up lost to a failed semaphore call is not waited for).
+//
+// Sleeping: a worker that has announced its sleep spins for a wake-up for about 200 microseconds
+// before it sleeps on the kernel semaphore. The job groups of a frame come closer together than
+// that, so their wake-ups cost the waker no kernel call and reach the worker within a fraction of
+// a microsecond instead of the tens a kernel wake-up takes on a busy machine.
 #include "Runtime/Threads/Semaphore.h"
 
 #include <atomic>
@@ -113,6 +118,12 @@ private:
     // taking the announcement back (false when a waker already counted it off).
     bool HasUnclaimedJobs() const;
     bool TakeBackIdleAnnouncement();
+    // Wakes one sleeper: a spinning one through the sleep count, one in the kernel through the
+    // idle semaphore. False (logged) when the post failed and nobody was woken.
+    bool PostWakeUp();
+    // For a worker that has announced its sleep: spins a moment for a wake-up, then sleeps on the
+    // idle semaphore. False (logged) when that wait failed.
+    bool Sleep();
     // Whether a wake-up sent earlier may still be bringing its worker up.
     bool WakeUpOnItsWay() const;
 
@@ -127,7 +138,11 @@ private:
     std::atomic<int> m_LiveWorkers{0};      // workers still running (one whose sleep failed has stopped)
     // Written when a worker takes the lock or goes to sleep: apart from the fields above.
     alignas(64) Semaphore m_Lock;           // guards group reservation, attachment, the active group's choice
-    KernelSemaphore m_IdleSemaphore;        // idle workers sleep here
+    KernelSemaphore m_IdleSemaphore;        // idle workers sleep here once they have spun a moment
+    // Wake-ups not yet taken by a sleeper when above 0, minus the sleepers in the kernel when
+    // below: a sleeper spinning for a wake-up takes it from here, so that a waker posts the
+    // semaphore only for one that sleeps in the kernel.
+    alignas(64) std::atomic<int> m_SleepCount{0};
     alignas(64) std::atomic<int> m_IdleCount{0};    // workers that announced they are going to sleep
     std::atomic<int> m_ActiveGroup{0};      // where workers look first
     alignas(64) std::atomic<int> m_PollingWorkers{0};   // 0 or 1: the worker polling for jobs
