@@ -71,6 +71,12 @@ namespace
     // longer counted on: its worker may be starved of a processor, or the wake-up may have been
     // lost to a failed semaphore call.
     constexpr uint64_t kWakeUpExpiryTicks = 2500000;
+    // Jobs whose first start took at least this long each (some 1.5 microseconds)...
+    constexpr uint64_t kLongJobTicks = 4096;
+    // ... with at least this much of them left per sleeper (some 100 microseconds, twice what a
+    // kernel wake-up takes to bring a worker up on a busy machine) get that many sleepers woken at
+    // once by the thread that timed them: their wake-ups overlap instead of following each other.
+    constexpr uint64_t kWorkPerWakeUpTicks = 250000;
     // A worker that has announced its sleep spins this long (some 200 microseconds) for a wake-up
     // before it sleeps in the kernel: a frame's job groups follow each other more closely than
     // that, with main-thread steps between them, and a wake-up taken while spinning costs the
@@ -83,6 +89,12 @@ namespace
     constexpr int kSleepChecksPerYield = 256;
 
     JobScheduler* g_JobScheduler = nullptr;
+    thread_local int t_WorkerIndex = -1;
+}
+
+int JobScheduler::GetCurrentWorkerIndex()
+{
+    return t_WorkerIndex;
 }
 
 int JobScheduler::WorkerCountForProcessors(int processorCount)
@@ -395,6 +407,7 @@ int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
     // One job first, then twice as many per start while a start is over in kTicksPerStart, half
     // as many once one is not (down to one), at most kJobsPerStart.
     int perStart = 1;
+    bool timedFirstStart = false;
     uint64_t current = range.range.load(std::memory_order_acquire);
     for (;;)
     {
@@ -411,6 +424,12 @@ int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
         for (int i = 0; i < count; ++i)
             RunJob(group, first + i);
         const uint64_t took = Ticks() - startTicks;
+        if (!timedFirstStart)
+        {
+            timedFirstStart = true;
+            if (took >= kLongJobTicks * static_cast<uint64_t>(count))
+                WakeForLongJobs(group, ClaimedRange::End(rest) - ClaimedRange::First(rest), took / static_cast<uint64_t>(count));
+        }
         if (took < kTicksPerStart)
             perStart = perStart * 2 > kJobsPerStart ? kJobsPerStart : perStart * 2;
         else if (took > kTicksPerStart)
@@ -424,18 +443,36 @@ int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
     const uint64_t ticks = Ticks() - start;
     const bool quick = ticks < kQuickBatchTicks;
     const bool tiny = ticks < kTinyJobTicks * static_cast<uint64_t>(ran);
+    if (group.tinyJobs.load(std::memory_order_relaxed) != tiny)
+        group.tinyJobs.store(tiny, std::memory_order_relaxed);
+    // A quick run of a few jobs (what a thief left of a range, say) says nothing about the jobs
+    // left: microsecond jobs one at a time are quick too. Only a quick run of a start's worth of
+    // jobs marks the group's jobs as quick; a slow run of any size is slow.
+    if (quick && ran < kJobsPerStart)
+        return ran;
     // The flags' line is the claimers' own; each is written only when its verdict changes.
     const bool wasQuick = group.quickJobs.load(std::memory_order_relaxed);
     if (wasQuick != quick)
         group.quickJobs.store(quick, std::memory_order_relaxed);
-    if (group.tinyJobs.load(std::memory_order_relaxed) != tiny)
-        group.tinyJobs.store(tiny, std::memory_order_relaxed);
     // Slow jobs with more of them left: one more worker pays off, whether or not the submitter
     // is still adding. One slow run among quick ones (this thread was descheduled in it, say)
     // only withdraws the verdict; the next run decides.
     if (!quick && !wasQuick)
         PassOnWakeUp(group, true);
     return ran;
+}
+
+void JobScheduler::WakeForLongJobs(JobGroup& group, int inRange, uint64_t ticksPerJob)
+{
+    const int idle = m_IdleCount.load(std::memory_order_relaxed);
+    if (idle <= 0)
+        return;
+    const int unclaimed = group.jobCount.load(std::memory_order_relaxed) - group.nextJob.load(std::memory_order_relaxed);
+    const uint64_t left = static_cast<uint64_t>(inRange + (unclaimed > 0 ? unclaimed : 0));
+    const uint64_t worth = left * ticksPerJob / kWorkPerWakeUpTicks;
+    const int count = worth < static_cast<uint64_t>(idle) ? static_cast<int>(worth) : idle;
+    if (count > 0)
+        WakeIdleWorkers(count);
 }
 
 void JobScheduler::FinishJobs(JobGroup& group, int finished)
@@ -578,6 +615,7 @@ int JobScheduler::WorkerLoop(void* data)
     const WorkerContext& context = *static_cast<const WorkerContext*>(data);
     JobScheduler& scheduler = *context.scheduler;
     const int self = context.index;
+    t_WorkerIndex = self;
     int currentGroup = -1;
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {

@@ -68,6 +68,10 @@ public:
     bool WaitForGroup(int group);
 
     int GetWorkerCount() const { return m_WorkerCount; }
+    // The index (0 to the worker count - 1) of the worker the calling thread is, -1 on a thread
+    // that is no worker (a submitter or waiter). Jobs that keep their data with the thread that
+    // ran it the frame before go by this.
+    static int GetCurrentWorkerIndex();
     int GetGroupCount() const { return m_GroupCount; }
 
     // Workers for a machine with processorCount processors: one fewer than the processors
@@ -97,6 +101,11 @@ private:
     // more wake-ups for what is left of it), a slow one clears that and wakes one more sleeper
     // when jobs are left. Returns the number of jobs this thread ran.
     int RunJobs(JobGroup& group, ClaimedRange& range);
+    // After a thread has timed the first of a run's jobs at ticksPerJob each: wakes as many
+    // sleepers at once as the jobs left (inRange of them in its range, and the unclaimed ones) are
+    // worth, so that long jobs get their workers after one wake-up's delay, not after one per
+    // worker in turn.
+    void WakeForLongJobs(JobGroup& group, int inRange, uint64_t ticksPerJob);
     // Runs the job and stores its result.
     static void RunJob(JobGroup& group, int job);
     // Counts finished jobs off the group's active counter (one atomic operation for a run of
