@@ -607,3 +607,48 @@ TEST(JobScheduler, AWorkerHeldInALongJobHoldsUpNoOtherJob)
     // it gets some.
     EXPECT_TRUE(heldSomewhere) << "the worker ran no job: nothing was tested";
 }
+
+namespace
+{
+    struct IndexRendezvous
+    {
+        Rendezvous rendezvous;
+        std::atomic<int> seen[8];   // by index + 1: how many jobs saw it
+    };
+
+    int32_t RecordWorkerIndex(void* data)
+    {
+        IndexRendezvous& meeting = *static_cast<IndexRendezvous*>(data);
+        const int index = JobScheduler::GetCurrentWorkerIndex();
+        if (index >= -1 && index < 7)
+            meeting.seen[index + 1].fetch_add(1);
+        MeetEveryone(&meeting.rendezvous);
+        return 0;
+    }
+}
+
+TEST(JobScheduler, EachWorkerKnowsItsIndexAndOtherThreadsHaveNone)
+{
+    // A rendezvous of every worker and the waiter: each of those threads runs one of the jobs at
+    // the same time, so the indices seen must be -1 (the waiter) and every worker's once.
+    EXPECT_EQ(-1, JobScheduler::GetCurrentWorkerIndex());
+    for (const int workers : {1, 3, 6})
+    {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        JobScheduler scheduler(workers, 4, -1);
+        IndexRendezvous meeting;
+        for (std::atomic<int>& seen : meeting.seen)
+            seen.store(0);
+        meeting.rendezvous.expected = workers + 1;
+        const int group = scheduler.BeginGroup(workers + 1);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i <= workers; ++i)
+            ASSERT_TRUE(scheduler.SubmitJob(group, &RecordWorkerIndex, &meeting, nullptr));
+        ASSERT_TRUE(scheduler.WaitForGroup(group));
+        ASSERT_EQ(workers + 1, meeting.rendezvous.metEveryone.load());
+        for (int index = -1; index < workers; ++index)
+            EXPECT_EQ(1, meeting.seen[index + 1].load()) << "index " << index;
+        for (int index = workers; index < 7; ++index)
+            EXPECT_EQ(0, meeting.seen[index + 1].load()) << "index " << index;
+    }
+}
