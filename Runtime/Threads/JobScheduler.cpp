@@ -71,8 +71,9 @@ namespace
     // longer counted on: its worker may be starved of a processor, or the wake-up may have been
     // lost to a failed semaphore call.
     constexpr uint64_t kWakeUpExpiryTicks = 2500000;
-    // Jobs whose first start took at least this long each (some 1.5 microseconds)...
-    constexpr uint64_t kLongJobTicks = 4096;
+    // Jobs whose first start took at least this long each (some 0.4 microseconds, as long as a
+    // start of several jobs may take)...
+    constexpr uint64_t kLongJobTicks = kTicksPerStart;
     // ... with at least this much of them left per sleeper (some 100 microseconds, twice what a
     // kernel wake-up takes to bring a worker up on a busy machine) get that many sleepers woken at
     // once by the thread that timed them: their wake-ups overlap instead of following each other.
