@@ -78,11 +78,15 @@ namespace
     // kernel wake-up takes to bring a worker up on a busy machine) get that many sleepers woken at
     // once by the thread that timed them: their wake-ups overlap instead of following each other.
     constexpr uint64_t kWorkPerWakeUpTicks = 250000;
-    // A worker that has announced its sleep spins this long (some 200 microseconds) for a wake-up
-    // before it sleeps in the kernel: a frame's job groups follow each other more closely than
-    // that, with main-thread steps between them, and a wake-up taken while spinning costs the
-    // waker no kernel call and the woken worker no time to be scheduled back in.
+    // A worker that has announced its sleep spins at most this long (some 200 microseconds) for a
+    // wake-up before it sleeps in the kernel: a frame's job groups follow each other more closely
+    // than that, with main-thread steps between them, and a wake-up taken while spinning costs the
+    // waker no kernel call and the woken worker no time to be scheduled back in. A worker whose
+    // wake-up came long after its spin would have ended spins half as long the next time (down to
+    // a sixteenth), one woken within twice the longest spin twice as long: a worker woken once a
+    // frame, or less, burns little processor time on spinning.
     constexpr uint64_t kSleepSpinTicks = 500000;
+    constexpr uint64_t kShortestSleepSpinTicks = kSleepSpinTicks / 16;
     // The spinner checks for its wake-up about every 100 nanoseconds (one line, written only by
     // wakers), and gives its processor away every so many checks, for when the machine has more
     // threads than processors.
@@ -302,15 +306,19 @@ bool JobScheduler::PostWakeUp()
     return false;
 }
 
-bool JobScheduler::Sleep()
+bool JobScheduler::Sleep(uint64_t& spinTicks)
 {
-    const uint64_t until = Ticks() + kSleepSpinTicks;
+    const uint64_t start = Ticks();
+    const uint64_t until = start + spinTicks;
     for (int check = 1;; ++check)
     {
         int count = m_SleepCount.load(std::memory_order_relaxed);
         while (count > 0)
             if (m_SleepCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            {
+                spinTicks = spinTicks * 2 < kSleepSpinTicks ? spinTicks * 2 : kSleepSpinTicks;
                 return true;
+            }
         if (Ticks() >= until)
             break;
         for (int pause = 0; pause < kSleepSpinPauses; ++pause)
@@ -322,7 +330,13 @@ bool JobScheduler::Sleep()
     if (m_SleepCount.fetch_sub(1, std::memory_order_acq_rel) > 0)
         return true;
     if (m_IdleSemaphore.WaitForSignal())
+    {
+        if (Ticks() - start < 2 * kSleepSpinTicks)
+            spinTicks = spinTicks * 2 < kSleepSpinTicks ? spinTicks * 2 : kSleepSpinTicks;
+        else
+            spinTicks = spinTicks / 2 > kShortestSleepSpinTicks ? spinTicks / 2 : kShortestSleepSpinTicks;
         return true;
+    }
     // Not asleep after all: no longer counted as a sleeper. A wake-up that counted it off
     // already is left on the count and taken by the next sleeper, for nothing.
     m_SleepCount.fetch_add(1, std::memory_order_acq_rel);
@@ -618,6 +632,7 @@ int JobScheduler::WorkerLoop(void* data)
     const int self = context.index;
     t_WorkerIndex = self;
     int currentGroup = -1;
+    uint64_t spinTicks = kSleepSpinTicks;
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
         if (scheduler.PickJobs(self, currentGroup))
@@ -636,7 +651,7 @@ int JobScheduler::WorkerLoop(void* data)
         // both miss each other).
         if (scheduler.HasUnclaimedJobs() && scheduler.TakeBackIdleAnnouncement())
             continue;
-        if (!scheduler.Sleep())
+        if (!scheduler.Sleep(spinTicks))
         {
             // A worker that cannot sleep stops instead of spinning: the waiting threads run the
             // jobs it would have taken. It leaves no trace in the counts the wakers go by: its

@@ -26,10 +26,11 @@
 // sleeper each. The waiter spends no wake-up while an earlier one has not yet brought its worker up
 // (for at most a millisecond: a wake-up lost to a failed semaphore call is not waited for).
 //
-// Sleeping: a worker that has announced its sleep spins for a wake-up for about 200 microseconds
-// before it sleeps on the kernel semaphore. The job groups of a frame come closer together than
-// that, so their wake-ups cost the waker no kernel call and reach the worker within a fraction of
-// a microsecond instead of the tens a kernel wake-up takes on a busy machine.
+// Sleeping: a worker that has announced its sleep spins for a wake-up for up to about 200
+// microseconds before it sleeps on the kernel semaphore. The job groups of a frame come closer
+// together than that, so their wake-ups cost the waker no kernel call and reach the worker within
+// a fraction of a microsecond instead of the tens a kernel wake-up takes on a busy machine. A
+// worker whose wake-ups come long after its spin spins less (down to about 12 microseconds).
 #include "Runtime/Threads/Semaphore.h"
 
 #include <atomic>
@@ -130,9 +131,10 @@ private:
     // Wakes one sleeper: a spinning one through the sleep count, one in the kernel through the
     // idle semaphore. False (logged) when the post failed and nobody was woken.
     bool PostWakeUp();
-    // For a worker that has announced its sleep: spins a moment for a wake-up, then sleeps on the
-    // idle semaphore. False (logged) when that wait failed.
-    bool Sleep();
+    // For a worker that has announced its sleep: spins up to spinTicks for a wake-up, then sleeps
+    // on the idle semaphore, and adapts spinTicks to how soon the wake-up came. False (logged)
+    // when that wait failed.
+    bool Sleep(uint64_t& spinTicks);
     // Whether a wake-up sent earlier may still be bringing its worker up.
     bool WakeUpOnItsWay() const;
 
