@@ -22,8 +22,11 @@
 // so does the waiter), so that a few long jobs spread over every worker while a stream of short
 // ones, which one worker keeps up with, does not draw the others in. Runs of jobs are timed: once
 // a run of a group's jobs is over sooner than a sleeper could be woken, nobody wakes a sleeper for
-// that group's leftovers any more, until a run is slow again; two slow runs in a row wake one more
-// sleeper each. The waiter spends no wake-up while an earlier one has not yet brought its worker up
+// that group's leftovers any more, until a run is slow again (only a run of at least a start's
+// worth of jobs counts as quick); two slow runs in a row wake one more sleeper each. A thread whose
+// first job of a run was long (some 0.4 microseconds or more) wakes at once as many sleepers as
+// the jobs left are worth, about 100 microseconds of them each: their wake-ups then overlap
+// instead of following one another. The waiter spends no wake-up while an earlier one has not yet brought its worker up
 // (for at most a millisecond: a wake-up lost to a failed semaphore call is not waited for).
 //
 // Sleeping: a worker that has announced its sleep spins for a wake-up for up to about 200
