@@ -145,7 +145,8 @@ struct AnimatorPasses
         run.count = static_cast<int>(animators.size());
         run.job = job;
         run.homes = homes;
-        run.chunksPerHome = std::max(1, std::min(ChunkedRun::kChunksPerHome, ChunkedRun::kMaxChunks / homes));
+        // Fewer chunks a home when there are few animators, so that they spread over the homes.
+        run.chunksPerHome = std::max(1, std::min({ChunkedRun::kChunksPerHome, ChunkedRun::kMaxChunks / homes, (run.count + homes - 1) / homes}));
         const int chunks = std::min(run.count, homes * run.chunksPerHome);
         run.chunkSize = (run.count + chunks - 1) / chunks;
         run.chunkCount = (run.count + run.chunkSize - 1) / run.chunkSize;
