@@ -83,6 +83,15 @@
 // second worker is woken after the group has begun, and the transform-changed messages after the
 // pose writes (main thread) take 60 to 75 us a frame instead of 40 when the workers wrote the
 // transforms.
+//
+// Measured 2026-12-20 (this program, through SideBySide.h) after the scheduler's idle workers
+// spin for their wake-ups (they had slept in the kernel between the passes' groups and came up
+// 15 to 40 us late, a millisecond at times on this machine), long jobs start one at a time, and
+// each pass's animators are shared out in chunks that stay with the same thread: three runs in a
+// row at a load average of 4 (15-minute 36), 2 workers / no worker / loop in ns per bound
+// transform per frame: 0.94x [0.90x-0.98x] 71.4/116.8/78.4, 1.19x [1.13x-1.26x] 70.3/92.9/57.9,
+// 1.35x [1.28x-1.38x] 77.2/104.1/57.8. On a saturated machine (load average 30 and more) the two
+// workers still often take longer than none: they get a share of a processor and join late.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"

@@ -29,6 +29,15 @@
 // It means something only with 4 processors free for those threads: `--cpus LIST` (e.g. `--cpus
 // 8-11` or `--cpus 8,9,10,11`) pins the process, its workers included, to those processors, and
 // the figures say where they ran.
+//
+// Measured 2026-12-20, three runs in a row, each pinned to the 4 processors that were idle the
+// second before (load average 4, 15-minute 36): 4 threads / 1 thread on ~1 us jobs 0.357x
+// [0.349x-0.367x], 0.371x [0.356x-0.376x], 0.370x [0.362x-0.376x]; control 0.980x, 0.986x,
+// 0.968x. Before the scheduler's changes that day the workers barely helped on those jobs: a
+// one-job run on a worker (what a thief had left it) marked the group's jobs as quick, which
+// stopped the workers' stealing and wake-ups, and a sleeping worker was woken only after the
+// waiter's first run of some thousand jobs, or one worker after another at tens of microseconds
+// to a millisecond each.
 #include "Runtime/Threads/JobScheduler.h"
 #include "bench/SideBySide.h"
 
