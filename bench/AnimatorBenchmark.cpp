@@ -7,12 +7,11 @@
 // the root's child, as the animator does), in the same run. The two poses are checked to agree
 // before timing. Goal <= 1.5x.
 //
-// Measured in 21 rounds: each round runs 60 frames of the passes and 60 of the hand-written loop
-// back to back (which goes first alternates) and gives one ratio of the two wall-clock times, so
-// that a slow phase of the shared machine slows both sides of a pair. Printed: the medians of
-// both sides, the median ratio with the interval between the 6th and 16th of the 21 sorted
-// ratios (97% confidence for the true median; nothing assumed about the noise) and the verdict
-// on the median. The passes with no worker are a figure measured after the rounds.
+// Measured through bench/SideBySide.h in 21 rounds: each round runs 60 frames of the passes and 60
+// of the hand-written loop back to back (which goes first alternates) and gives one ratio of the
+// two wall-clock times, so that a slow phase of the shared machine slows both sides of a pair.
+// Printed: the medians of both sides, the median ratio with its 97% interval and the verdict on
+// the median. The passes with no worker are a figure measured after the rounds.
 // MIREL_BENCH_ROUNDS prints every round's ratio; MIREL_BENCH_PROFILE_FRAMES=n runs only n frames
 // of each side with no worker, for a profiler or an instruction count.
 //
@@ -84,6 +83,15 @@
 // second worker is woken after the group has begun, and the transform-changed messages after the
 // pose writes (main thread) take 60 to 75 us a frame instead of 40 when the workers wrote the
 // transforms.
+//
+// Measured 2026-12-20 (this program, through SideBySide.h) after the scheduler's idle workers
+// spin for their wake-ups (they had slept in the kernel between the passes' groups and came up
+// 15 to 40 us late, a millisecond at times on this machine), long jobs start one at a time, and
+// each pass's animators are shared out in chunks that stay with the same thread: three runs in a
+// row at a load average of 4 (15-minute 36), 2 workers / no worker / loop in ns per bound
+// transform per frame: 0.94x [0.90x-0.98x] 71.4/116.8/78.4, 1.19x [1.13x-1.26x] 70.3/92.9/57.9,
+// 1.35x [1.28x-1.38x] 77.2/104.1/57.8. On a saturated machine (load average 30 and more) the two
+// workers still often take longer than none: they get a share of a processor and join late.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -95,6 +103,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/torvane/ControllerRecords.h"
 #include "Runtime/torvane/StateMachineRecords.h"
+#include "bench/SideBySide.h"
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
 
 #include <benchmark/benchmark.h>
@@ -122,9 +131,6 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr uint32_t kBlend = 40;            // the blend tree's parameter
 constexpr int kRounds = 21;
 constexpr int kRoundFrames = 60;           // frames a side in each round
-// 1-based ranks of the sorted per-round ratios that bound their median with 97% confidence (21
-// rounds: P(Binomial(21, 1/2) <= 5) = 0.0133 on each side).
-constexpr int kLowRank = 6, kHighRank = 16;
 
 float CurveValue(int clip, int curve, int frame)
 {
@@ -332,18 +338,6 @@ double FramesNanoseconds(int frames, Step step)
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
-double MedianOf(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-// The 1-based rank of the sorted samples.
-double RankOf(std::vector<double> samples, int rank)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[size_t(rank - 1)];
-}
 } // namespace
 
 int main()
@@ -388,24 +382,8 @@ int main()
 
     // Each round runs both sides back to back, the side that goes first alternating, and gives
     // one ratio: a slow phase of the machine slows both sides of a pair alike.
-    std::vector<double> mine, base, ratios;
-    for (int round = 0; round < kRounds; ++round)
-    {
-        double passes = 0.0, hand = 0.0;
-        if (round % 2 == 0)
-        {
-            passes = FramesNanoseconds(kRoundFrames, animatorFrame);
-            hand = FramesNanoseconds(kRoundFrames, handFrame);
-        }
-        else
-        {
-            hand = FramesNanoseconds(kRoundFrames, handFrame);
-            passes = FramesNanoseconds(kRoundFrames, animatorFrame);
-        }
-        mine.push_back(passes);
-        base.push_back(hand);
-        ratios.push_back(passes / hand);
-    }
+    const SideBySide::Result result = SideBySide::Measure(kRounds, [&] { return FramesNanoseconds(kRoundFrames, animatorFrame); },
+                                                          [&] { return FramesNanoseconds(kRoundFrames, handFrame); });
 
     // The same passes with no worker (every job on the main thread): how much the workers take
     // off. A figure, measured after the rounds.
@@ -418,23 +396,14 @@ int main()
     DestroyJobScheduler();
     CreateJobScheduler(2);
 
-    if (std::getenv("MIREL_BENCH_ROUNDS") != nullptr)
-    {
-        std::printf("rounds, passes / hand-written loop:");
-        for (double ratio : ratios)
-            std::printf(" %.2f", ratio);
-        std::printf("\n");
-    }
-    const double perTransform = 1.0 / (double(kRoundFrames) * kAnimators * kBound);
+    const double perTransform = double(kRoundFrames) * kAnimators * kBound;
     std::printf("\nAnimator passes, %d generic animators of %d bound transforms, 2 layers, per bound transform per frame (wall clock, "
                 "medians of %d rounds of %d frames a side):\n",
                 kAnimators, kBound, kRounds, kRoundFrames);
-    std::printf("  %-52s %8.1f ns\n", "both passes, 2 workers and the main thread", MedianOf(mine) * perTransform);
-    std::printf("  %-52s %8.1f ns\n", "both passes, no worker (every job on the main thread)", MedianOf(single) * perTransform);
-    std::printf("  %-52s %8.1f ns\n", "hand-written loop, one thread, same clips and writes", MedianOf(base) * perTransform);
-    const double median = MedianOf(ratios), low = RankOf(ratios, kLowRank), high = RankOf(ratios, kHighRank);
-    std::printf("  %-52s %8.2fx [%.2fx-%.2fx, 97%% interval of the median] (goal 1.5x)\n", "ratio, per round", median, low, high);
-    std::printf("goal: both passes on 2 workers at most 1.5x the hand-written loop: %s (median %.2fx%s)\n", median <= 1.5 ? "met" : "NOT met", median,
-                high <= 1.5 ? ", the whole interval under the goal" : (low > 1.5 ? ", the whole interval above the goal" : ", the interval spans the goal"));
+    std::printf("  %-52s %8.1f ns\n", "both passes, 2 workers and the main thread", result.pathMedian / perTransform);
+    std::printf("  %-52s %8.1f ns\n", "both passes, no worker (every job on the main thread)", SideBySide::Median(single) / perTransform);
+    std::printf("  %-52s %8.1f ns\n", "hand-written loop, one thread, same clips and writes", result.baselineMedian / perTransform);
+    SideBySide::Print("goal: both passes on 2 workers against the hand-written loop", result, SideBySide::Goal::kAtMost, 1.5, "passes",
+                      "loop", "ns per bound transform per frame", perTransform);
     return 0;
 }

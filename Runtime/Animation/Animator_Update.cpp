@@ -16,6 +16,7 @@
 #include "Runtime/torvane/ControllerRecords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 #include <xmmintrin.h>
@@ -73,22 +74,86 @@ struct AnimatorPasses
 {
     typedef int32_t (*Job)(void* animator);
 
-    // One job per animator; waited for (the waiting thread runs jobs too). Without a scheduler,
-    // or without a free group, the jobs run here one after the other.
+    // The animators of one group split into chunks of neighbours, each thread that runs the
+    // group's jobs (every worker and the waiter) with chunks of its own: the same ones in every
+    // group and every frame while the list stays the same, so that an animator's records and
+    // transforms stay in the caches of the processor that used them last instead of moving to
+    // whichever thread took the animator. A thread that is done with its own chunks takes the
+    // others' that nobody has begun, from the back of each thread's run (their owners go from the
+    // front): a thread that comes late or loses its processor holds up one chunk at most.
+    struct ChunkedRun
+    {
+        static constexpr int kMaxChunks = 256;
+        static constexpr int kChunksPerHome = 8;
+
+        Animator* const* animators = nullptr;
+        int count = 0;
+        Job job = nullptr;
+        int homes = 0;          // threads with chunks of their own: the workers, then the waiter
+        int chunksPerHome = 0;
+        int chunkSize = 0;
+        int chunkCount = 0;
+        std::atomic<uint8_t> taken[kMaxChunks];
+
+        void RunChunk(int chunk)
+        {
+            const int end = std::min(count, (chunk + 1) * chunkSize);
+            for (int i = chunk * chunkSize; i < end; ++i)
+                job(animators[i]);
+        }
+
+        bool Take(int chunk) { return chunk < chunkCount && taken[chunk].load(std::memory_order_relaxed) == 0 && taken[chunk].exchange(1, std::memory_order_acq_rel) == 0; }
+
+        // Run by as many jobs as there are homes; any thread may run any number of them.
+        static int32_t RunChunks(void* data)
+        {
+            ChunkedRun& run = *static_cast<ChunkedRun*>(data);
+            const int worker = JobScheduler::GetCurrentWorkerIndex();
+            const int home = worker >= 0 ? worker % run.homes : run.homes - 1;
+            for (int chunk = home * run.chunksPerHome; chunk < (home + 1) * run.chunksPerHome; ++chunk)
+                if (run.Take(chunk))
+                    run.RunChunk(chunk);
+            for (int other = 1; other < run.homes; ++other)
+            {
+                const int owner = (home + other) % run.homes;
+                for (int chunk = (owner + 1) * run.chunksPerHome - 1; chunk >= owner * run.chunksPerHome; --chunk)
+                    if (run.Take(chunk))
+                        run.RunChunk(chunk);
+            }
+            return 0;
+        }
+    };
+
+    // The animators' jobs on the scheduler's threads, each animator on the thread it ran on the
+    // time before (see ChunkedRun); waited for (the waiting thread runs jobs too). Without a
+    // scheduler, without workers or without a free group, the jobs run here one after the other.
     static void RunGroup(const std::vector<Animator*>& animators, Job job)
     {
         if (animators.empty())
             return;
         JobScheduler* scheduler = GetJobScheduler();
-        const int group = scheduler != nullptr && animators.size() > 1 ? scheduler->BeginGroup(static_cast<int>(animators.size())) : -1;
+        const int homes = scheduler != nullptr ? scheduler->GetWorkerCount() + 1 : 1;
+        const int group = homes > 1 && animators.size() > 1 ? scheduler->BeginGroup(homes) : -1;
         if (group < 0)
         {
             for (Animator* animator : animators)
                 job(animator);
             return;
         }
-        for (Animator* animator : animators)
-            scheduler->SubmitJob(group, job, animator, nullptr);
+        ChunkedRun run;
+        run.animators = animators.data();
+        run.count = static_cast<int>(animators.size());
+        run.job = job;
+        run.homes = homes;
+        // Fewer chunks a home when there are few animators, so that they spread over the homes.
+        run.chunksPerHome = std::max(1, std::min({ChunkedRun::kChunksPerHome, ChunkedRun::kMaxChunks / homes, (run.count + homes - 1) / homes}));
+        const int chunks = std::min(run.count, homes * run.chunksPerHome);
+        run.chunkSize = (run.count + chunks - 1) / chunks;
+        run.chunkCount = (run.count + run.chunkSize - 1) / run.chunkSize;
+        for (int chunk = 0; chunk < run.chunkCount; ++chunk)
+            run.taken[chunk].store(0, std::memory_order_relaxed);
+        for (int i = 0; i < homes; ++i)
+            scheduler->SubmitJob(group, &ChunkedRun::RunChunks, &run, nullptr);
         scheduler->WaitForGroup(group);
     }
 

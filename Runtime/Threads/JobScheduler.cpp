@@ -30,6 +30,10 @@ namespace
     // A thread starts the jobs of its range this many at a time: a thread that loses its processor
     // holds up no more than these.
     constexpr int kJobsPerStart = 16;
+    // ... and fewer when they are long: a start takes about this many ticks of jobs at most (some
+    // 0.4 microseconds), so that the waiter, which takes over what has not started, waits for
+    // little more than one job of a thread that is slower than it or has lost its processor.
+    constexpr uint64_t kTicksPerStart = 1024;
     constexpr int kJobsPerLineCycle = 8;    // 8 records of 24 bytes: 3 cache lines
     // Keeps 1 + the reserved job count within the active counter, and job indices in 32 bits.
     constexpr int kMaxJobsPerGroup = 0x7fffffff - 1;
@@ -67,8 +71,35 @@ namespace
     // longer counted on: its worker may be starved of a processor, or the wake-up may have been
     // lost to a failed semaphore call.
     constexpr uint64_t kWakeUpExpiryTicks = 2500000;
+    // Jobs whose first start took at least this long each (some 0.4 microseconds, as long as a
+    // start of several jobs may take)...
+    constexpr uint64_t kLongJobTicks = kTicksPerStart;
+    // ... with at least this much of them left per sleeper (some 100 microseconds, twice what a
+    // kernel wake-up takes to bring a worker up on a busy machine) get that many sleepers woken at
+    // once by the thread that timed them: their wake-ups overlap instead of following each other.
+    constexpr uint64_t kWorkPerWakeUpTicks = 250000;
+    // A worker that has announced its sleep spins at most this long (some 200 microseconds) for a
+    // wake-up before it sleeps in the kernel: a frame's job groups follow each other more closely
+    // than that, with main-thread steps between them, and a wake-up taken while spinning costs the
+    // waker no kernel call and the woken worker no time to be scheduled back in. A worker whose
+    // wake-up came long after its spin would have ended spins half as long the next time (down to
+    // a sixteenth), one woken within twice the longest spin twice as long: a worker woken once a
+    // frame, or less, burns little processor time on spinning.
+    constexpr uint64_t kSleepSpinTicks = 500000;
+    constexpr uint64_t kShortestSleepSpinTicks = kSleepSpinTicks / 16;
+    // The spinner checks for its wake-up about every 100 nanoseconds (one line, written only by
+    // wakers), and gives its processor away every so many checks, for when the machine has more
+    // threads than processors.
+    constexpr int kSleepSpinPauses = 32;
+    constexpr int kSleepChecksPerYield = 256;
 
     JobScheduler* g_JobScheduler = nullptr;
+    thread_local int t_WorkerIndex = -1;
+}
+
+int JobScheduler::GetCurrentWorkerIndex()
+{
+    return t_WorkerIndex;
 }
 
 int JobScheduler::WorkerCountForProcessors(int processorCount)
@@ -115,7 +146,7 @@ JobScheduler::~JobScheduler()
     {
         m_Quit.store(true, std::memory_order_seq_cst);
         for (int i = 0; i < m_WorkerCount; ++i)
-            m_IdleSemaphore.Signal();
+            PostWakeUp();
         for (int i = 0; i < m_WorkerCount; ++i)
             m_Workers[i].WaitForExit(true);
         delete[] m_Workers;
@@ -253,7 +284,7 @@ void JobScheduler::WakeIdleWorkers(int count)
         // Marked before the post: the worker it wakes clears the mark, and may do so at once.
         const uint64_t now = Ticks();
         m_WakeUpSent.store(now != 0 ? now : 1, std::memory_order_relaxed);
-        if (!m_IdleSemaphore.Signal())
+        if (!PostWakeUp())
         {
             // Nobody was woken: the sleeper stays counted as asleep, and no wake-up is on its way.
             m_IdleCount.fetch_add(1, std::memory_order_acq_rel);
@@ -261,6 +292,55 @@ void JobScheduler::WakeIdleWorkers(int count)
             return;
         }
     }
+}
+
+bool JobScheduler::PostWakeUp()
+{
+    // A spinning sleeper takes the wake-up off the count; a sleeper in the kernel needs the post.
+    if (m_SleepCount.fetch_add(1, std::memory_order_acq_rel) >= 0)
+        return true;
+    if (m_IdleSemaphore.Signal())
+        return true;
+    // The sleeper in the kernel stays there: it is counted as one again.
+    m_SleepCount.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+}
+
+bool JobScheduler::Sleep(uint64_t& spinTicks)
+{
+    const uint64_t start = Ticks();
+    const uint64_t until = start + spinTicks;
+    for (int check = 1;; ++check)
+    {
+        int count = m_SleepCount.load(std::memory_order_relaxed);
+        while (count > 0)
+            if (m_SleepCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            {
+                spinTicks = spinTicks * 2 < kSleepSpinTicks ? spinTicks * 2 : kSleepSpinTicks;
+                return true;
+            }
+        if (Ticks() >= until)
+            break;
+        for (int pause = 0; pause < kSleepSpinPauses; ++pause)
+            CpuRelax();
+        if (check % kSleepChecksPerYield == 0)
+            std::this_thread::yield();
+    }
+    // Counted as a sleeper in the kernel, unless a wake-up came in just now.
+    if (m_SleepCount.fetch_sub(1, std::memory_order_acq_rel) > 0)
+        return true;
+    if (m_IdleSemaphore.WaitForSignal())
+    {
+        if (Ticks() - start < 2 * kSleepSpinTicks)
+            spinTicks = spinTicks * 2 < kSleepSpinTicks ? spinTicks * 2 : kSleepSpinTicks;
+        else
+            spinTicks = spinTicks / 2 > kShortestSleepSpinTicks ? spinTicks / 2 : kShortestSleepSpinTicks;
+        return true;
+    }
+    // Not asleep after all: no longer counted as a sleeper. A wake-up that counted it off
+    // already is left on the count and taken by the next sleeper, for nothing.
+    m_SleepCount.fetch_add(1, std::memory_order_acq_rel);
+    return false;
 }
 
 bool JobScheduler::WakeUpOnItsWay() const
@@ -339,6 +419,10 @@ int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
 {
     const uint64_t start = Ticks();
     int ran = 0;
+    // One job first, then twice as many per start while a start is over in kTicksPerStart, half
+    // as many once one is not (down to one), at most kJobsPerStart.
+    int perStart = 1;
+    bool timedFirstStart = false;
     uint64_t current = range.range.load(std::memory_order_acquire);
     for (;;)
     {
@@ -346,13 +430,25 @@ int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
         const int end = ClaimedRange::End(current);
         if (first >= end)
             break;
-        const int count = end - first < kJobsPerStart ? end - first : kJobsPerStart;
+        const int count = end - first < perStart ? end - first : perStart;
         const uint64_t rest = ClaimedRange::Pack(first + count, end);
         // Fails when a thief took the back meanwhile: current then holds what is left.
         if (!range.range.compare_exchange_weak(current, rest, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
+        const uint64_t startTicks = Ticks();
         for (int i = 0; i < count; ++i)
             RunJob(group, first + i);
+        const uint64_t took = Ticks() - startTicks;
+        if (!timedFirstStart)
+        {
+            timedFirstStart = true;
+            if (took >= kLongJobTicks * static_cast<uint64_t>(count))
+                WakeForLongJobs(group, ClaimedRange::End(rest) - ClaimedRange::First(rest), took / static_cast<uint64_t>(count));
+        }
+        if (took < kTicksPerStart)
+            perStart = perStart * 2 > kJobsPerStart ? kJobsPerStart : perStart * 2;
+        else if (took > kTicksPerStart)
+            perStart = perStart > 1 ? perStart / 2 : 1;
         ran += count;
         current = rest;
     }
@@ -362,18 +458,36 @@ int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
     const uint64_t ticks = Ticks() - start;
     const bool quick = ticks < kQuickBatchTicks;
     const bool tiny = ticks < kTinyJobTicks * static_cast<uint64_t>(ran);
+    if (group.tinyJobs.load(std::memory_order_relaxed) != tiny)
+        group.tinyJobs.store(tiny, std::memory_order_relaxed);
+    // A quick run of a few jobs (what a thief left of a range, say) says nothing about the jobs
+    // left: microsecond jobs one at a time are quick too. Only a quick run of a start's worth of
+    // jobs marks the group's jobs as quick; a slow run of any size is slow.
+    if (quick && ran < kJobsPerStart)
+        return ran;
     // The flags' line is the claimers' own; each is written only when its verdict changes.
     const bool wasQuick = group.quickJobs.load(std::memory_order_relaxed);
     if (wasQuick != quick)
         group.quickJobs.store(quick, std::memory_order_relaxed);
-    if (group.tinyJobs.load(std::memory_order_relaxed) != tiny)
-        group.tinyJobs.store(tiny, std::memory_order_relaxed);
     // Slow jobs with more of them left: one more worker pays off, whether or not the submitter
     // is still adding. One slow run among quick ones (this thread was descheduled in it, say)
     // only withdraws the verdict; the next run decides.
     if (!quick && !wasQuick)
         PassOnWakeUp(group, true);
     return ran;
+}
+
+void JobScheduler::WakeForLongJobs(JobGroup& group, int inRange, uint64_t ticksPerJob)
+{
+    const int idle = m_IdleCount.load(std::memory_order_relaxed);
+    if (idle <= 0)
+        return;
+    const int unclaimed = group.jobCount.load(std::memory_order_relaxed) - group.nextJob.load(std::memory_order_relaxed);
+    const uint64_t left = static_cast<uint64_t>(inRange + (unclaimed > 0 ? unclaimed : 0));
+    const uint64_t worth = left * ticksPerJob / kWorkPerWakeUpTicks;
+    const int count = worth < static_cast<uint64_t>(idle) ? static_cast<int>(worth) : idle;
+    if (count > 0)
+        WakeIdleWorkers(count);
 }
 
 void JobScheduler::FinishJobs(JobGroup& group, int finished)
@@ -516,7 +630,9 @@ int JobScheduler::WorkerLoop(void* data)
     const WorkerContext& context = *static_cast<const WorkerContext*>(data);
     JobScheduler& scheduler = *context.scheduler;
     const int self = context.index;
+    t_WorkerIndex = self;
     int currentGroup = -1;
+    uint64_t spinTicks = kSleepSpinTicks;
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
         if (scheduler.PickJobs(self, currentGroup))
@@ -535,7 +651,7 @@ int JobScheduler::WorkerLoop(void* data)
         // both miss each other).
         if (scheduler.HasUnclaimedJobs() && scheduler.TakeBackIdleAnnouncement())
             continue;
-        if (!scheduler.m_IdleSemaphore.WaitForSignal())
+        if (!scheduler.Sleep(spinTicks))
         {
             // A worker that cannot sleep stops instead of spinning: the waiting threads run the
             // jobs it would have taken. It leaves no trace in the counts the wakers go by: its

@@ -8,10 +8,10 @@
 //
 // Claiming: a thread takes a run of the group's next jobs with one compare-and-swap on the
 // group's next-job index (a share of the unclaimed ones) into a range of its own, and starts them
-// a few at a time from the front of that range; a thread that finds no unclaimed job left takes
-// the back half of another thread's range. So a worker that loses its processor holds up at most
-// the few jobs it has started: the waiter takes over the rest of its range instead of waiting for
-// it.
+// a few at a time from the front of that range (one at a time when they are long: a start lasts
+// well under a microsecond); a thread that finds no unclaimed job left takes the back half of
+// another thread's range. So a worker that loses its processor holds up at most the few jobs it
+// has started: the waiter takes over the rest of its range instead of waiting for it.
 //
 // The submitter's lines: SubmitJob writes the job record and the job count and reads nothing
 // that other threads write per job. At most one worker at a time follows a submitter that is still
@@ -22,9 +22,18 @@
 // so does the waiter), so that a few long jobs spread over every worker while a stream of short
 // ones, which one worker keeps up with, does not draw the others in. Runs of jobs are timed: once
 // a run of a group's jobs is over sooner than a sleeper could be woken, nobody wakes a sleeper for
-// that group's leftovers any more, until a run is slow again; two slow runs in a row wake one more
-// sleeper each. The waiter spends no wake-up while an earlier one has not yet brought its worker up
+// that group's leftovers any more, until a run is slow again (only a run of at least a start's
+// worth of jobs counts as quick); two slow runs in a row wake one more sleeper each. A thread whose
+// first job of a run was long (some 0.4 microseconds or more) wakes at once as many sleepers as
+// the jobs left are worth, about 100 microseconds of them each: their wake-ups then overlap
+// instead of following one another. The waiter spends no wake-up while an earlier one has not yet brought its worker up
 // (for at most a millisecond: a wake-up lost to a failed semaphore call is not waited for).
+//
+// Sleeping: a worker that has announced its sleep spins for a wake-up for up to about 200
+// microseconds before it sleeps on the kernel semaphore. The job groups of a frame come closer
+// together than that, so their wake-ups cost the waker no kernel call and reach the worker within
+// a fraction of a microsecond instead of the tens a kernel wake-up takes on a busy machine. A
+// worker whose wake-ups come long after its spin spins less (down to about 12 microseconds).
 #include "Runtime/Threads/Semaphore.h"
 
 #include <atomic>
@@ -63,6 +72,10 @@ public:
     bool WaitForGroup(int group);
 
     int GetWorkerCount() const { return m_WorkerCount; }
+    // The index (0 to the worker count - 1) of the worker the calling thread is, -1 on a thread
+    // that is no worker (a submitter or waiter). Jobs that keep their data with the thread that
+    // ran it the frame before go by this.
+    static int GetCurrentWorkerIndex();
     int GetGroupCount() const { return m_GroupCount; }
 
     // Workers for a machine with processorCount processors: one fewer than the processors
@@ -92,6 +105,11 @@ private:
     // more wake-ups for what is left of it), a slow one clears that and wakes one more sleeper
     // when jobs are left. Returns the number of jobs this thread ran.
     int RunJobs(JobGroup& group, ClaimedRange& range);
+    // After a thread has timed the first of a run's jobs at ticksPerJob each: wakes as many
+    // sleepers at once as the jobs left (inRange of them in its range, and the unclaimed ones) are
+    // worth, so that long jobs get their workers after one wake-up's delay, not after one per
+    // worker in turn.
+    void WakeForLongJobs(JobGroup& group, int inRange, uint64_t ticksPerJob);
     // Runs the job and stores its result.
     static void RunJob(JobGroup& group, int job);
     // Counts finished jobs off the group's active counter (one atomic operation for a run of
@@ -113,6 +131,13 @@ private:
     // taking the announcement back (false when a waker already counted it off).
     bool HasUnclaimedJobs() const;
     bool TakeBackIdleAnnouncement();
+    // Wakes one sleeper: a spinning one through the sleep count, one in the kernel through the
+    // idle semaphore. False (logged) when the post failed and nobody was woken.
+    bool PostWakeUp();
+    // For a worker that has announced its sleep: spins up to spinTicks for a wake-up, then sleeps
+    // on the idle semaphore, and adapts spinTicks to how soon the wake-up came. False (logged)
+    // when that wait failed.
+    bool Sleep(uint64_t& spinTicks);
     // Whether a wake-up sent earlier may still be bringing its worker up.
     bool WakeUpOnItsWay() const;
 
@@ -127,7 +152,11 @@ private:
     std::atomic<int> m_LiveWorkers{0};      // workers still running (one whose sleep failed has stopped)
     // Written when a worker takes the lock or goes to sleep: apart from the fields above.
     alignas(64) Semaphore m_Lock;           // guards group reservation, attachment, the active group's choice
-    KernelSemaphore m_IdleSemaphore;        // idle workers sleep here
+    KernelSemaphore m_IdleSemaphore;        // idle workers sleep here once they have spun a moment
+    // Wake-ups not yet taken by a sleeper when above 0, minus the sleepers in the kernel when
+    // below: a sleeper spinning for a wake-up takes it from here, so that a waker posts the
+    // semaphore only for one that sleeps in the kernel.
+    alignas(64) std::atomic<int> m_SleepCount{0};
     alignas(64) std::atomic<int> m_IdleCount{0};    // workers that announced they are going to sleep
     std::atomic<int> m_ActiveGroup{0};      // where workers look first
     alignas(64) std::atomic<int> m_PollingWorkers{0};   // 0 or 1: the worker polling for jobs

@@ -315,6 +315,50 @@ TEST_F(AnimatorPassTest, ManyAnimatorsOnTheJobSchedulerMatchOneAtATime)
         DestroyJobScheduler();
 }
 
+TEST_F(AnimatorPassTest, EveryAnimatorOfABatchIsUpdatedOnceWhateverTheWorkersAndTheBatchSize)
+{
+    // The batch's jobs are shared out in chunks among the workers and the waiter: with fewer
+    // animators than threads, a count that leaves a short last chunk, and many per thread, each
+    // animator must move by exactly its own two frames (a chunk run twice or left out shows).
+    struct Case
+    {
+        int workers;
+        int animators;
+    };
+    const Case cases[] = {{1, 2}, {2, 3}, {2, 100}, {3, 7}, {5, 2}, {5, 61}, {14, 12}};
+    JobScheduler* kept = GetJobScheduler();
+    const int keptWorkers = kept != nullptr ? kept->GetWorkerCount() : -1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.animators << " animators");
+        if (GetJobScheduler() != nullptr)
+            DestroyJobScheduler();
+        CreateJobScheduler(c.workers);
+        std::vector<GameObject*> objects;
+        std::vector<Animator*> batch;
+        for (int i = 0; i < c.animators; ++i)
+        {
+            GameObject& object = Character("Crowd");
+            Child("Hips", object, Vector3f(5, 5, 5));
+            Animator* a = object.QueryComponent<Animator>();
+            Bind(false, a);
+            a->SetSpeed(0.25f + 0.01f * static_cast<float>(i));
+            objects.push_back(&object);
+            batch.push_back(a);
+        }
+        for (int frame = 0; frame < 2; ++frame)
+            Animator::BatchUpdate(batch.data(), static_cast<int>(batch.size()), 0.1f, true, true);
+        for (int i = 0; i < c.animators; ++i)
+        {
+            Transform* hipsOfCrowd = objects[i]->QueryComponent<Transform>()->GetChild(0);
+            ASSERT_NEAR(2.0f * 0.2f * (0.25f + 0.01f * static_cast<float>(i)), hipsOfCrowd->GetLocalPosition().x, 1e-5f) << "animator " << i;
+        }
+    }
+    DestroyJobScheduler();
+    if (keptWorkers >= 0)
+        CreateJobScheduler(keptWorkers);
+}
+
 // ---- The manager ---------------------------------------------------------------------------------
 
 TEST_F(AnimatorFixture, TheManagerKeepsIndicesAndRemovalMovesTheLastIntoThePlace)

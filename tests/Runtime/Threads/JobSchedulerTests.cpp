@@ -22,6 +22,8 @@ struct JobSchedulerTestAccess
     static const Thread& Worker(const JobScheduler& scheduler, int index) { return scheduler.m_Workers[index]; }
     static const PosixSemaphore& IdleSemaphore(const JobScheduler& scheduler) { return scheduler.m_IdleSemaphore.GetPlatformSemaphore(); }
     static int IdleCount(const JobScheduler& scheduler) { return scheduler.m_IdleCount.load(); }
+    // Workers asleep in the kernel (past their spin), waiting for the idle semaphore's post.
+    static int KernelSleepers(const JobScheduler& scheduler) { return -scheduler.m_SleepCount.load(); }
     // Makes it look as if worker `worker` had claimed jobs [first, end) of the group and not
     // started them: the group's unclaimed jobs begin at end.
     static void ClaimForWorker(JobScheduler& scheduler, int group, int worker, int first, int end)
@@ -411,12 +413,13 @@ TEST(JobScheduler, FewJobsSpreadOverEveryWorker)
 
 TEST(JobScheduler, AFailedWakeUpLeavesNoWakeUpCountedAsOnItsWay)
 {
-    // The post that should wake a sleeping worker fails once. The sleeper stays asleep, so it must
+    // The post that should wake a worker asleep in the kernel (past its spin) fails once. The
+    // sleeper stays asleep, so it must
     // still count as one, and nothing may wait for the wake-up: later groups must still get a
     // worker woken for them (a rendezvous of the waiter and one worker).
     LogCapture capture;
     JobScheduler scheduler(2, 4, -1);
-    while (JobSchedulerTestAccess::IdleCount(scheduler) != 2)
+    while (JobSchedulerTestAccess::IdleCount(scheduler) != 2 || JobSchedulerTestAccess::KernelSleepers(scheduler) != 2)
         std::this_thread::yield();
     {
         SemaphoreFaults faults({kPosixSemaphoreSignal, EINVAL, &JobSchedulerTestAccess::IdleSemaphore(scheduler), false, 1});
@@ -496,5 +499,156 @@ TEST(JobScheduler, TheWaiterTakesOverJobsAStalledWorkerClaimed)
             ASSERT_EQ(1, records[i].runs.load()) << "job " << i;
             ASSERT_EQ(i * 3 + 1, results[i]) << "job " << i;
         }
+    }
+}
+
+TEST(JobScheduler, GroupsAfterAnyPauseGetEveryWorker)
+{
+    // Groups of a rendezvous of every worker and the waiter, the next one begun after a pause:
+    // none (the workers still looking for jobs), short (spinning for a wake-up), and long (asleep
+    // in the kernel). Every worker must be woken each time, whichever way it waits.
+    struct Case
+    {
+        int workers;
+        std::chrono::microseconds pause;
+    };
+    const Case cases[] = {{1, std::chrono::microseconds(0)},  {3, std::chrono::microseconds(0)},  {3, std::chrono::microseconds(20)},
+                          {3, std::chrono::microseconds(150)}, {3, std::chrono::microseconds(400)}, {3, std::chrono::microseconds(3000)},
+                          {6, std::chrono::microseconds(50)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.pause.count() << " us between groups");
+        JobScheduler scheduler(c.workers, 4, -1);
+        for (int round = 0; round < 20; ++round)
+        {
+            Rendezvous rendezvous;
+            rendezvous.expected = c.workers + 1;
+            const int group = scheduler.BeginGroup(rendezvous.expected);
+            ASSERT_GE(group, 0);
+            for (int i = 0; i < rendezvous.expected; ++i)
+                ASSERT_TRUE(scheduler.SubmitJob(group, &MeetEveryone, &rendezvous, nullptr));
+            ASSERT_TRUE(scheduler.WaitForGroup(group));
+            ASSERT_EQ(rendezvous.expected, rendezvous.metEveryone.load()) << "round " << round;
+            const auto until = std::chrono::steady_clock::now() + c.pause;
+            while (std::chrono::steady_clock::now() < until)
+                ;
+        }
+    }
+}
+
+namespace
+{
+    // The first job to run on a worker waits until every other job of the group has run, as a
+    // worker that lost its processor in a long job would hold them up.
+    struct HeldWorker
+    {
+        int jobs = 0;
+        std::atomic<bool> holding{false};
+        std::atomic<int> finished{0};
+        std::atomic<bool> gaveUp{false};
+        std::vector<JobRecord>* records = nullptr;
+    };
+
+    struct HeldWorkerJob
+    {
+        HeldWorker* held;
+        JobRecord* record;
+    };
+
+    int32_t RunHeldWorkerJob(void* data)
+    {
+        HeldWorkerJob& job = *static_cast<HeldWorkerJob*>(data);
+        HeldWorker& held = *job.held;
+        bool expected = false;
+        if (!ThreadIdentity::IsMainThread() && held.holding.compare_exchange_strong(expected, true))
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (held.finished.load() < held.jobs - 1 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            held.gaveUp.store(held.finished.load() < held.jobs - 1);
+        }
+        // A few microseconds each: jobs worth a worker (tiny ones are left to the waiter).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3);
+        while (std::chrono::steady_clock::now() < until)
+            ;
+        RecordJob(job.record);
+        held.finished.fetch_add(1);
+        return 0;
+    }
+}
+
+TEST(JobScheduler, AWorkerHeldInALongJobHoldsUpNoOtherJob)
+{
+    // The worker's first job of the group lasts until every other job has run: the jobs it has
+    // claimed behind that one must all go to the waiter, which only takes jobs not yet started.
+    bool heldSomewhere = false;
+    for (const int jobs : {2, 20, 200, 2000})
+    {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        JobScheduler scheduler(1, 4, -1);
+        HeldWorker held;
+        held.jobs = jobs;
+        std::vector<JobRecord> records(jobs);
+        std::vector<HeldWorkerJob> data(jobs);
+        const int group = scheduler.BeginGroup(jobs);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i < jobs; ++i)
+        {
+            data[i] = HeldWorkerJob{&held, &records[i]};
+            ASSERT_TRUE(scheduler.SubmitJob(group, &RunHeldWorkerJob, &data[i], nullptr));
+        }
+        ASSERT_TRUE(scheduler.WaitForGroup(group));
+        EXPECT_FALSE(held.gaveUp.load()) << "jobs claimed behind the held one waited for it";
+        heldSomewhere = heldSomewhere || held.holding.load();
+        for (int i = 0; i < jobs; ++i)
+            ASSERT_EQ(1, records[i].runs.load()) << "job " << i;
+    }
+    // Which jobs the worker gets is up to the scheduler, but of 2,000 jobs of a few microseconds
+    // it gets some.
+    EXPECT_TRUE(heldSomewhere) << "the worker ran no job: nothing was tested";
+}
+
+namespace
+{
+    struct IndexRendezvous
+    {
+        Rendezvous rendezvous;
+        std::atomic<int> seen[8];   // by index + 1: how many jobs saw it
+    };
+
+    int32_t RecordWorkerIndex(void* data)
+    {
+        IndexRendezvous& meeting = *static_cast<IndexRendezvous*>(data);
+        const int index = JobScheduler::GetCurrentWorkerIndex();
+        if (index >= -1 && index < 7)
+            meeting.seen[index + 1].fetch_add(1);
+        MeetEveryone(&meeting.rendezvous);
+        return 0;
+    }
+}
+
+TEST(JobScheduler, EachWorkerKnowsItsIndexAndOtherThreadsHaveNone)
+{
+    // A rendezvous of every worker and the waiter: each of those threads runs one of the jobs at
+    // the same time, so the indices seen must be -1 (the waiter) and every worker's once.
+    EXPECT_EQ(-1, JobScheduler::GetCurrentWorkerIndex());
+    for (const int workers : {1, 3, 6})
+    {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        JobScheduler scheduler(workers, 4, -1);
+        IndexRendezvous meeting;
+        for (std::atomic<int>& seen : meeting.seen)
+            seen.store(0);
+        meeting.rendezvous.expected = workers + 1;
+        const int group = scheduler.BeginGroup(workers + 1);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i <= workers; ++i)
+            ASSERT_TRUE(scheduler.SubmitJob(group, &RecordWorkerIndex, &meeting, nullptr));
+        ASSERT_TRUE(scheduler.WaitForGroup(group));
+        ASSERT_EQ(workers + 1, meeting.rendezvous.metEveryone.load());
+        for (int index = -1; index < workers; ++index)
+            EXPECT_EQ(1, meeting.seen[index + 1].load()) << "index " << index;
+        for (int index = workers; index < 7; ++index)
+            EXPECT_EQ(0, meeting.seen[index + 1].load()) << "index " << index;
     }
 }
