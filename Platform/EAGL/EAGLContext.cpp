@@ -63,15 +63,80 @@ EGLDisplay OpenHeadlessDisplay()
     return EGL_NO_DISPLAY;
 }
 
-// The headless display opened ahead on another thread (BeginOpeningHeadlessDisplay): the thread,
-// never destroyed (a process may end while it runs), and what it opened.
+// The configuration of Create's pbuffer contexts for the API's renderable bit; null when the
+// display has none.
+EGLConfig ChoosePbufferConfig(EGLDisplay display, EGLint renderable)
+{
+    const EGLint configAttributes[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, renderable,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configCount = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount == 0)
+        return nullptr;
+    return config;
+}
+
+EGLContext CreateContextOfAPI(EGLDisplay display, EGLConfig config, EAGLRenderingAPI api)
+{
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, api == kEAGLRenderingAPIOpenGLES2 ? 2 : 1, EGL_NONE};
+    return eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+}
+
+// The headless display opened ahead on another thread (BeginOpeningHeadlessDisplay): the thread
+// (destroyed only once joined: a process may end while it runs), what it opened, and the OpenGL
+// ES 2.0 context it made on that display for the first Create of that API (none when it could
+// not).
 std::thread* s_OpeningThread = nullptr;
 EGLDisplay s_OpenedAhead = EGL_NO_DISPLAY;
+EGLConfig s_PreparedConfig = nullptr;
+EGLContext s_PreparedContext = EGL_NO_CONTEXT;
+
+// On the opening thread: the display, then the OpenGL ES 2.0 context the player asks for first.
+// The driver sets a context up for drawing when it is first made current; where the display can
+// make a context current without a surface that happens here as well. The context is then
+// released from this thread, so that the main thread can make it current.
+void OpenAhead()
+{
+    s_OpenedAhead = OpenHeadlessDisplay();
+    if (s_OpenedAhead == EGL_NO_DISPLAY)
+        return;
+    s_PreparedConfig = ChoosePbufferConfig(s_OpenedAhead, EGL_OPENGL_ES2_BIT);
+    if (s_PreparedConfig == nullptr)
+        return;
+    s_PreparedContext = CreateContextOfAPI(s_OpenedAhead, s_PreparedConfig, kEAGLRenderingAPIOpenGLES2);
+    if (s_PreparedContext == EGL_NO_CONTEXT)
+        return;
+    const char* extensions = eglQueryString(s_OpenedAhead, EGL_EXTENSIONS);
+    if (extensions != nullptr && std::strstr(extensions, "EGL_KHR_surfaceless_context") != nullptr &&
+        eglMakeCurrent(s_OpenedAhead, EGL_NO_SURFACE, EGL_NO_SURFACE, s_PreparedContext))
+        eglMakeCurrent(s_OpenedAhead, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglReleaseThread();
+}
 
 void FinishOpeningAhead()
 {
     if (s_OpeningThread != nullptr && s_OpeningThread->joinable())
         s_OpeningThread->join();
+}
+
+// The context the opening thread prepared, when it is of api and nothing took it yet; otherwise
+// EGL_NO_CONTEXT, and a prepared context of another API is destroyed (one is made afresh).
+EGLContext TakePreparedContext(EAGLRenderingAPI api, EGLConfig& config)
+{
+    EGLContext context = s_PreparedContext;
+    s_PreparedContext = EGL_NO_CONTEXT;
+    if (context == EGL_NO_CONTEXT)
+        return EGL_NO_CONTEXT;
+    if (api != kEAGLRenderingAPIOpenGLES2)
+    {
+        eglDestroyContext(s_Display, context);
+        return EGL_NO_CONTEXT;
+    }
+    config = s_PreparedConfig;
+    return context;
 }
 
 bool AcquireDisplay()
@@ -96,6 +161,7 @@ void ReleaseDisplay()
         eglTerminate(s_Display);
         eglReleaseThread();
         s_Display = EGL_NO_DISPLAY;
+        s_PreparedContext = EGL_NO_CONTEXT;
     }
 }
 
@@ -110,9 +176,11 @@ void Fail(const char* what)
 
 void EAGLContext::BeginOpeningHeadlessDisplay()
 {
-    if (s_OpeningThread != nullptr || s_Display != EGL_NO_DISPLAY)
+    const bool opening = s_OpeningThread != nullptr && s_OpeningThread->joinable();
+    if (opening || s_Display != EGL_NO_DISPLAY || s_OpenedAhead != EGL_NO_DISPLAY)
         return;
-    s_OpeningThread = new std::thread([] { s_OpenedAhead = OpenHeadlessDisplay(); });
+    delete s_OpeningThread;
+    s_OpeningThread = new std::thread(&OpenAhead);
 }
 
 void EAGLContext::FinishOpeningHeadlessDisplay()
@@ -135,14 +203,11 @@ EAGLContext* EAGLContext::Create(EAGLRenderingAPI api, int width, int height)
         return nullptr;
     }
 
-    const EGLint renderable = api == kEAGLRenderingAPIOpenGLES2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES_BIT;
-    const EGLint configAttributes[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, renderable,
-        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
     EGLConfig config = nullptr;
-    EGLint configCount = 0;
-    if (!eglChooseConfig(s_Display, configAttributes, &config, 1, &configCount) || configCount == 0)
+    EGLContext context = TakePreparedContext(api, config);
+    if (context == EGL_NO_CONTEXT)
+        config = ChoosePbufferConfig(s_Display, api == kEAGLRenderingAPIOpenGLES2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES_BIT);
+    if (config == nullptr)
     {
         Fail("no RGBA8 pbuffer configuration");
         ReleaseDisplay();
@@ -154,13 +219,15 @@ EAGLContext* EAGLContext::Create(EAGLRenderingAPI api, int width, int height)
     if (surface == EGL_NO_SURFACE)
     {
         Fail("cannot create the pbuffer");
+        if (context != EGL_NO_CONTEXT)
+            eglDestroyContext(s_Display, context);
         ReleaseDisplay();
         return nullptr;
     }
 
     eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, api == kEAGLRenderingAPIOpenGLES2 ? 2 : 1, EGL_NONE};
-    EGLContext context = eglCreateContext(s_Display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+        context = CreateContextOfAPI(s_Display, config, api);
     if (context == EGL_NO_CONTEXT)
     {
         Fail("cannot create the OpenGL ES context");

@@ -42,11 +42,14 @@ public:
     // cannot draw there; the reason is logged.
     static EAGLContext* CreateForWindow(EAGLRenderingAPI api, const EAGLNativeWindow& window);
     // Starts opening the headless display (what Create draws with) on another thread: the GL
-    // driver's own start-up (loading the driver and its shader compiler), which then overlaps
-    // with work that does not need it. The next Create waits for it and uses it; a process that
-    // must wait for it (FinishOpeningHeadlessDisplay) before it calls exit: the driver's
-    // libraries register their exit handlers while they load. Once, on the main thread, before
-    // any context exists; later calls do nothing.
+    // driver's own start-up (loading the driver and its shader compiler), then an OpenGL ES 2.0
+    // context on it, set up for drawing as far as the driver allows without a surface; all of it
+    // then overlaps with work that does not need it. The next Create waits for it and uses the
+    // display, and the context when it asks for OpenGL ES 2.0 (another API gets a context of its
+    // own, the prepared one is destroyed). A process must wait for it
+    // (FinishOpeningHeadlessDisplay) before it calls exit: the driver's libraries register their
+    // exit handlers while they load. On the main thread, while no display is open; calls while
+    // one is open or being opened do nothing.
     static void BeginOpeningHeadlessDisplay();
     // Waits until the display BeginOpeningHeadlessDisplay started opening is open (or has
     // failed); returns at once when none is being opened. Main thread.

@@ -12,9 +12,11 @@ namespace
     // The idle loading thread looks at the queue this often.
     constexpr double kIdleSleepSeconds = 0.1;
     // While waiting for everything with nothing to integrate: at most this long, looking every
-    // millisecond whether the loading thread has handed work over.
+    // tenth of a millisecond whether the loading thread has handed work over (the main thread
+    // does nothing else meanwhile; a level load hands over several times, and a millisecond
+    // slice made each hand-over wait for most of one).
     constexpr double kWaitSleepSeconds = 0.02;
-    constexpr double kWaitSliceSeconds = 0.001;
+    constexpr double kWaitSliceSeconds = 0.0001;
     // Between steps while a stop lets the running operation finish.
     constexpr double kStopSleepSeconds = 0.01;
     // How often the loading thread looks whether a claimed main-thread part has ended, after its

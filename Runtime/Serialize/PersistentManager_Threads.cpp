@@ -250,18 +250,23 @@ void PersistentManager::SetIntegrationAllowed(bool allowed)
 
 void PersistentManager::AllowIntegrationAndWait()
 {
-    // The main thread integrates within its frame; the loading thread looks every millisecond so
-    // that a load goes on as soon as its objects are in (a level load hands over at least once).
+    // The main thread integrates within its frame, or at once when it waits for the load; the
+    // loading thread looks every tenth of a millisecond for the first ten milliseconds (a main
+    // thread that waits for the load integrates within them), then every millisecond (one that
+    // integrates at its next frame), so that a load goes on as soon as its objects are in (a
+    // level load hands over several times) without waking thousands of times a frame.
+    constexpr double kQuickPollSeconds = 0.0001;
+    constexpr int kQuickPolls = 100;
     constexpr double kIntegrationPollSeconds = 0.001;
     SetIntegrationAllowed(true);
-    for (;;)
+    for (int polls = 0;; ++polls)
     {
         {
             std::lock_guard<Mutex> lock(m_IntegrationMutex);
             if (m_IntegrationList.empty())
                 break;
         }
-        Thread::Sleep(kIntegrationPollSeconds);
+        Thread::Sleep(polls < kQuickPolls ? kQuickPollSeconds : kIntegrationPollSeconds);
     }
     SetIntegrationAllowed(false);
 }

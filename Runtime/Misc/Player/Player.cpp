@@ -75,6 +75,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
                   persistentManager->GetFileOpenFailure(kBuiltinResourcesPath).c_str());
         return false;
     }
+    PreloadAudioManager("mainData");
     return true;
 }
 

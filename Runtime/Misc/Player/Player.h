@@ -16,7 +16,8 @@ class Object;
 // dataFolder: the bundle's "Data" folder (it must hold "mainData"); applicationPath: the bundle
 // contents, under which the built-in resources file lies in "Data/mirel default resources".
 // False, with the file and the cause logged, when mainData's settings managers or the built-in
-// resources file cannot be read.
+// resources file cannot be read. On success the audio manager mainData stores is loaded as well
+// (PreloadAudioManager): its sound output needs no graphics device.
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationPath);
 bool PlayerInitEngineGraphics();
 

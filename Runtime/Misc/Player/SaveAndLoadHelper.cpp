@@ -142,6 +142,17 @@ std::string PreloadGlobalManagers(const std::string& path)
     return std::string();
 }
 
+void PreloadAudioManager(const std::string& path)
+{
+    const int slotClassID = SlotClassID(kAudioManagerSlot);
+    const int storedClassID = GetPersistentManager()->GetClassIDFromPathAndFileID(path, kAudioManagerSlot + 1);
+    if (slotClassID == -1 || storedClassID == -1 || !Object::IsDerivedFromClassID(storedClassID, slotClassID))
+        return;
+    Object* object = FindOrLoadManager(path, kAudioManagerSlot);
+    if (object != nullptr && object->IsDerivedFrom(slotClassID))
+        SetGameManager(kAudioManagerSlot, CastToGameManager(object));
+}
+
 std::string PlayerLoadGlobalManagers(const std::string& path)
 {
     PersistentManager& persistentManager = *GetPersistentManager();

@@ -27,7 +27,13 @@ bool InitializeEngineGraphics();
 // Loads the settings managers (slots 0, 1, 11, 6, 13, in that order) from path. When path itself
 // does not open, the error text also names the file and the cause.
 std::string PreloadGlobalManagers(const std::string& path);
+// Loads the audio manager (slot 3) from path when path stores one, which opens the sound output
+// and its mixer: that needs no graphics device, so the player does it before the device, while the
+// GL driver is still starting on its own thread. A slot path does not store, or stores as an object
+// of another class, is left empty (PlayerLoadGlobalManagers then makes the manager).
+void PreloadAudioManager(const std::string& path);
 // Loads every global manager from path, creating those the file lacks, then validates the table.
+// Managers loaded already (PreloadGlobalManagers, PreloadAudioManager) are kept.
 std::string PlayerLoadGlobalManagers(const std::string& path);
 // Refills the manager table from the live managers: every global slot needs exactly one.
 std::string ValidateGlobalManagers();

@@ -1,5 +1,6 @@
 // The player's engine start-up over a Data folder written by the data builder, and the checks
 // of the global-manager loaders over variations of "mainData".
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -303,6 +304,56 @@ TEST_F(GlobalManagerLoadTest, AManagerAbsentFromTheFileIsMadeWithDefaultValues)
     EXPECT_TRUE(FindGameManager(kTimeManagerSlot)->IsPersistent());
     // Once the global managers are in, objects of files get IDs from 10000 up.
     EXPECT_GE(GetPersistentManager()->GetInstanceIDFromPathAndFileID(folder / "later.assets", 1), 10000);
+}
+
+TEST_F(GlobalManagerLoadTest, TheAudioManagerPreloadedBeforeTheGraphicsIsTheOneTheLoaderKeeps)
+{
+    struct Case
+    {
+        const char* name;
+        bool omitted;
+        bool replacedByTexture;
+        bool preloaded;
+    };
+    const Case cases[] = {
+        {"stored", false, false, true},
+        {"not stored", true, false, false},
+        {"another class at its path ID", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DataBuilder::MainDataDescription description;
+        if (c.omitted)
+            description.omittedSlots = { kAudioManagerSlot };
+        if (c.replacedByTexture)
+            description.replacedSlots = { { kAudioManagerSlot, ClassID(Texture2D) } };
+        const std::string path = Write(description);
+
+        ASSERT_EQ(PreloadGlobalManagers(path), "");
+        PreloadAudioManager(path);
+        GameManager* preloaded = FindGameManager(kAudioManagerSlot);
+        EXPECT_EQ(preloaded != nullptr, c.preloaded);
+        if (preloaded != nullptr)
+        {
+            EXPECT_EQ(preloaded->GetClassID(), ClassID(AudioManager));
+            EXPECT_EQ(preloaded->GetInstanceID(), GetPersistentManager()->GetInstanceIDFromPathAndFileID(path, kAudioManagerSlot + 1));
+        }
+
+        LogCapture capture;
+        EXPECT_EQ(PlayerLoadGlobalManagers(path), "");
+        EXPECT_EQ(capture.Count(), 0u);
+        // One audio manager in all: the preloaded one when there was one, else a default one.
+        EXPECT_EQ(Object::FindAllDerivedObjects(ClassID(AudioManager), nullptr, false), 1);
+        GameManager* kept = FindGameManager(kAudioManagerSlot);
+        ASSERT_NE(kept, nullptr);
+        if (preloaded != nullptr)
+        {
+            EXPECT_EQ(kept, preloaded);
+        }
+        EXPECT_EQ(kept->IsPersistent(), c.preloaded);
+        DeleteAllGameManagers();
+    }
 }
 
 TEST_F(GlobalManagerLoadTest, ErrorTextsOfTheLoaders)
