@@ -187,6 +187,8 @@ void BM_ForceConstant(benchmark::State& state)
 {
     Fixture& f = Data();
     ForceOverLifetimeModule& m = *f.system.forceOverLifetime;
+    // Constant curves again: the fitted case leaves the module's curves fitted.
+    m = ForceOverLifetimeModule();
     m.x.scale = 0.1f, m.y.scale = -9.8f, m.z.scale = 0.0f;
     Run(state, [&] { ForceOverLifetimeModule::Update(m, *f.system.settings, *f.system.runtime, f.particles, 0, kParticles, 0.0f); });
 }
