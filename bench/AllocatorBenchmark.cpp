@@ -1,6 +1,6 @@
 // Allocate-and-free pairs of 16 to 4096 bytes: the default label and a temporary label (the
 // thread's stack allocator) against plain malloc/free, measured side by side in one run.
-// Prints ns per pair and each label's ratio to malloc. The heap measured is a warm one, as in a
+// Prints ns per pair and each label's ratio to malloc, decided in alternating rounds. The heap measured is a warm one, as in a
 // running engine: 1,000 blocks of the same sizes stay live in it during the pairs of every case.
 //
 // The C library's allocator and the default allocators take no lock while the process has one
@@ -9,13 +9,12 @@
 // run last, since a process never becomes single-threaded again.
 #include "Runtime/Allocator/MemoryManager.h"
 #include "bench/IdleThread.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,33 +114,19 @@ BENCHMARK(BM_DefaultLabelWithThread);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    // Rounds of the cases side by side, each case's best round kept: a busy moment of the machine
-    // then slows one round of every case, not one case. The cases with a second thread come last.
-    constexpr int kRounds = 5;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(Malloc|DefaultLabel|TempLabel)$");
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(MallocWithThread|DefaultLabelWithThread)$");
+    // The reference table, then the goals in alternating rounds (bench/SideBySideCases.h); the
+    // cases with a second thread come last.
+    SideBySide::RunReferenceTable("^BM_(Malloc|DefaultLabel|TempLabel)$");
+    using SideBySide::Case;
+    const Case malloc {"malloc/free", &BM_Malloc};
+    std::printf("\nalloc+free pair, 16-4096 bytes, side by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("default label against malloc", {"default label", &BM_DefaultLabel}, malloc, SideBySide::Goal::kAtMost, 1.5);
+    SideBySide::CompareCases("malloc against the temporary label", malloc, {"temporary label", &BM_TempLabel}, SideBySide::Goal::kAtLeast, 5.0);
 
-    const double malloc = reporter.cpuTime["BM_Malloc"];
-    const double def = reporter.cpuTime["BM_DefaultLabel"];
-    const double temp = reporter.cpuTime["BM_TempLabel"];
-    if (malloc > 0 && def > 0 && temp > 0)
-    {
-        std::printf("\nalloc+free pair, 16-4096 bytes:\n");
-        std::printf("  malloc/free      %7.2f ns\n", malloc);
-        std::printf("  default label    %7.2f ns  (%.2fx malloc; goal <= 1.5x)\n", def, def / malloc);
-        std::printf("  temporary label  %7.2f ns  (malloc is %.2fx slower; goal >= 5x)\n", temp, malloc / temp);
-    }
-    const double mallocThreaded = reporter.cpuTime["BM_MallocWithThread"];
-    const double defThreaded = reporter.cpuTime["BM_DefaultLabelWithThread"];
-    if (mallocThreaded > 0 && defThreaded > 0)
-    {
-        std::printf("with a second thread alive (both take their locks):\n");
-        std::printf("  malloc/free      %7.2f ns\n", mallocThreaded);
-        std::printf("  default label    %7.2f ns  (%.2fx malloc)\n", defThreaded, defThreaded / mallocThreaded);
-    }
+    SideBySide::RunReferenceTable("^BM_(MallocWithThread|DefaultLabelWithThread)$");
+    std::printf("with a second thread alive (both take their locks):\n");
+    SideBySide::CompareCases("default label against malloc, second thread", {"default label", &BM_DefaultLabelWithThread},
+                             {"malloc/free", &BM_MallocWithThread}, SideBySide::Goal::kNone, 0.0);
     g_IdleThread.Stop();
     benchmark::Shutdown();
     return 0;

@@ -3,14 +3,14 @@
 // samples the float curves) with 1,000 and 100,000 keys per curve, each read into a new clip
 // (made, read, deleted), against a plain copy of the same key bytes (every curve's keys and the
 // dense samples, each into a new allocation of its own, then freed) in the same run. Prints the
-// time per clip and the ratio (goal <= 1.5x). Then the clip sampling figures
+// time per clip and the ratio (goal <= 1.5x), in alternating rounds. Then the clip sampling figures
 // (ClipSamplingBenchmark.cpp).
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/torvane/ClipConstant.h"
 #include "bench/ClipSamplingBenchmark.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tools/databuilder/AnimationClipBuilder.h"
 
 #include <cstdio>
@@ -93,26 +93,17 @@ int main(int argc, char** argv)
 {
     InitializeEngine();
     benchmark::Initialize(&argc, argv);
-    constexpr int kRounds = 3;
-    // The reporter keeps the best time by function name: run each key count on its own.
-    std::printf("Reading a clip against copying its key bytes (us per clip):\n");
-    std::vector<std::string> lines;
+    // The reference table, then each key count's pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    std::printf("\nReading a clip against copying its key bytes, side by side (us CPU per clip, median of the rounds' ratios [97%% interval]):\n");
     for (int keys : {1000, 100000})
     {
-        RatioReporter rounds;
-        const std::string filter = "/" + std::to_string(keys) + "$";
-        for (int round = 0; round < kRounds; ++round)
-            benchmark::RunSpecifiedBenchmarks(&rounds, ".*" + filter);
-        const double read = rounds.cpuTime["BM_ReadClip"], copy = rounds.cpuTime["BM_CopyKeyBytes"];
-        const StoredClip& stored = Stored(keys);
-        char line[200];
-        std::snprintf(line, sizeof(line), "  %6d keys per curve (%zu stream bytes): read %9.1f us, copy %9.1f us  (%.2fx; goal <= 1.5x)", keys,
-                      stored.stream.size(), read, copy, copy > 0 ? read / copy : 0.0);
-        lines.push_back(line);
+        char what[100];
+        std::snprintf(what, sizeof(what), "%d keys per curve (%zu stream bytes)", keys, Stored(keys).stream.size());
+        SideBySide::CompareCases(what, {"read", &BM_ReadClip, {keys}}, {"copy", &BM_CopyKeyBytes, {keys}}, SideBySide::Goal::kAtMost, 1.5,
+                                 SideBySide::kCaseCPU, "us CPU", 1e3);
     }
-    for (const std::string& line : lines)
-        std::printf("%s\n", line.c_str());
-    PrintClipSamplingFigures(kRounds);
+    PrintClipSamplingFigures();
     benchmark::Shutdown();
     return 0;
 }

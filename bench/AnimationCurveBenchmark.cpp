@@ -2,12 +2,12 @@
 // (keys 1/3 s apart, so 10 s of clip), every curve evaluated with EvaluateClamped once per frame
 // at 60 frames per second over the 10 s, against a hand-written loop over the same keys (one
 // segment index per curve, moved forward while the next key is not later, and the Hermite form of
-// the uncached evaluation) in the same run. Prints ns per evaluation and the ratio (goal <= 1.5x).
+// the uncached evaluation) in the same run. Prints ns per evaluation and the ratio (goal <= 1.5x), in alternating rounds.
 // The same with the times in random order (no neighbouring segment to step to), figures only:
 // the curves against the hand-written loop with a binary search per evaluation.
 #include "Runtime/Animation/Curves/AnimationCurve.h"
 
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -198,28 +198,24 @@ BENCHMARK(BM_QuaternionHandRandom);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    // Rounds of the cases side by side, each case's best round kept.
-    constexpr int kRounds = 5;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The reference table, then each pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
 
     const double evaluations = static_cast<double>(kCurves) * kFrames;
-    std::printf("\nEvaluateClamped, %d curves of %d keys, %d frames (ns per evaluation):\n", kCurves, kKeys, kFrames);
-    const char* const kinds[] = {"Float", "Quaternion"};
-    for (const char* kind : kinds)
-    {
-        const std::string name = kind;
-        const double curves = reporter.cpuTime["BM_" + name + "Curves"] / evaluations;
-        const double hand = reporter.cpuTime["BM_" + name + "Hand"] / evaluations;
-        const double curvesRandom = reporter.cpuTime["BM_" + name + "CurvesRandom"] / evaluations;
-        const double handRandom = reporter.cpuTime["BM_" + name + "HandRandom"] / evaluations;
-        if (curves > 0 && hand > 0)
-            std::printf("  %-10s 60 fps: curve %6.2f ns, hand-written %6.2f ns  (%.2fx; goal <= 1.5x)\n", kind, curves, hand, curves / hand);
-        if (curvesRandom > 0 && handRandom > 0)
-            std::printf("  %-10s random: curve %6.2f ns, hand-written with binary search %6.2f ns  (%.2fx; figure only)\n", kind, curvesRandom,
-                        handRandom, curvesRandom / handRandom);
-    }
+    std::printf("\nEvaluateClamped, %d curves of %d keys, %d frames, side by side (ns CPU per evaluation, median of the rounds' ratios "
+                "[97%% interval]):\n",
+                kCurves, kKeys, kFrames);
+    using SideBySide::Case;
+    using SideBySide::Goal;
+    SideBySide::CompareCases("Float 60 fps", Case {"curve", &BM_FloatCurves}, Case {"hand-written", &BM_FloatHand}, Goal::kAtMost, 1.5,
+                             SideBySide::kCaseCPU, "ns CPU", evaluations);
+    SideBySide::CompareCases("Float random", Case {"curve", &BM_FloatCurvesRandom}, Case {"hand-written with binary search", &BM_FloatHandRandom},
+                             Goal::kNone, 0.0, SideBySide::kCaseCPU, "ns CPU", evaluations);
+    SideBySide::CompareCases("Quaternion 60 fps", Case {"curve", &BM_QuaternionCurves}, Case {"hand-written", &BM_QuaternionHand}, Goal::kAtMost,
+                             1.5, SideBySide::kCaseCPU, "ns CPU", evaluations);
+    SideBySide::CompareCases("Quaternion random", Case {"curve", &BM_QuaternionCurvesRandom},
+                             Case {"hand-written with binary search", &BM_QuaternionHandRandom}, Goal::kNone, 0.0, SideBySide::kCaseCPU, "ns CPU",
+                             evaluations);
     benchmark::Shutdown();
     return 0;
 }

@@ -34,7 +34,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <cmath>
 #include <cstdio>
@@ -219,16 +219,18 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     TheScene();
-    RatioReporter reporter;
-    constexpr int kRounds = 3;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The reference table, then each pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    using SideBySide::Case;
+    const Case hand {"hand-written loop, same times", &BM_HandLoop};
     char heading[160];
     std::snprintf(heading, sizeof(heading), "AnimationManager::Update, %d components of two playing states, %d frames per iteration", kComponents,
                   kFrames);
-    reporter.PrintPair(heading, {"BM_ManagerUpdate", "AnimationManager::Update"}, {"BM_HandLoop", "hand-written loop, same times"}, "1.5x");
-    reporter.PrintPair("The states' UpdateTime alone, the same states and frames", {"BM_StatesDirect", "AnimationState::UpdateTime"},
-                       {"BM_HandLoop", "hand-written loop, same times"}, "none, a figure");
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases(heading, {"AnimationManager::Update", &BM_ManagerUpdate}, hand, SideBySide::Goal::kAtMost, 1.5, SideBySide::kCaseCPU,
+                             "us CPU", 1e3);
+    SideBySide::CompareCases("The states' UpdateTime alone, the same states and frames", {"AnimationState::UpdateTime", &BM_StatesDirect}, hand,
+                             SideBySide::Goal::kNone, 0.0, SideBySide::kCaseCPU, "us CPU", 1e3);
     benchmark::Shutdown();
     return 0;
 }

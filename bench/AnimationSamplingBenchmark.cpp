@@ -14,7 +14,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -325,15 +325,15 @@ int main(int argc, char** argv)
     std::printf("bound curves: %zu, animated transforms: %zu\n", character.animation->GetBoundCurves().size(),
                 character.animation->GetAnimatedTransforms().size());
     std::printf("largest difference of the two poses at frame 17: %g\n", PoseDifference(character, 17));
-    RatioReporter reporter;
-    constexpr int kRounds = 3;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
     char heading[200];
     std::snprintf(heading, sizeof(heading), "Animation sampling, %d bones of 3 curves x %d keys, 2 blended states + 1 additive, %d frames per iteration",
                   kBones, kKeys, kFrames);
-    reporter.PrintPair(heading, {"BM_Sample", "Animation::Sample"}, {"BM_HandLoop", "hand-written loop, same keys and blends"}, "1.5x");
-    std::printf("per bone per frame: see the times above divided by %d\n", kBones * kFrames);
+    std::printf("\nside by side (us CPU per iteration, median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases(heading, {"Animation::Sample", &BM_Sample}, {"hand-written loop, same keys and blends", &BM_HandLoop},
+                             SideBySide::Goal::kAtMost, 1.5, SideBySide::kCaseCPU, "us CPU", 1e3);
+    std::printf("per bone per frame: the times above divided by %d\n", kBones * kFrames);
     benchmark::Shutdown();
     return 0;
 }

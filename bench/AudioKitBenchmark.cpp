@@ -17,7 +17,7 @@
 // block renders. What is left beyond the render is about 3 us per block (the voices' walks
 // before and after it, and the hand-over).
 #include "Platform/FMOD/AudioKit.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tests/Platform/FMOD/AudioFixtures.h"
 
 #define AL_ALEXT_PROTOTYPES
@@ -114,17 +114,12 @@ BENCHMARK(BM_DirectLoopbackMix)->UseRealTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    constexpr int kRounds = 5;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(KitLayerMix|DirectLoopbackMix)/");
-    const double layer = reporter.realTime["BM_KitLayerMix"], direct = reporter.realTime["BM_DirectLoopbackMix"];
-    if (layer > 0 && direct > 0)
-    {
-        std::printf("\n64 channels, 1024 frames per block:\n");
-        std::printf("  through the kit layer      %8.1f us real\n", layer);
-        std::printf("  loopback context directly  %8.1f us real\n", direct);
-        std::printf("  ratio %.2fx (goal <= 1.15x)\n", layer / direct);
-    }
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h), on real
+    // time: the mixing runs on the device's thread while the caller waits.
+    SideBySide::RunReferenceTable("^BM_(KitLayerMix|DirectLoopbackMix)/");
+    std::printf("\n64 channels, 1024 frames per block, side by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("the kit layer against the loopback context", {"through the kit layer", &BM_KitLayerMix, {}, true},
+                             {"loopback context directly", &BM_DirectLoopbackMix, {}, true}, SideBySide::Goal::kAtMost, 1.15, SideBySide::kCaseReal,
+                             "us real", 1e3);
     return 0;
 }

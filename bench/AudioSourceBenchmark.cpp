@@ -14,7 +14,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tests/Platform/FMOD/AudioFixtures.h"
 
 #include "Platform/FMOD/AudioKit.h"
@@ -148,19 +148,14 @@ BENCHMARK(BM_PlainGainPanLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    constexpr int kRounds = 5;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(AudioSystemFrame|PlainGainPanLoop)/");
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h), on real
+    // time: the mixing runs on the device's thread while the caller waits.
+    SideBySide::RunReferenceTable("^BM_(AudioSystemFrame|PlainGainPanLoop)/");
+    std::printf("\n64 playing 3D sources, 1024 frames per frame of the player, side by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("the audio system against the plain loop", {"AudioManager::Update and the kit's mix", &BM_AudioSystemFrame, {}, true},
+                             {"plain gain-and-pan loop", &BM_PlainGainPanLoop, {}, true}, SideBySide::Goal::kAtMost, 3.0, SideBySide::kCaseReal,
+                             "us real", 1e3);
     delete g_Engine;
     g_Engine = nullptr;
-    const double system = reporter.realTime["BM_AudioSystemFrame"], plain = reporter.realTime["BM_PlainGainPanLoop"];
-    if (system > 0 && plain > 0)
-    {
-        std::printf("\n64 playing 3D sources, 1024 frames per frame of the player:\n");
-        std::printf("  AudioManager::Update and the kit's mix  %8.1f us real\n", system);
-        std::printf("  plain gain-and-pan loop                 %8.1f us real\n", plain);
-        std::printf("  ratio %.2fx (goal <= 3x)\n", system / plain);
-    }
     return 0;
 }

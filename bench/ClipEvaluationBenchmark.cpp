@@ -7,7 +7,7 @@
 #include "Runtime/torvane/ClipConstant.h"
 #include "Runtime/torvane/ClipEval.h"
 #include "Runtime/torvane/ClipSampling.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tests/Runtime/torvane/TorvaneTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -387,13 +387,14 @@ int main(int argc, char** argv)
         std::printf("library and plain loop agree over 200 updates\n");
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter rounds;
-    for (int round = 0; round < 3; ++round)
-        benchmark::RunSpecifiedBenchmarks(&rounds);
-    rounds.PrintPair("Humanoid clip evaluation, 134 curves, per clip per update (ns)", {"BM_EvaluateHumanClip", "EvaluateHumanClip"},
-                     {"BM_PlainHumanClip", "plain loop"}, "<= 1.5x", "ns CPU");
-    rounds.PrintPair("Generic root motion, per clip per update (ns)", {"BM_EvaluateGenericRootMotion", "EvaluateGenericRootMotion"},
-                     {"BM_PlainGenericRootMotion", "plain loop"}, "<= 1.5x", "ns CPU");
+    // The reference table, then each pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    using SideBySide::Case;
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("Humanoid clip evaluation, 134 curves, per clip per update", Case {"EvaluateHumanClip", &BM_EvaluateHumanClip},
+                             Case {"plain loop", &BM_PlainHumanClip}, SideBySide::Goal::kAtMost, 1.5);
+    SideBySide::CompareCases("Generic root motion, per clip per update", Case {"EvaluateGenericRootMotion", &BM_EvaluateGenericRootMotion},
+                             Case {"plain loop", &BM_PlainGenericRootMotion}, SideBySide::Goal::kAtMost, 1.5);
     benchmark::Shutdown();
     return 0;
 }

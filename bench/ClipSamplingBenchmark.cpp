@@ -9,12 +9,14 @@
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/torvane/ClipSampling.h"
+#include "bench/SideBySideCases.h"
 #include "tools/databuilder/AnimationClipBuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -171,13 +173,13 @@ BENCHMARK(BM_HandWrittenStreamedLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleDenseClip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLerpLoop)->Unit(benchmark::kMicrosecond);
 
-void PrintClipSamplingFigures(int rounds)
+void PrintClipSamplingFigures()
 {
-    RatioReporter reporter;
-    for (int round = 0; round < rounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter, "BM_SampleStreamedClip|BM_HandWrittenStreamedLoop|BM_SampleDenseClip|BM_PlainLerpLoop");
-    reporter.PrintPair("Streamed sampling, 200 curves at 60 fps for 10 s (600 samplings, us)", {"BM_SampleStreamedClip", "EvaluateClip, streamed"},
-                       {"BM_HandWrittenStreamedLoop", "hand-written block walk and cubics"}, "<= 1.5x");
-    reporter.PrintPair("Dense sampling, 200 curves at 60 fps for 10 s (600 samplings, us)", {"BM_SampleDenseClip", "EvaluateClip, dense"},
-                       {"BM_PlainLerpLoop", "plain lerp loop"}, "<= 1.5x");
+    using SideBySide::Case;
+    std::printf("\nclip sampling, 200 curves at 60 fps for 10 s (600 samplings), side by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("streamed sampling", Case {"EvaluateClip, streamed", &BM_SampleStreamedClip},
+                             Case {"hand-written block walk and cubics", &BM_HandWrittenStreamedLoop}, SideBySide::Goal::kAtMost, 1.5,
+                             SideBySide::kCaseCPU, "us CPU", 1e3);
+    SideBySide::CompareCases("dense sampling", Case {"EvaluateClip, dense", &BM_SampleDenseClip}, Case {"plain lerp loop", &BM_PlainLerpLoop},
+                             SideBySide::Goal::kAtMost, 1.5, SideBySide::kCaseCPU, "us CPU", 1e3);
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The clip sampling benchmarks of bench_animation_clips: runs them in rounds and prints each
-// pair's best times and ratio.
-#include "bench/RatioReporter.h"
+// The clip sampling benchmarks of bench_animation_clips: measures each pair in alternating rounds
+// (bench/SideBySideCases.h) and prints its medians, ratio and verdict.
 
-void PrintClipSamplingFigures(int rounds);
+void PrintClipSamplingFigures();

@@ -12,7 +12,7 @@
 #include "Runtime/torvane/ControllerEval.h"
 #include "Runtime/torvane/ControllerRecords.h"
 #include "Runtime/torvane/StateMachineRecords.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tests/Runtime/torvane/DefinitionBuilder.h"
 #include "tests/Runtime/torvane/HumanTestSupport.h"
 #include "tests/Runtime/torvane/TorvaneTestSupport.h"
@@ -388,19 +388,18 @@ int main(int argc, char** argv)
         std::printf("library and plain loop agree over 30 updates\n");
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter rounds;
-    for (int round = 0; round < 3; ++round)
-        benchmark::RunSpecifiedBenchmarks(&rounds);
-    const double mine = rounds.cpuTime["BM_ControllerEvaluation"] / kNodes, base = rounds.cpuTime["BM_PlainBlendLoop"] / kNodes;
-    if (mine > 0 && base > 0)
-    {
-        std::printf("\nController evaluation of a 64-node generic rig, 2 layers, a 3-clip tree in a transition (5 clips), per node per update (ns):\n");
-        std::printf("  %-40s %10.2f ns CPU\n", "EvaluateStateMachines + EvaluateLayers + AccumulateRootMotion", mine);
-        std::printf("  %-40s %10.2f ns CPU\n", "plain sample-and-blend loop", base);
-        std::printf("  %-40s %10.2fx (goal <= 1.5x)\n", "ratio", mine / base);
-    }
-    if (const double human = rounds.cpuTime["BM_HumanoidPass"]; human > 0)
-        std::printf("\nHumanoid pass per animator (retarget with foot goals, IK, skeleton write): %.0f ns CPU\n", human);
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    using SideBySide::Case;
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("Controller evaluation of a 64-node generic rig, 2 layers, a 3-clip tree in a transition (5 clips), per node per update",
+                             Case {"EvaluateStateMachines + EvaluateLayers + AccumulateRootMotion", &BM_ControllerEvaluation},
+                             Case {"plain sample-and-blend loop", &BM_PlainBlendLoop}, SideBySide::Goal::kAtMost, 1.5, SideBySide::kCaseCPU, "ns CPU",
+                             kNodes);
+    // A figure: the humanoid pass's rounds alone.
+    const SideBySide::Rounds human = SideBySide::MeasureSides(SideBySide::kCaseRounds, {SideBySide::CaseSide({"humanoid pass", &BM_HumanoidPass})});
+    SideBySide::PrintCount("Humanoid pass per animator (retarget with foot goals, IK, skeleton write)", human.Of(0, SideBySide::kCaseCPU), -1.0,
+                           "ns CPU");
     benchmark::Shutdown();
     return 0;
 }

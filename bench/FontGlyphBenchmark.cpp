@@ -10,17 +10,16 @@
 //   the texture, the glyph records), on a texture large enough that the fill never rebuilds;
 // - BM_PackingOnly: the same fill with every glyph a fixed 9 x 13 bitmap (no FreeType);
 // - BM_CachedGlyphs: the same text again once every glyph is on the texture.
-// Prints CPU us per glyph (the figures stay comparable on a machine that runs other work at the
-// same time) and the ratios to the baseline. The fill's goal ratio is measured once more with
-// the baseline and the fill in alternating passes (median CPU time of each), so that a change in
-// the machine's load falls on both alike.
+// Prints the table for reference, then every case against the baseline in the same alternating
+// rounds: the median of the rounds' ratios with its interval, per glyph, the fill's goal on CPU
+// time (comparable on a machine that runs other work at the same time).
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/Text/RichText.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/File.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/FontPackingAccess.h"
 
@@ -31,7 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,47 +112,7 @@ struct BareFace
     }
 };
 
-double ThreadCpuMicroseconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 unsigned RenderThroughFont(int style);
-
-// Alternating passes of the baseline, of Font::RenderGlyph alone and of the fill; the medians'
-// CPU us per glyph.
-void MeasureFillInterleaved(double& baseline, double& render, double& fill)
-{
-    constexpr int kPasses = 41;
-    BareFace bare;
-    std::vector<double> bareTimes, renderTimes, fillTimes;
-    for (int pass = 0; pass < kPasses; ++pass)
-    {
-        double start = ThreadCpuMicroseconds();
-        benchmark::DoNotOptimize(bare.RenderAll());
-        bareTimes.push_back(ThreadCpuMicroseconds() - start);
-
-        start = ThreadCpuMicroseconds();
-        benchmark::DoNotOptimize(RenderThroughFont(0));
-        renderTimes.push_back(ThreadCpuMicroseconds() - start);
-
-        g_Font->ResetCachedTexture();
-        start = ThreadCpuMicroseconds();
-        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Characters.data(), kGlyphs, 0, 0, {}));
-        fillTimes.push_back(ThreadCpuMicroseconds() - start);
-    }
-    baseline = Median(bareTimes) / kGlyphs;
-    render = Median(renderTimes) / kGlyphs;
-    fill = Median(fillTimes) / kGlyphs;
-}
 
 void BM_FreeTypeGlyphs(benchmark::State& state)
 {
@@ -273,33 +232,30 @@ BENCHMARK(BM_CachedGlyphs)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.realTime["BM_FreeTypeGlyphs"];
-    const double render = reporter.realTime["BM_RenderGlyph"];
-    const double bold = reporter.realTime["BM_RenderGlyphBold"];
-    if (baseline > 0 && render > 0 && bold > 0)
-    {
-        std::printf("\n%d glyphs at %d px: bare FreeType %.3f us per glyph; Font::RenderGlyph %.3f us (%.2fx), synthesised bold %.3f us (%.2fx)\n",
-                    kGlyphs, kSize, baseline / kGlyphs, render / kGlyphs, render / baseline, bold / kGlyphs, bold / baseline);
-    }
-    const double cpuBaseline = reporter.cpuTime["BM_FreeTypeGlyphs"] / kGlyphs;
-    const double fill = reporter.cpuTime["BM_FillGlyphTexture"] / kGlyphs;
-    const double packing = reporter.cpuTime["BM_PackingOnly"] / kGlyphs;
-    const double cached = reporter.cpuTime["BM_CachedGlyphs"] / kGlyphs;
-    if (cpuBaseline > 0 && fill > 0 && packing > 0 && cached > 0)
-    {
-        std::printf("glyph texture, CPU time: %d new glyphs %.3f us per glyph, %.2fx bare FreeType (%.3f us; goal <= 1.3x); packing alone "
-                    "%.3f us; cached glyphs %.4f us\n",
-                    kGlyphs, fill, fill / cpuBaseline, cpuBaseline, packing, cached);
-    }
+    // The reference table, then every case but the table's in the same alternating rounds
+    // (bench/SideBySideCases.h), each pair compared round by round.
+    SideBySide::RunReferenceTable();
     if (Setup())
     {
-        double baseline = 0, render = 0, fill = 0;
-        MeasureFillInterleaved(baseline, render, fill);
-        std::printf("glyph texture, alternating passes (median CPU): bare FreeType %.3f us per glyph, Font::RenderGlyph %.3f us (%.2fx), "
-                    "fill %.3f us, %.2fx (goal <= 1.3x)\n",
-                    baseline, render, render / baseline, fill, fill / baseline);
+        using SideBySide::Case;
+        const std::vector<Case> cases = {{"bare FreeType", &BM_FreeTypeGlyphs},  {"Font::RenderGlyph", &BM_RenderGlyph},
+                                         {"synthesised bold", &BM_RenderGlyphBold}, {"fill", &BM_FillGlyphTexture},
+                                         {"packing alone", &BM_PackingOnly},      {"cached glyphs", &BM_CachedGlyphs}};
+        std::vector<std::function<SideBySide::Figures()>> sides;
+        for (const Case& side : cases)
+            sides.push_back(SideBySide::CaseSide(side));
+        const SideBySide::Rounds rounds = SideBySide::MeasureSides(SideBySide::kCaseRounds, sides);
+        const double perGlyph = 1e3 * kGlyphs;   // nanoseconds per iteration to microseconds per glyph
+        auto print = [&](const char* what, size_t path, SideBySide::Goal goal, double target, SideBySide::CaseFigure figure, const char* unit) {
+            SideBySide::Print(what, SideBySide::Compare(rounds, path, 0, figure), goal, target, cases[path].label.c_str(), cases[0].label.c_str(),
+                              unit, perGlyph);
+        };
+        std::printf("\n%d glyphs at %d px, side by side (per glyph, median of the rounds' ratios [97%% interval]):\n", kGlyphs, kSize);
+        print("Font::RenderGlyph against bare FreeType", 1, SideBySide::Goal::kNone, 0.0, SideBySide::kCaseReal, "us real");
+        print("synthesised bold against bare FreeType", 2, SideBySide::Goal::kNone, 0.0, SideBySide::kCaseReal, "us real");
+        print("glyph texture fill of new glyphs against bare FreeType", 3, SideBySide::Goal::kAtMost, 1.3, SideBySide::kCaseCPU, "us CPU");
+        print("packing alone against bare FreeType", 4, SideBySide::Goal::kNone, 0.0, SideBySide::kCaseCPU, "us CPU");
+        print("cached glyphs against bare FreeType", 5, SideBySide::Goal::kNone, 0.0, SideBySide::kCaseCPU, "us CPU");
     }
     benchmark::Shutdown();
     return 0;

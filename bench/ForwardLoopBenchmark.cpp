@@ -1,12 +1,12 @@
 // A camera's frame through the forward render loop on the OpenGL ES 2.0 device (Mesa pbuffer):
 // 200 mesh renderers of one small lit quad, each with a base pass and an additional pass, under
 // four per-pixel point lights that all reach every renderer, against the same scene with one of
-// those lights. Camera::Cull and Camera::Render are timed together; the two scenes take turns,
-// frame after frame. Prints the CPU time of the issuing thread per frame (median over the
-// frames), the ratio of the four-light frame to the one-light frame and the cost of each light
-// beyond the first.
-#include "bench/FrameClock.h"
+// those lights. Camera::Cull and Camera::Render are timed together; the two scenes take turns
+// in alternating rounds (bench/SideBySide.h). Prints the CPU time of the issuing thread per frame,
+// the median ratio of the four-light frame to the one-light frame with its interval and the cost
+// of each light beyond the first.
 #include "bench/GLES20BenchEngine.h"
+#include "bench/SideBySide.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -119,35 +119,30 @@ int main()
         camera.Cull();
         camera.Render(0);
     };
-    struct Series
-    {
-        std::vector<double> times;
-        int draws = 0;
-    };
-    auto measure = [&](Series& series, bool keep, int lightCount) {
+    // One frame with lightCount lights: its CPU time, its draw calls counted; the GPU finishes
+    // outside the measurement.
+    int draws[2] = {0, 0};
+    auto measure = [&](int lightCount, int& drawCount) {
         for (int i = 0; i < kLights; ++i)
             lights[static_cast<size_t>(i)]->SetEnabled(i < lightCount);
         const int before = engine.device->GetFrameStats().drawCalls;
-        const double start = ThreadCPUMicroseconds();
+        const double start = SideBySide::ThreadCPUNanoseconds();
         frame();
-        const double end = ThreadCPUMicroseconds();
-        series.draws = engine.device->GetFrameStats().drawCalls - before;
+        const double end = SideBySide::ThreadCPUNanoseconds();
+        drawCount = engine.device->GetFrameStats().drawCalls - before;
         gles().Finish();
-        if (keep)
-            series.times.push_back(end - start);
+        return (end - start) / 1e3;
     };
-    Series one, four;
-    for (int f = -1; f < kFrames; ++f)
-    {
-        measure(one, f >= 0, 1);
-        measure(four, f >= 0, kLights);
-    }
-    const double t1 = Median(one.times), t4 = Median(four.times);
+    // A frame of each before measuring, then the two in alternating rounds (bench/SideBySide.h).
+    measure(1, draws[0]);
+    measure(kLights, draws[1]);
+    const SideBySide::Result result = SideBySide::Measure(kFrames, [&] { return measure(kLights, draws[1]); }, [&] { return measure(1, draws[0]); });
     std::printf("%d lit mesh renderers, forward base and additional passes, Camera::Cull + Camera::Render CPU time per frame\n", kRenderers);
-    std::printf("(median of %d frames, measured in turn):\n", kFrames);
-    std::printf("  1 point light  (%4d draws):  %9.1f us\n", one.draws, t1);
-    std::printf("  %d point lights (%4d draws):  %9.1f us  ratio to 1 light %6.2f\n", kLights, four.draws, t4, t4 / t1);
-    std::printf("  per additional light:         %9.1f us  (%5.2f of the one-light frame)\n", (t4 - t1) / (kLights - 1), (t4 - t1) / (kLights - 1) / t1);
+    std::printf("(%d rounds, median of the rounds [97%% interval]; %d draws with 1 point light, %d with %d):\n", kFrames, draws[0], draws[1], kLights);
+    SideBySide::Print("  4 point lights against 1", result, SideBySide::Goal::kNone, 0.0, "4 lights", "1 light", "us");
+    const double perLight = result.difference.median / (kLights - 1);
+    std::printf("  per additional light: %.1f us [%.1f-%.1f] (%.2f of the one-light frame)\n", perLight, result.difference.low / (kLights - 1),
+                result.difference.high / (kLights - 1), perLight / result.baselineMedian);
 
     for (GameObject* object : objects)
         DestroyGameObjectHierarchy(*object);

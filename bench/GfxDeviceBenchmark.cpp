@@ -17,8 +17,8 @@
 // hand: transformed on the CPU into one array, uploaded with one glBufferData and drawn with one
 // glDrawElements from a static index buffer.
 //
-// Printed: CPU time of the issuing thread per frame (median over the frames) and GL calls per draw.
-#include "bench/FrameClock.h"
+// Printed: CPU time of the issuing thread per frame, a frame of each path per round in alternating
+// rounds (median of the rounds' ratios with its interval), and GL calls per draw.
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
@@ -36,6 +36,7 @@
 #include "External/quelvar/State/PropertySheet.h"
 #include "External/quelvar/State/TexEnv.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
+#include "bench/SideBySide.h"
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/ShaderTextureDouble.h"
 
@@ -294,34 +295,40 @@ GLuint MakeTexture(GfxDeviceGLES20& device, uint8_t r, uint8_t g, uint8_t b)
 
 struct Result
 {
-    double deviceMicroseconds, directMicroseconds, deviceCalls, directCalls;
+    SideBySide::Result times;   // CPU microseconds per frame, device against direct
+    double deviceCalls, directCalls;
 };
 
-// Times both paths frame by frame, alternating, then counts GL calls over one frame of each.
-// `deviceSetup` puts the device in a known state and warms it; `directSetup` and `directTeardown`
-// build and free the direct path (which changes GL behind the device's back).
+// Times both paths a frame each in alternating rounds (bench/SideBySide.h), then counts GL calls
+// over one frame of each. `deviceSetup` puts the device in a known state and warms it;
+// `directSetup` and `directTeardown` build and free the direct path (which changes GL behind the
+// device's back); both run outside the timing.
 Result Measure(const std::function<void()>& deviceSetup, const std::function<void()>& deviceFrame, const std::function<void()>& directSetup,
                const std::function<void()>& directFrame, const std::function<void()>& directTeardown)
 {
-    std::vector<double> deviceTimes, directTimes;
-    for (int frame = 0; frame < kFrames; ++frame)
-    {
-        deviceSetup();
-        double start = ThreadCPUMicroseconds();
-        deviceFrame();
-        deviceTimes.push_back(ThreadCPUMicroseconds() - start);
-        gles().Finish();
-
-        directSetup();
-        directFrame(); // warm
-        gles().Finish();
-        start = ThreadCPUMicroseconds();
-        directFrame();
-        directTimes.push_back(ThreadCPUMicroseconds() - start);
-        gles().Finish();
-        directTeardown();
-    }
-    Result result = {Median(deviceTimes), Median(directTimes), 0, 0};
+    auto cpuMicroseconds = [](const std::function<void()>& frame) {
+        const double start = SideBySide::ThreadCPUNanoseconds();
+        frame();
+        return (SideBySide::ThreadCPUNanoseconds() - start) / 1e3;
+    };
+    Result result = {SideBySide::Measure(
+                         kFrames,
+                         [&] {
+                             deviceSetup();
+                             const double time = cpuMicroseconds(deviceFrame);
+                             gles().Finish();
+                             return time;
+                         },
+                         [&] {
+                             directSetup();
+                             directFrame(); // warm
+                             gles().Finish();
+                             const double time = cpuMicroseconds(directFrame);
+                             gles().Finish();
+                             directTeardown();
+                             return time;
+                         }),
+                     0, 0};
     deviceSetup();
     {
         GLESRecorder recorder;
@@ -345,10 +352,9 @@ Result Measure(const std::function<void()>& deviceSetup, const std::function<voi
 
 void Print(const char* title, const char* deviceLabel, const char* directLabel, const Result& r, double goal = 1.30)
 {
-    std::printf("%s, %d draws per frame, %d frames (%s)\n", title, kDrawsPerFrame, kFrames, gGraphicsCaps.rendererString.c_str());
-    std::printf("  device (%s): %9.1f us CPU per frame, %.3f GL calls per draw\n", deviceLabel, r.deviceMicroseconds, r.deviceCalls);
-    std::printf("  direct GL (%s): %9.1f us CPU per frame, %.3f GL calls per draw\n", directLabel, r.directMicroseconds, r.directCalls);
-    std::printf("  ratio device / direct: %9.2f (goal: at most %.2f)\n", r.deviceMicroseconds / r.directMicroseconds, goal);
+    std::printf("%s, %d draws per frame, %d rounds (%s)\n", title, kDrawsPerFrame, kFrames, gGraphicsCaps.rendererString.c_str());
+    std::printf("  GL calls per draw: device (%s) %.3f, direct GL (%s) %.3f\n", deviceLabel, r.deviceCalls, directLabel, r.directCalls);
+    SideBySide::Print("  device against direct GL", r.times, SideBySide::Goal::kAtMost, goal, "device", "direct GL", "us CPU per frame");
 }
 
 // [SECTION] Sprites

@@ -4,11 +4,11 @@
 //   BM_DirectStateCalls: the same state issued straight to GL each time.
 //   BM_DeviceImmediateQuad: one quad through immediate mode (begin, colour, four vertices, end).
 //   BM_DirectQuad: the same quad drawn straight from client arrays set up once.
-// Printed: ns per draw of each and the ratios device / direct.
+// Printed: ns per draw of each and the ratios device / direct, in alternating rounds.
 #include "Platform/EAGL/EAGLContext.h"
-#include "bench/RatioReporter.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
+#include "bench/SideBySideCases.h"
 
 #include <GLES/gl.h>
 
@@ -167,22 +167,14 @@ int main(int argc, char** argv)
     device->UploadTexture2D(g_Texture, kTexDim2D, texels, sizeof(texels), 2, 2, 4, 1, 0, 0, 0, 0);
     device->SetViewport(0, 0, 64, 64);
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double deviceState = reporter.cpuTime["BM_DeviceRepeatedState"];
-    const double directState = reporter.cpuTime["BM_DirectStateCalls"];
-    const double deviceQuad = reporter.cpuTime["BM_DeviceImmediateQuad"];
-    const double directQuad = reporter.cpuTime["BM_DirectQuad"];
-    if (deviceState > 0 && directState > 0)
-    {
-        std::printf("\nunchanged draw state through the device: %.1f ns, straight to GL: %.1f ns\n", deviceState, directState);
-        std::printf("ratio (device / direct): %.3f\n", deviceState / directState);
-    }
-    if (deviceQuad > 0 && directQuad > 0)
-    {
-        std::printf("immediate quad through the device: %.1f ns, one draw from arrays set up once: %.1f ns\n", deviceQuad, directQuad);
-        std::printf("ratio (device / direct): %.2f\n", deviceQuad / directQuad);
-    }
+    // The reference table, then each pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    using SideBySide::Case;
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("unchanged draw state", Case {"through the device", &BM_DeviceRepeatedState},
+                             Case {"straight to GL", &BM_DirectStateCalls}, SideBySide::Goal::kNone, 0.0);
+    SideBySide::CompareCases("immediate quad", Case {"through the device", &BM_DeviceImmediateQuad},
+                             Case {"one draw from arrays set up once", &BM_DirectQuad}, SideBySide::Goal::kNone, 0.0);
     device->DeleteTexture(g_Texture);
     SetGfxDevice(nullptr);
     device.reset();

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleEmitter.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <algorithm>
 #include <bit>
@@ -121,11 +121,11 @@ BENCHMARK(BM_PlainAnimateLoop)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    for (int round = 0; round < 3; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("legacy particle animation, 16,250 particles", {"BM_AnimateParticles", "ParticleAnimator::AnimateParticles"},
-                       {"BM_PlainAnimateLoop", "plain loop, same arithmetic"}, "<= 1.2x");
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("legacy particle animation, 16,250 particles", {"ParticleAnimator::AnimateParticles", &BM_AnimateParticles},
+                             {"plain loop, same arithmetic", &BM_PlainAnimateLoop}, SideBySide::Goal::kAtMost, 1.2, SideBySide::kCaseCPU, "us CPU", 1e3);
     benchmark::Shutdown();
     return 0;
 }

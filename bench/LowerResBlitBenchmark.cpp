@@ -16,7 +16,7 @@
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,16 +104,11 @@ BENCHMARK(BM_FramebufferBlit)->UseRealTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    for (int round = 0; round < 5; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(CopyMaterialBlit|FramebufferBlit)/");
-    const double material = reporter.realTime["BM_CopyMaterialBlit"], framebuffer = reporter.realTime["BM_FramebufferBlit"];
-    if (material > 0 && framebuffer > 0)
-    {
-        std::printf("\nA 320 x 480 frame over the 640 x 960 screen, per frame with glFinish:\n");
-        std::printf("  copy material           %8.1f us real\n", material);
-        std::printf("  framebuffer blit        %8.1f us real\n", framebuffer);
-        std::printf("  ratio %.2fx (goal <= 1.3x)\n", material / framebuffer);
-    }
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h), on real
+    // time: each frame ends with glFinish.
+    SideBySide::RunReferenceTable("^BM_(CopyMaterialBlit|FramebufferBlit)/");
+    std::printf("\nA 320 x 480 frame over the 640 x 960 screen, per frame with glFinish, side by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("the copy material against the framebuffer blit", {"copy material", &BM_CopyMaterialBlit, {}, true},
+                             {"framebuffer blit", &BM_FramebufferBlit, {}, true}, SideBySide::Goal::kAtMost, 1.3, SideBySide::kCaseReal, "us real", 1e3);
     return 0;
 }

@@ -61,7 +61,7 @@ inline MonoClass* FindTestScriptClass(const char* name)
 
 // Starts what `start` starts, then runs the registered benchmarks into `reporter`; false (the
 // reason printed) when start-up fails.
-inline bool StartAndRunBenchmarks(int argc, char** argv, bool (*start)(), RatioReporter& reporter)
+inline bool StartAndRunBenchmarks(int argc, char** argv, bool (*start)(), benchmark::BenchmarkReporter& reporter)
 {
     if (!start())
     {

@@ -4,11 +4,11 @@
 // cached drawing matrix, then flushed. Measured with dynamic batching on (the mesh renderer
 // merges the run into dynamic batches) and off (one draw per renderer), against the least any
 // draw of the same geometry costs: the same 2,000 quads already in place in one combined mesh,
-// drawn with one call. The three are measured in turn, frame after frame, on the OpenGL ES 2.0
-// device (Mesa pbuffer). Prints the CPU time of the issuing thread per frame (median over the
-// frames) and the ratios to the hand-batched draw.
-#include "bench/FrameClock.h"
+// drawn with one call. The three are measured in the same alternating rounds (bench/SideBySide.h), on
+// the OpenGL ES 2.0 device (Mesa pbuffer). Prints the CPU time of the issuing thread per frame and
+// the median ratios to the hand-batched draw with their intervals.
 #include "bench/GLES20BenchEngine.h"
+#include "bench/SideBySide.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -112,40 +112,40 @@ int main()
         DrawMeshSubset(pass, *handBatched, 0);
     };
 
-    // One frame of a kind: its CPU time kept (not for the warm-up frame) and its draw calls
-    // counted; the GPU finishes outside the measurement.
-    struct Series
-    {
-        std::vector<double> times;
-        int draws = 0;
-    };
-    auto measure = [&](Series& series, bool keep, const std::function<void()>& frame) {
+    // One frame of a kind: its CPU time, its draw calls counted; the GPU finishes outside the
+    // measurement.
+    int draws[3] = {0, 0, 0};
+    auto measure = [&](int kind) {
+        if (kind > 0)
+            settings->SetEnableDynamicBatching(kind == 1);
         const int before = engine.device->GetFrameStats().drawCalls;
-        const double start = ThreadCPUMicroseconds();
-        frame();
-        const double end = ThreadCPUMicroseconds();
-        series.draws = engine.device->GetFrameStats().drawCalls - before;
+        const double start = SideBySide::ThreadCPUNanoseconds();
+        if (kind == 0)
+            handBatchedFrame();
+        else
+            queuedFrame();
+        const double end = SideBySide::ThreadCPUNanoseconds();
+        draws[kind] = engine.device->GetFrameStats().drawCalls - before;
         gles().Finish();
-        if (keep)
-            series.times.push_back(end - start);
+        return SideBySide::Figures {(end - start) / 1e3};
     };
-    // A frame of each before measuring: buffers made, programs compiled.
-    Series on, off, baseline;
-    for (int frame = -1; frame < kFrames; ++frame)
-    {
-        measure(baseline, frame >= 0, handBatchedFrame);
-        settings->SetEnableDynamicBatching(true);
-        measure(on, frame >= 0, queuedFrame);
-        settings->SetEnableDynamicBatching(false);
-        measure(off, frame >= 0, queuedFrame);
-    }
+    // A frame of each before measuring (buffers made, programs compiled), then the three in the
+    // same alternating rounds (bench/SideBySide.h).
+    for (int kind = 0; kind < 3; ++kind)
+        measure(kind);
+    const SideBySide::Rounds rounds = SideBySide::MeasureSides(kFrames, {[&] { return measure(0); }, [&] { return measure(1); }, [&] { return measure(2); }});
 
-    const double base = Median(baseline.times), batched = Median(on.times), unbatched = Median(off.times);
-    std::printf("%d mesh renderers of one 4-vertex quad, one pass, CPU time per frame (median of %d frames, measured in turn):\n", kRenderers, kFrames);
-    std::printf("  hand-batched: one combined mesh, one draw:        %9.1f us\n", base);
-    std::printf("  batch queue, dynamic batching on  (%4d draws):   %9.1f us  ratio %6.2f\n", on.draws, batched, batched / base);
-    std::printf("  batch queue, dynamic batching off (%4d draws):   %9.1f us  ratio %6.2f\n", off.draws, unbatched, unbatched / base);
-    std::printf("  dynamic batching on / off:                          ratio %6.2f\n", batched / unbatched);
+    std::printf("%d mesh renderers of one 4-vertex quad, one pass, CPU time per frame (%d rounds, median of the rounds' ratios [97%% interval]):\n",
+                kRenderers, kFrames);
+    char label[2][80];
+    std::snprintf(label[0], sizeof(label[0]), "dynamic batching on (%d draws)", draws[1]);
+    std::snprintf(label[1], sizeof(label[1]), "dynamic batching off (%d draws)", draws[2]);
+    const char* handBatchedLabel = "hand-batched, one combined mesh, one draw";
+    SideBySide::Print("  batch queue, batching on, against the hand-batched draw", SideBySide::Compare(rounds, 1, 0), SideBySide::Goal::kNone, 0.0,
+                      label[0], handBatchedLabel, "us");
+    SideBySide::Print("  batch queue, batching off, against the hand-batched draw", SideBySide::Compare(rounds, 2, 0), SideBySide::Goal::kNone, 0.0,
+                      label[1], handBatchedLabel, "us");
+    SideBySide::Print("  dynamic batching on against off", SideBySide::Compare(rounds, 1, 2), SideBySide::Goal::kNone, 0.0, label[0], label[1], "us");
 
     engine.device->DeleteTextureCombiners(noTextures);
     for (GameObject* object : objects)

@@ -13,7 +13,7 @@
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tools/databuilder/NavMeshBaker.h"
 
 #include <recastnavigation/DetourCrowd.h>
@@ -154,10 +154,11 @@ BENCHMARK(BM_CrowdDirect)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("100 agents, destinations and 40 frames", {"BM_AgentsThroughEngine", "NavMeshAgent + NavMeshManager::Update"},
-                       {"BM_CrowdDirect", "dtCrowd driven directly"}, "<= 1.1x");
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("100 agents, destinations and 40 frames", {"NavMeshAgent + NavMeshManager::Update", &BM_AgentsThroughEngine},
+                             {"dtCrowd driven directly", &BM_CrowdDirect}, SideBySide::Goal::kAtMost, 1.1, SideBySide::kCaseCPU, "us CPU", 1e3);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,7 @@
 // gradient) and the texture sheet (whole sheet, fitted).
 #include "Runtime/Graphics/ParticleSystem/Modules/ModuleHeads.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <cmath>
 #include <vector>
@@ -187,6 +187,8 @@ void BM_ForceConstant(benchmark::State& state)
 {
     Fixture& f = Data();
     ForceOverLifetimeModule& m = *f.system.forceOverLifetime;
+    // Constant curves again: the fitted case leaves the module's curves fitted.
+    m = ForceOverLifetimeModule();
     m.x.scale = 0.1f, m.y.scale = -9.8f, m.z.scale = 0.0f;
     Run(state, [&] { ForceOverLifetimeModule::Update(m, *f.system.settings, *f.system.runtime, f.particles, 0, kParticles, 0.0f); });
 }
@@ -431,24 +433,29 @@ void BM_PlainTextureSheet(benchmark::State& state)
     PAIR(BM_ColorGradient, BM_PlainColorGradient)         \
     PAIR(BM_TextureSheet, BM_PlainTextureSheet)
 ROUND()
-ROUND()
 }
 
-void ReportParticleModulePairs(RatioReporter& reporter)
+void ReportParticleModulePairs()
 {
-    const char* goal = "<= 1.2x";
-    const char* pairs[][3] = {
-        {"velocity over lifetime, constant", "BM_VelocityConstant", "BM_PlainVelocityConstant"},
-        {"velocity over lifetime, fitted two-piece", "BM_VelocityFitted", "BM_PlainVelocityFitted"},
-        {"force over lifetime, constant", "BM_ForceConstant", "BM_PlainForceConstant"},
-        {"force over lifetime, fitted single-piece", "BM_ForceFitted", "BM_PlainForceFitted"},
-        {"limit velocity, constant magnitude", "BM_LimitConstant", "BM_PlainLimitConstant"},
-        {"size over lifetime, constant", "BM_SizeConstant", "BM_PlainSizeConstant"},
-        {"size over lifetime, fitted", "BM_SizeFitted", "BM_PlainSizeFitted"},
-        {"rotation over lifetime, fitted", "BM_RotationFitted", "BM_PlainRotationFitted"},
-        {"colour over lifetime, baked gradient", "BM_ColorGradient", "BM_PlainColorGradient"},
-        {"texture sheet, whole sheet, fitted line", "BM_TextureSheet", "BM_PlainTextureSheet"},
+    using namespace ModuleBench;
+    const struct
+    {
+        const char* what;
+        void (*module)(benchmark::State&);
+        void (*plain)(benchmark::State&);
+    } pairs[] = {
+        {"velocity over lifetime, constant", &BM_VelocityConstant, &BM_PlainVelocityConstant},
+        {"velocity over lifetime, fitted two-piece", &BM_VelocityFitted, &BM_PlainVelocityFitted},
+        {"force over lifetime, constant", &BM_ForceConstant, &BM_PlainForceConstant},
+        {"force over lifetime, fitted single-piece", &BM_ForceFitted, &BM_PlainForceFitted},
+        {"limit velocity, constant magnitude", &BM_LimitConstant, &BM_PlainLimitConstant},
+        {"size over lifetime, constant", &BM_SizeConstant, &BM_PlainSizeConstant},
+        {"size over lifetime, fitted", &BM_SizeFitted, &BM_PlainSizeFitted},
+        {"rotation over lifetime, fitted", &BM_RotationFitted, &BM_PlainRotationFitted},
+        {"colour over lifetime, baked gradient", &BM_ColorGradient, &BM_PlainColorGradient},
+        {"texture sheet, whole sheet, fitted line", &BM_TextureSheet, &BM_PlainTextureSheet},
     };
-    for (const auto& p : pairs)
-        reporter.PrintPair(std::string(p[0]) + ", 100,000 particles", {p[1], "module"}, {p[2], "plain loop, same arithmetic"}, goal);
+    for (const auto& pair : pairs)
+        SideBySide::CompareCases((std::string(pair.what) + ", 100,000 particles").c_str(), {"module", pair.module},
+                                 {"plain loop, same arithmetic", pair.plain}, SideBySide::Goal::kAtMost, 1.2, SideBySide::kCaseCPU, "us CPU", 1e3);
 }

@@ -5,7 +5,7 @@
 // the same two cubics from local copies of their coefficients, in the same run. Both write
 // through a restrict pointer, as a module's pass over the particle arrays does.
 #include "Runtime/Graphics/ParticleSystem/ParticleCurve.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <vector>
 
@@ -105,26 +105,22 @@ void BM_PlainCubicLoop(benchmark::State& state)
 
 BENCHMARK(BM_FittedCurveEvaluate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCubicLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FittedCurveEvaluate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainCubicLoop)->Unit(benchmark::kMicrosecond);
 
 // The module pairs' ratios (ParticleModulesBenchmark.cpp), the step's and the billboard
 // writer's (ParticleUpdateBenchmark.cpp).
-void ReportParticleModulePairs(RatioReporter& reporter);
-void ReportParticleUpdatePairs(RatioReporter& reporter);
+void ReportParticleModulePairs();
+void ReportParticleUpdatePairs();
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    // Rounds of every pair, each side keeping its best: one round on a shared machine swings by
-    // a third.
-    for (int round = 0; round < 3; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("fitted curve, random between two curves, 100,000 particles", {"BM_FittedCurveEvaluate", "ParticleCurve::Evaluate (fitted)"},
-                       {"BM_PlainCubicLoop", "plain two-piece cubic loop"}, "<= 1.1x");
-    ReportParticleModulePairs(reporter);
-    ReportParticleUpdatePairs(reporter);
+    // The reference table, then every pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("fitted curve, random between two curves, 100,000 particles", {"ParticleCurve::Evaluate (fitted)", &BM_FittedCurveEvaluate},
+                             {"plain two-piece cubic loop", &BM_PlainCubicLoop}, SideBySide::Goal::kAtMost, 1.1, SideBySide::kCaseCPU, "us CPU", 1e3);
+    ReportParticleModulePairs();
+    ReportParticleUpdatePairs();
     benchmark::Shutdown();
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ModuleHeads.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemVertices.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,10 +215,10 @@ BENCHMARK(BM_PlainUpdateLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteBillboardQuads)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainQuadLoop)->Unit(benchmark::kMicrosecond);
 
-void ReportParticleUpdatePairs(RatioReporter& reporter)
+void ReportParticleUpdatePairs()
 {
-    reporter.PrintPair("ParticleSystem::Update, 100,000 particles, one step", {"BM_ParticleSystemUpdate", "ParticleSystem::Update"},
-                       {"BM_PlainUpdateLoop", "plain structure-of-arrays loop"}, "<= 1.3x");
-    reporter.PrintPair("WriteBillboardQuads, 100,000 particles", {"BM_WriteBillboardQuads", "WriteBillboardQuads"},
-                       {"BM_PlainQuadLoop", "plain quad loop"}, "<= 1.2x");
+    SideBySide::CompareCases("ParticleSystem::Update, 100,000 particles, one step", {"ParticleSystem::Update", &BM_ParticleSystemUpdate},
+                             {"plain structure-of-arrays loop", &BM_PlainUpdateLoop}, SideBySide::Goal::kAtMost, 1.3, SideBySide::kCaseCPU, "us CPU", 1e3);
+    SideBySide::CompareCases("WriteBillboardQuads, 100,000 particles", {"WriteBillboardQuads", &BM_WriteBillboardQuads},
+                             {"plain quad loop", &BM_PlainQuadLoop}, SideBySide::Goal::kAtMost, 1.2, SideBySide::kCaseCPU, "us CPU", 1e3);
 }

@@ -15,7 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -238,14 +238,13 @@ BENCHMARK(BM_BulletDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    constexpr int kRounds = 3;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
     char heading[160];
     std::snprintf(heading, sizeof(heading), "PhysicsManager::FixedUpdate, %d boxes falling on a floor, %d fixed steps per iteration", kBoxes, kSteps);
-    reporter.PrintPair(heading, {"BM_ManagerFixedUpdate", "PhysicsManager::FixedUpdate"}, {"BM_BulletDirect", "Bullet stepped directly, own pose copy"},
-                       "1.2x", "ms CPU");
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases(heading, {"PhysicsManager::FixedUpdate", &BM_ManagerFixedUpdate}, {"Bullet stepped directly, own pose copy", &BM_BulletDirect},
+                             SideBySide::Goal::kAtMost, 1.2, SideBySide::kCaseCPU, "ms CPU", 1e6);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,7 @@
 // edge within its tolerance; the batch casts boxes exactly): the counts are printed. Goal: <= 1.1x.
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -169,14 +169,14 @@ BENCHMARK(BM_BulletRayTestPerSegment)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    constexpr int kRounds = 3;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
     char heading[160];
     std::snprintf(heading, sizeof(heading), "%d segments against %d static boxes (hits: batch %d, Bullet %d)", kSegments, kBoxes, s_KitHits, s_BulletHits);
-    reporter.PrintPair(heading, {"BM_PhysXRaycastIntersect", "PhysXRaycast::Intersect, one batch"}, {"BM_BulletRayTestPerSegment", "Bullet rayTest per segment"},
-                       "1.1x");
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases(heading, {"PhysXRaycast::Intersect, one batch", &BM_PhysXRaycastIntersect},
+                             {"Bullet rayTest per segment", &BM_BulletRayTestPerSegment}, SideBySide::Goal::kAtMost, 1.1, SideBySide::kCaseCPU, "us CPU",
+                             1e3);
     benchmark::Shutdown();
     return 0;
 }

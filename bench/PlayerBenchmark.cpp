@@ -7,6 +7,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
+#include "bench/SideBySideCases.h"
 #include "tests/Support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -53,7 +55,19 @@ int main(int argc, char** argv)
     DestroySceneObjects();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The reference table, then the pass and the calls in alternating rounds
+    // (bench/SideBySideCases.h): the goal on the pass's CPU time per frame, the calls for scale.
+    SideBySide::RunReferenceTable();
+    const SideBySide::Rounds rounds = SideBySide::MeasureSides(
+        SideBySide::kCaseRounds, {SideBySide::CaseSide({"player loop pass", &BM_EmptyPlayerLoopPass}),
+                                  SideBySide::CaseSide({"45 empty calls", &BM_FortyFiveEmptyCalls})});
+    std::printf("\nside by side (median of the rounds [97%% interval]):\n");
+    std::vector<double> passMicroseconds;
+    for (double nanoseconds : rounds.Of(0, SideBySide::kCaseCPU))
+        passMicroseconds.push_back(nanoseconds / 1e3);
+    SideBySide::PrintCount("empty player loop pass, CPU per frame", passMicroseconds, 20.0, "us");
+    SideBySide::Print("the pass against 45 empty calls", SideBySide::Compare(rounds, 0, 1), SideBySide::Goal::kNone, 0.0, "player loop pass",
+                      "45 empty calls", "us CPU", 1e3);
     DestroyPreloadManager();
     return 0;
 }

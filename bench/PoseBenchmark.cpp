@@ -3,7 +3,7 @@
 // ComputeGlobalPose, each against a plain hand-written scalar loop of the same formulas (single
 // precision, the same power function) in the same run. Goal <= 1.5x each.
 #include "Runtime/torvane/SkeletonPose.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,27 +226,21 @@ BENCHMARK(BM_ScalarGlobal)->Unit(benchmark::kNanosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter rounds;
-    for (int round = 0; round < 3; ++round)
-        benchmark::RunSpecifiedBenchmarks(&rounds);
+    // The reference table, then each pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    using SideBySide::Case;
+    std::printf("\n64 nodes, side by side (ns CPU per node, median of the rounds' ratios [97%% interval]):\n");
     const struct
     {
         const char* heading;
-        RatioReporter::Side measured, baseline;
+        Case library, scalar;
     } pairs[] = {
-        {"BlendRigPosesWeighted, 4 poses", {"BM_BlendRigPosesWeighted", "library"}, {"BM_ScalarBlend", "scalar loop"}},
-        {"LerpRigPoseMasked, weight 0.4", {"BM_LerpRigPoseMasked", "library"}, {"BM_ScalarLerp", "scalar loop"}},
-        {"ComputeGlobalPose", {"BM_ComputeGlobalPose", "library"}, {"BM_ScalarGlobal", "scalar loop"}},
+        {"BlendRigPosesWeighted, 4 poses", {"library", &BM_BlendRigPosesWeighted}, {"scalar loop", &BM_ScalarBlend}},
+        {"LerpRigPoseMasked, weight 0.4", {"library", &BM_LerpRigPoseMasked}, {"scalar loop", &BM_ScalarLerp}},
+        {"ComputeGlobalPose", {"library", &BM_ComputeGlobalPose}, {"scalar loop", &BM_ScalarGlobal}},
     };
     for (const auto& pair : pairs)
-    {
-        const double mine = rounds.cpuTime[pair.measured.name], base = rounds.cpuTime[pair.baseline.name];
-        if (mine <= 0 || base <= 0)
-            continue;
-        std::printf("\n%s, 64 nodes (ns per node):\n", pair.heading);
-        std::printf("  %-14s %8.2f\n  %-14s %8.2f\n  %-14s %8.2fx (goal <= 1.5x)\n", pair.measured.label, mine / kNodes, pair.baseline.label, base / kNodes,
-                    "ratio", mine / base);
-    }
+        SideBySide::CompareCases(pair.heading, pair.library, pair.scalar, SideBySide::Goal::kAtMost, 1.5, SideBySide::kCaseCPU, "ns CPU", kNodes);
     benchmark::Shutdown();
     return 0;
 }

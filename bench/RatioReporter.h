@@ -1,11 +1,11 @@
 #pragma once
 // A console reporter that also keeps each benchmark's time per iteration by its function name
 // (the name given to BENCHMARK, without arguments or options), so that a program can print
-// ratios of benchmarks measured side by side in the same run. A benchmark run more than once
+// ratios of benchmarks run in the same pass, for reference (goals are decided in alternating
+// rounds: bench/SideBySideCases.h). A benchmark run more than once
 // (in rounds, or repetitions) keeps its best time: the one least disturbed by the machine.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,26 +30,6 @@ public:
         auto [entry, added] = times.emplace(name, time);
         if (!added && time < entry->second)
             entry->second = time;
-    }
-
-    // One line of a side-by-side pair: a benchmark's function name and what it measures.
-    struct Side
-    {
-        const char* name;
-        const char* label;
-    };
-
-    // Prints the heading, the two CPU times (in the benchmark's unit, then unit) and the
-    // measured side's ratio to the baseline with its goal, when both ran.
-    void PrintPair(const std::string& heading, Side measured, Side baseline, const char* goal, const char* unit = "us CPU")
-    {
-        const double mine = cpuTime[measured.name], base = cpuTime[baseline.name];
-        if (mine <= 0 || base <= 0)
-            return;
-        std::printf("\n%s:\n", heading.c_str());
-        std::printf("  %-40s %10.1f %s\n", measured.label, mine, unit);
-        std::printf("  %-40s %10.1f %s\n", baseline.label, base, unit);
-        std::printf("  %-40s %10.2fx (goal %s)\n", "ratio", mine / base, goal);
     }
 
     // In the benchmark's time unit.

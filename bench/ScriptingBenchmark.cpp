@@ -8,7 +8,7 @@
 //   - one coroutine step per frame (a coroutine that yields null forever, 1000 of them) against
 //     one native delayed call per frame that queues itself again (the delayed-call manager's own
 //     cost).
-// Prints ns per call / per step and the ratios.
+// Prints ns per call / per step and the ratios, measured in alternating rounds.
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
@@ -18,7 +18,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "bench/ManagedBenchmarkHost.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -160,27 +160,27 @@ BENCHMARK(BM_CoroutineStep);
 
 int main(int argc, char** argv)
 {
-    RatioReporter reporter;
-    if (!StartAndRunBenchmarks(argc, argv, &Start, reporter))
+    // The reference table, then the goal's sides in alternating rounds (bench/SideBySideCases.h).
+    benchmark::ConsoleReporter table;
+    if (!StartAndRunBenchmarks(argc, argv, &Start, table))
         return 1;
 
-    const double raw = reporter.cpuTime["BM_RawDirectEntry"];
-    const double fast = reporter.cpuTime["BM_InvocationFastPath"];
-    const double invoke = reporter.cpuTime["BM_RuntimeInvoke"];
-    const double native = reporter.cpuTime["BM_NativeDelayedCallStep"] / kCoroutines;
-    const double coroutine = reporter.cpuTime["BM_CoroutineStep"] / kCoroutines;
-    if (raw > 0 && fast > 0 && native > 0 && coroutine > 0)
-    {
-        std::printf("\nempty script method, AOT-only, preemptive suspension:\n");
-        std::printf("  raw direct entry           %7.2f ns\n", raw);
-        std::printf("  engine fast path           %7.2f ns  (%.2fx raw; goal <= 1.3x)\n", fast, fast / raw);
-        std::printf("  runtime invoke             %7.2f ns  (%.2fx raw)\n", invoke, invoke / raw);
-        std::printf("  runtime's unmanaged thunk  %s\n",
-                    mono_method_get_unmanaged_thunk(g_Setup.empty->monoMethod) != nullptr ? "available" : "not available in AOT-only mode");
-        std::printf("one step per frame, %d at a time:\n", kCoroutines);
-        std::printf("  native delayed call        %7.2f ns per step\n", native);
-        std::printf("  coroutine (yield null)     %7.2f ns per step  (%.2fx the native call)\n", coroutine, coroutine / native);
-    }
+    using SideBySide::Case;
+    const std::vector<Case> calls = {{"raw direct entry", &BM_RawDirectEntry}, {"engine fast path", &BM_InvocationFastPath},
+                                     {"runtime invoke", &BM_RuntimeInvoke}};
+    const SideBySide::Rounds rounds = SideBySide::MeasureSides(
+        SideBySide::kCaseRounds, {SideBySide::CaseSide(calls[0]), SideBySide::CaseSide(calls[1]), SideBySide::CaseSide(calls[2])});
+    std::printf("\nempty script method, AOT-only, preemptive suspension, side by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::Print("engine fast path against the raw entry", SideBySide::Compare(rounds, 1, 0), SideBySide::Goal::kAtMost, 1.3,
+                      calls[1].label.c_str(), calls[0].label.c_str(), "ns CPU");
+    SideBySide::Print("runtime invoke against the raw entry", SideBySide::Compare(rounds, 2, 0), SideBySide::Goal::kNone, 0.0,
+                      calls[2].label.c_str(), calls[0].label.c_str(), "ns CPU");
+    std::printf("runtime's unmanaged thunk: %s\n",
+                mono_method_get_unmanaged_thunk(g_Setup.empty->monoMethod) != nullptr ? "available" : "not available in AOT-only mode");
+    std::printf("one step per frame, %d at a time:\n", kCoroutines);
+    SideBySide::CompareCases("coroutine (yield null) against the native delayed call", {"coroutine", &BM_CoroutineStep},
+                             {"native delayed call", &BM_NativeDelayedCallStep}, SideBySide::Goal::kNone, 0.0, SideBySide::kCaseCPU,
+                             "ns CPU per step", kCoroutines);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Transfer throughput: a 64 MB stream of mixed records (primitives with alignment, a short
 // string, small int and Vector3f arrays, a quaternion and a reference) written through
 // BinaryWriteTransfer and read back through BinaryReadTransfer, against memcpy of the same
-// bytes, in one run. Prints the best MB/s of several runs and the ratio to memcpy.
+// bytes, in one run. Prints the MB/s of each and its ratio to memcpy, in alternating rounds (bench/SideBySide.h).
 //
 // Reads go through the two in-memory cachers: 102400-byte blocks (a serialized file in memory)
 // and 256-byte blocks (the memory stream of the transfer utility). "reused" reads into records
@@ -9,6 +9,7 @@
 // "fresh" reads into an empty vector, so it also pays for constructing the records, allocating
 // their arrays and faulting in the new pages.
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "bench/SideBySide.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +22,7 @@
 namespace
 {
     constexpr size_t kStreamBytes = 64u << 20;
-    constexpr int kRuns = 15;
+    constexpr int kRounds = 21;
 
     struct Reference
     {
@@ -143,8 +144,6 @@ int main()
 {
     std::vector<Sample> samples = MakeSamples(kStreamBytes);
 
-    // Every measurement once per round, rounds repeated: a slow moment of the machine hits
-    // all of them alike. The best of each is kept.
     dynamic_array<uint8_t> stream;
     stream.reserve(kStreamBytes + (1u << 20));
     auto writeSamples = [&] {
@@ -164,36 +163,39 @@ int main()
     std::vector<Sample> reused;
     bool ok = ReadSamples(fileInMemory, bytes, reused) == bytes;
 
-    double memcpyTime = 1e30, write = 1e30, readBlocks = 1e30, readStream = 1e30, readFresh = 1e30;
-    for (int run = 0; run < kRuns; ++run)
-    {
-        memcpyTime = std::min(memcpyTime, Seconds([&] {
-            std::memcpy(copy.data(), stream.data(), bytes);
-            asm volatile("" : : "r"(copy.data()) : "memory");
-        }));
-        write = std::min(write, Seconds(writeSamples));
-        readBlocks = std::min(readBlocks, Seconds([&] { ok &= ReadSamples(fileInMemory, bytes, reused) == bytes; }));
-        readStream = std::min(readStream, Seconds([&] { ok &= ReadSamples(memoryStream, bytes, reused) == bytes; }));
-        std::vector<Sample> fresh;     // freed after the measurement
-        readFresh = std::min(readFresh, Seconds([&] { ok &= ReadSamples(fileInMemory, bytes, fresh) == bytes; }));
-    }
+    // Every measurement once per round, in alternating orders (bench/SideBySide.h), each figure
+    // the MB/s of one pass; every row against memcpy round by round.
+    auto rate = [bytes](double seconds) { return SideBySide::Figures {MBPerSecond(bytes, seconds)}; };
+    const SideBySide::Rounds rounds = SideBySide::MeasureSides(
+        kRounds, {[&] {
+                      return rate(Seconds([&] {
+                          std::memcpy(copy.data(), stream.data(), bytes);
+                          asm volatile("" : : "r"(copy.data()) : "memory");
+                      }));
+                  },
+                  [&] { return rate(Seconds(writeSamples)); },
+                  [&] { return rate(Seconds([&] { ok &= ReadSamples(fileInMemory, bytes, reused) == bytes; })); },
+                  [&] { return rate(Seconds([&] { ok &= ReadSamples(memoryStream, bytes, reused) == bytes; })); },
+                  [&] {
+                      std::vector<Sample> fresh;   // freed after the measurement
+                      return rate(Seconds([&] { ok &= ReadSamples(fileInMemory, bytes, fresh) == bytes; }));
+                  }});
     ok &= reused.size() == samples.size() && reused.back().name == samples.back().name &&
           reused.back().indices == samples.back().indices;
 
-    const double memcpyRate = MBPerSecond(bytes, memcpyTime);
-    std::printf("Transfer: %zu records, %.1f MB stream, best of %d runs%s\n", samples.size(),
-                static_cast<double>(bytes) / (1024.0 * 1024.0), kRuns, ok ? "" : "  (READ BACK FAILED)");
-    std::printf("  %-44s %9.0f MB/s\n", "memcpy", memcpyRate);
-    const struct { const char* name; double seconds; } rows[] = {
-        {"write (256-byte memory stream blocks)", write},
-        {"read, reused records, 102400-byte blocks", readBlocks},
-        {"read, reused records, 256-byte blocks", readStream},
-        {"read into fresh records, 102400-byte blocks", readFresh},
-    };
-    for (const auto& row : rows)
+    std::printf("Transfer: %zu records, %.1f MB stream, side by side over %d rounds (median of the rounds' ratios to memcpy [97%% interval])%s\n",
+                samples.size(), static_cast<double>(bytes) / (1024.0 * 1024.0), kRounds, ok ? "" : "  (READ BACK FAILED)");
+    const struct
     {
-        const double rate = MBPerSecond(bytes, row.seconds);
-        std::printf("  %-44s %9.0f MB/s  %5.2f x memcpy\n", row.name, rate, rate / memcpyRate);
-    }
+        const char* name;
+        SideBySide::Goal goal;
+    } rows[] = {
+        {"write (256-byte memory stream blocks)", SideBySide::Goal::kNone},
+        {"read, reused records, 102400-byte blocks", SideBySide::Goal::kAtLeast},
+        {"read, reused records, 256-byte blocks", SideBySide::Goal::kAtLeast},
+        {"read into fresh records, 102400-byte blocks", SideBySide::Goal::kNone},
+    };
+    for (size_t row = 0; row < 4; ++row)
+        SideBySide::Print(rows[row].name, SideBySide::Compare(rounds, row + 1, 0), rows[row].goal, 1.0 / 3.0, "transfer", "memcpy", "MB/s");
     return ok ? 0 : 1;
 }

@@ -22,7 +22,7 @@
 // At the goal by the median; single runs under load still pass it. What is left against the loop:
 // its thresholds are constants its compiler folds, where the library reads them from the records.
 #include "Runtime/torvane/StateMachine.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tests/Runtime/torvane/DefinitionBuilder.h"
 #include "tests/Runtime/torvane/TorvaneTestSupport.h"
 
@@ -262,11 +262,12 @@ int main(int argc, char** argv)
         std::printf("library and plain loop agree over 2000 updates (%d in a transition)\n", transitions);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter rounds;
-    for (int round = 0; round < 3; ++round)
-        benchmark::RunSpecifiedBenchmarks(&rounds);
-    rounds.PrintPair("State machine update, 8 states of 3-clip 1D trees, per animator (ns)", {"BM_EvaluateStateMachine", "EvaluateStateMachine"},
-                     {"BM_PlainStateMachineLoop", "plain loop"}, "<= 1.5x", "ns CPU");
+    // The reference table, then the pair in alternating rounds (bench/SideBySideCases.h).
+    SideBySide::RunReferenceTable();
+    using SideBySide::Case;
+    std::printf("\nside by side (median of the rounds' ratios [97%% interval]):\n");
+    SideBySide::CompareCases("State machine update, 8 states of 3-clip 1D trees, per animator", Case {"EvaluateStateMachine", &BM_EvaluateStateMachine},
+                             Case {"plain loop", &BM_PlainStateMachineLoop}, SideBySide::Goal::kAtMost, 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,7 +5,7 @@
 // the body's bytes were copied into the download's buffer: once for the append, plus every byte a
 // growth of the buffer copied (GetWWWBufferCopyCounts; goal: at most 2 copies).
 #include "Runtime/Network/WWW.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 
 #include <benchmark/benchmark.h>
 
@@ -189,26 +189,34 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Server();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double raw = reporter.realTime["BM_RawSocketRead"];
-    if (raw > 0)
+    // The reference table, then the three in the same alternating rounds (bench/SideBySideCases.h),
+    // each download against the raw read on wall time, its copies of the body counted per round.
+    SideBySide::RunReferenceTable();
+    using SideBySide::Case;
+    const Case raw {"raw socket read", &BM_RawSocketRead, {}, true};
+    const struct
     {
-        std::printf("\n64 MiB over loopback (wall time):\n");
-        std::printf("  raw socket read           %8.1f ms\n", raw);
-        const struct
-        {
-            const char* name;
-            const char* label;
-            const char* path;
-        } sides[] = {{"BM_WWWWithLength", "WWW with Content-Length", "/length"}, {"BM_WWWWithoutLength", "WWW without Content-Length", "/nolength"}};
-        for (const auto& side : sides)
-        {
-            const double time = reporter.realTime[side.name];
-            if (time > 0)
-                std::printf("  %-25s %8.1f ms  %.2fx raw (goal <= 1.5x)  %.2f copies of the body (goal <= 2)\n", side.label, time, time / raw,
-                            s_Copies[side.path]);
-        }
+        Case download;
+        const char* path;
+    } downloads[] = {{{"WWW with Content-Length", &BM_WWWWithLength, {}, true}, "/length"},
+                     {{"WWW without Content-Length", &BM_WWWWithoutLength, {}, true}, "/nolength"}};
+    constexpr double kBlockSeconds = 0.2;
+    std::vector<std::function<SideBySide::Figures()>> sides = {SideBySide::CaseSide(raw, kBlockSeconds)};
+    for (const auto& side : downloads)
+        sides.push_back([timed = SideBySide::CaseSide(side.download, kBlockSeconds), path = side.path] {
+            SideBySide::Figures figures = timed();
+            figures.push_back(s_Copies[path]);   // the block's last download's copies of the body
+            return figures;
+        });
+    const SideBySide::Rounds rounds = SideBySide::MeasureSides(SideBySide::kCaseRounds, sides);
+    std::printf("\n64 MiB over loopback, side by side (wall time, median of the rounds' ratios [97%% interval]):\n");
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::string what = std::string(downloads[i].download.label) + " against the raw read";
+        SideBySide::Print(what.c_str(), SideBySide::Compare(rounds, i + 1, 0, SideBySide::kCaseReal), SideBySide::Goal::kAtMost, 1.5,
+                          downloads[i].download.label.c_str(), raw.label.c_str(), "ms", 1e6);
+        const std::string copies = std::string(downloads[i].download.label) + ", copies of the body";
+        SideBySide::PrintCount(copies.c_str(), rounds.Of(i + 1, 2), 2.0, "copies");
     }
     benchmark::Shutdown();
     return 0;

@@ -5,7 +5,7 @@
 // and the ratio of the web stream's throughput to liblzma's (goal: at least 0.9).
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/MirelWebStream.h"
-#include "bench/RatioReporter.h"
+#include "bench/SideBySideCases.h"
 #include "tools/containerwriter/ContainerWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -118,17 +118,22 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     GetFixture();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.realTime["BM_LiblzmaDecode"];
-    const double web = reporter.realTime["BM_WebStreamDecode"];
-    if (baseline > 0 && web > 0)
-    {
-        const double megabytes = double(GetFixture().container.size()) / (1 << 20);
-        std::printf("\n%.1f MiB container (%.1f MiB decoded):\n", megabytes, double(GetFixture().decodedSize) / (1 << 20));
-        std::printf("  liblzma alone  %7.1f ms  %6.1f MiB/s\n", baseline, megabytes / baseline * 1000.0);
-        std::printf("  web stream     %7.1f ms  %6.1f MiB/s  (%.2fx liblzma; goal >= 0.9x)\n", web, megabytes / web * 1000.0, baseline / web);
-    }
+    // The reference table, then the two in alternating rounds (bench/SideBySideCases.h), each
+    // round's figures the throughputs on the wall clock.
+    SideBySide::RunReferenceTable();
+    const double megabytes = double(GetFixture().container.size()) / (1 << 20);
+    auto throughput = [megabytes](const SideBySide::Case& side) {
+        return [timed = SideBySide::CaseSide(side, 0.3), megabytes] {
+            const double nanoseconds = timed()[SideBySide::kCaseReal];
+            return SideBySide::Figures {nanoseconds > 0.0 ? megabytes / (nanoseconds * 1e-9) : 0.0};
+        };
+    };
+    const SideBySide::Rounds rounds = SideBySide::MeasureSides(
+        SideBySide::kCaseRounds, {throughput({"web stream", &BM_WebStreamDecode, {}, true}), throughput({"liblzma alone", &BM_LiblzmaDecode, {}, true})});
+    std::printf("\n%.1f MiB container (%.1f MiB decoded), side by side (median of the rounds' ratios [97%% interval]):\n", megabytes,
+                double(GetFixture().decodedSize) / (1 << 20));
+    SideBySide::Print("the web stream's throughput against liblzma's", SideBySide::Compare(rounds, 0, 1), SideBySide::Goal::kAtLeast, 0.9,
+                      "web stream", "liblzma alone", "MiB/s");
     benchmark::Shutdown();
     return 0;
 }
