@@ -188,20 +188,25 @@ public:
                 break;
         }
     }
-    void Write()
+    // rewrittenLater: the additive pass writes this transform value again and refreshes what
+    // the transform derives from it (rotation columns, scale type), so the refresh here would be
+    // overwritten unseen and is skipped.
+    void Write(bool rewrittenLater = false)
     {
         switch (m_Bound.kind)
         {
             case kBindTransformRotation:
                 *static_cast<Quaternionf*>(m_Bound.target) = NormalizedOrIdentity(m_Rotation);
-                static_cast<Transform*>(m_Bound.targetObject)->LocalRotationWritten();
+                if (!rewrittenLater)
+                    static_cast<Transform*>(m_Bound.targetObject)->LocalRotationWritten();
                 return;
             case kBindTransformPosition:
                 *static_cast<Vector3f*>(m_Bound.target) = m_Vector;
                 return;
             case kBindTransformScale:
                 *static_cast<Vector3f*>(m_Bound.target) = m_Vector;
-                static_cast<Transform*>(m_Bound.targetObject)->RecalculateTransformType();
+                if (!rewrittenLater)
+                    static_cast<Transform*>(m_Bound.targetObject)->RecalculateTransformType();
                 return;
             case kBindFloat:
                 *static_cast<float*>(m_Bound.target) = m_Float;
@@ -229,6 +234,36 @@ private:
 bool IsActiveForBlend(const AnimationState& state)
 {
     return state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > kWeightEpsilon && state.GetBlendMode() == AnimationState::kBlend;
+}
+
+bool IsActiveAdditive(const AnimationState& state)
+{
+    return state.GetBlendMode() == AnimationState::kAdditive && state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > kWeightEpsilon;
+}
+
+// The states the additive pass applies, in order; returns their count.
+size_t CollectAdditiveStates(const AnimationStateList& states, AnimationState** out)
+{
+    size_t n = 0;
+    for (AnimationState* state : states)
+        if (IsActiveAdditive(*state))
+            out[n++] = state;
+    return n;
+}
+
+// Whether the additive pass writes bound curve b (a transform value some additive state has a
+// curve for) and so refreshes its transform after the blend passes.
+bool AdditiveRewrites(AnimationState* const* additive, size_t count, const BoundCurve& bound, size_t b)
+{
+    if (bound.kind != kBindTransformRotation && bound.kind != kBindTransformScale)
+        return false;   // the only kinds whose writes refresh anything
+    for (size_t i = 0; i < count; ++i)
+    {
+        const AnimationState::CurveArray* curves = additive[i]->GetCurves();
+        if (curves != nullptr && b < curves->size() && (*curves)[b] != nullptr)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -447,6 +482,8 @@ void Animation::BlendGeneral()
     SampleScratch<int> groups(count);
     for (size_t i = 0; i < count; ++i)
         states[i] = m_States[i];
+    SampleScratch<AnimationState*> additive(count);
+    const size_t additiveCount = CollectAdditiveStates(m_States, additive.data());
     AfterLoadNotes notes;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
@@ -465,7 +502,7 @@ void Animation::BlendGeneral()
                 contributed = true;
             }
         if (contributed)
-            blend.Write();
+            blend.Write(AdditiveRewrites(additive.data(), additiveCount, m_BoundCurves[b], b));
     }
     notes.Flush();
 }
@@ -478,6 +515,8 @@ void Animation::BlendFast()
     int groups[kActiveStateSlots];
     uint32_t previousMask = 0;
     bool haveWeights = false;
+    SampleScratch<AnimationState*> additive(m_States.size());
+    const size_t additiveCount = CollectAdditiveStates(m_States, additive.data());
     AfterLoadNotes notes;
     for (BoundCurve& bound : m_BoundCurves)
     {
@@ -496,24 +535,18 @@ void Animation::BlendFast()
         for (int j = 0; j < count; ++j)
             if (takesPart[j])
                 blend.Add((*m_ActiveStates[j]->GetCurves())[b], m_ActiveStates[j]->GetTime(), weights[j]);
-        blend.Write();
+        blend.Write(AdditiveRewrites(additive.data(), additiveCount, bound, b));
     }
     notes.Flush();
 }
 
 void Animation::BlendAdditive()
 {
-    size_t additiveCount = 0;
-    for (AnimationState* state : m_States)
-        if (state->GetBlendMode() == AnimationState::kAdditive && state->GetClip() != nullptr && state->IsEnabled() && state->GetWeight() > kWeightEpsilon)
-            ++additiveCount;
+    // The same states, in the same order, as the blend passes' AdditiveRewrites saw.
+    SampleScratch<AnimationState*> additive(m_States.size());
+    const size_t additiveCount = CollectAdditiveStates(m_States, additive.data());
     if (additiveCount == 0)
         return;
-    SampleScratch<AnimationState*> additive(additiveCount);
-    size_t n = 0;
-    for (AnimationState* state : m_States)
-        if (state->GetBlendMode() == AnimationState::kAdditive && state->GetClip() != nullptr && state->IsEnabled() && state->GetWeight() > kWeightEpsilon)
-            additive[n++] = state;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
         BoundCurve& bound = m_BoundCurves[b];

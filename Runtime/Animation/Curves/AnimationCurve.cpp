@@ -305,8 +305,10 @@ float TypedAnimationCurve<float>::EvaluateWrapped(float t, CurveWrap wrap, bool 
     return m_EvalCache.Evaluate(t);
 }
 
+// Flattened (the segment search and the coefficients inlined): it runs at every segment change
+// of every sampled curve, and the two calls with their spills were a fifth of its work.
 template<class T>
-T TypedAnimationCurve<T>::EvaluateClampedMiss(float t)
+[[gnu::flatten]] T TypedAnimationCurve<T>::EvaluateClampedMiss(float t)
 {
     const int n = GetKeyCount();
     if (n == 0)

@@ -513,3 +513,81 @@ TEST_F(AnimationSamplingTest, AClipOfThousandsOfCurvesBindsOnceAndSamplesThemAll
     EXPECT_EQ(first, m_Animation->GetBoundCurves().data());
     EXPECT_EQ(5.0f, children[5]->GetLocalPosition().x);
 }
+
+TEST_F(AnimationSamplingTest, BlendedRotationAndScaleRefreshTheTransformWhetherOrNotAnAdditiveStateRewritesThem)
+{
+    // The blend writes Arm's rotation (90 degrees about x) and a non-uniform scale; an additive
+    // state then rewrites them or not. Either way the transform's derived data (the rotation
+    // columns TransformPoint uses, the scale type) must match the final local values.
+    struct Case
+    {
+        const char* name;
+        int blendStates;          // 33 takes the general blend, fewer the fast one
+        bool additiveRotation;    // the additive clip animates Arm's rotation and scale
+        bool additivePosition;    // the additive clip animates Arm's position only
+    };
+    const Case cases[] = {
+        { "fast, no additive", 1, false, false },
+        { "fast, additive rotation and scale", 1, true, false },
+        { "fast, additive position only", 2, false, true },
+        { "general, additive rotation and scale", 33, true, false },
+        { "general, additive position only", 33, false, true },
+    };
+    const float s = std::sqrt(0.5f);
+    const Quaternionf aboutX(s, 0.0f, 0.0f, s);
+    const Quaternionf aboutZ(0.0f, 0.0f, std::sin(0.3f), std::cos(0.3f));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Arm().SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        Arm().SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+        Arm().SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        std::vector<std::string> names;
+        for (int i = 0; i < c.blendStates; ++i)
+        {
+            AnimationClip& base = MakeClip(std::string(c.name) + " base" + std::to_string(10 + i));
+            AddRotation(base, "Arm", aboutX, aboutX);
+            AddCurve(base, "Arm", ClassID(Transform), "m_LocalScale.x", 2.0f, 2.0f);
+            AddCurve(base, "Arm", ClassID(Transform), "m_LocalScale.y", 1.0f, 1.0f);
+            AddCurve(base, "Arm", ClassID(Transform), "m_LocalScale.z", 1.0f, 1.0f);
+            Play(base, 1.0f);
+            names.push_back(base.GetName());
+        }
+        if (c.additiveRotation || c.additivePosition)
+        {
+            AnimationClip& add = MakeClip(std::string(c.name) + " add");
+            if (c.additiveRotation)
+            {
+                AddRotation(add, "Arm", Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), aboutZ);
+                AddCurve(add, "Arm", ClassID(Transform), "m_LocalScale.y", 1.0f, 3.0f);
+            }
+            if (c.additivePosition)
+                AddCurve(add, "Arm", ClassID(Transform), "m_LocalPosition.x", 0.0f, 1.0f);
+            Play(add, 1.0f, 0, 1.0f, AnimationState::kAdditive);
+            names.push_back(add.GetName());
+        }
+        m_Animation->Sample();
+        EXPECT_EQ(c.blendStates < 33, m_Animation->LastSampleUsedFastBlend());
+
+        const Quaternionf q = Arm().GetLocalRotation();
+        const Vector3f scale = Arm().GetLocalScale();
+        const Vector3f position = Arm().GetLocalPosition();
+        EXPECT_TRUE(Near(c.additiveRotation ? Normalize(aboutX * aboutZ) : aboutX, q, 1e-4f)) << q.x << " " << q.y << " " << q.z << " " << q.w;
+        EXPECT_NEAR(c.additiveRotation ? 3.0f : 1.0f, scale.y, 1e-5f);
+        EXPECT_EQ(static_cast<TransformType>(ClassifyTransformScale(scale)), Arm().GetLocalTransformType());
+        // A child's world position goes through Arm's rotation columns: against the rotation.
+        const Vector3f p(0.3f, 0.7f, -0.4f);
+        GameObject& hand = CreateGameObject("Hand", "Transform", nullptr);
+        Transform& handTransform = *hand.QueryComponent<Transform>();
+        handTransform.SetParent(&Arm());
+        handTransform.SetLocalPosition(p);
+        const Quaternionf v = q * Quaternionf(p.x * scale.x, p.y * scale.y, p.z * scale.z, 0.0f) * Conjugate(q);
+        const Vector3f world = handTransform.GetPosition();
+        DestroyGameObjectHierarchy(hand);
+        EXPECT_NEAR(v.x + position.x, world.x, 1e-4f);
+        EXPECT_NEAR(v.y + position.y, world.y, 1e-4f);
+        EXPECT_NEAR(v.z + position.z, world.z, 1e-4f);
+        for (const std::string& name : names)
+            m_Animation->RemoveClipByName(name);
+    }
+}
