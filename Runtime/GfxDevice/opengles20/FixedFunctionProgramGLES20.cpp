@@ -559,6 +559,10 @@ struct FixedFunctionCaches
     VertexShaderCache vertexShaders;
     FragmentShaderCache fragmentShaders;
     FixedFunctionCacheStats stats;
+    // The program found last, with its key: draws in a row mostly ask for the same one, and two
+    // comparisons against it cost less than a walk of the map. Emptying the caches clears it.
+    FixedFunctionStateGLES20 lastKey;
+    FixedFunctionProgramGLES20* lastProgram = nullptr;
 };
 
 FixedFunctionCaches& GetCaches()
@@ -634,10 +638,18 @@ FixedFunctionProgramGLES20* LinkFixedFunctionProgram(GLuint vertexShader, GLuint
 FixedFunctionProgramGLES20* GetFixedFunctionProgram(const FixedFunctionStateGLES20& key)
 {
     FixedFunctionCaches& caches = GetCaches();
+    const FixedFunctionKeyLess less;
+    if (caches.lastProgram != nullptr && !less(key, caches.lastKey) && !less(caches.lastKey, key))
+    {
+        ++caches.stats.programHits;
+        return caches.lastProgram;
+    }
     auto found = caches.programs.find(key);
     if (found != caches.programs.end())
     {
         ++caches.stats.programHits;
+        caches.lastKey = key;
+        caches.lastProgram = found->second;
         return found->second;
     }
     const GLuint vertexShader = FindOrCompileShader(caches.vertexShaders, key, GL_VERTEX_SHADER, caches.stats.vertexShadersBuilt);
@@ -645,6 +657,8 @@ FixedFunctionProgramGLES20* GetFixedFunctionProgram(const FixedFunctionStateGLES
     FixedFunctionProgramGLES20* program = LinkFixedFunctionProgram(vertexShader, fragmentShader);
     caches.programs.emplace(key, program);
     ++caches.stats.programsBuilt;
+    caches.lastKey = key;
+    caches.lastProgram = program;
     return program;
 }
 

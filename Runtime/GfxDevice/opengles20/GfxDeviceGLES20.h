@@ -110,6 +110,11 @@ struct ImmediateModeGLES20
     uint16_t* quadIndices = nullptr; // kMaxQuads * 6
     GLuint quadIndexBuffer = 0;      // GL index buffer, made on first use
     EAGLContext* quadIndexBufferContext = nullptr; // the context that owns quadIndexBuffer
+    // What the last batch pointed its attributes at, and the attribute cache's change count just
+    // after: while both hold, the next batch's attribute set-up would change nothing.
+    const uint8_t* attributesMemory = nullptr;
+    uint64_t attributesGeneration = 0;
+    int attributesTexUnits = -1, attributesMaxAttribs = -1;
 };
 
 // The 2.0 device's mirror: the shared GL state (depthFunc caches the GL enum; GL_NEVER means the

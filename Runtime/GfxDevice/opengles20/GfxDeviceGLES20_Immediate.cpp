@@ -75,8 +75,11 @@ void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
         ImmediateEnd();
         ImmediateBegin(mode);
     }
-    GLESImmediate::SetPosition(im.current, x, y, z);
+    // The position goes straight into the new vertex: written into `current` first, the copy
+    // would read it back before the store completed (a stalled load on every vertex). Nothing
+    // else reads the current position.
     im.vertices.push_back(im.current);
+    GLESImmediate::SetPosition(im.vertices.back(), x, y, z);
 }
 
 void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
@@ -146,22 +149,31 @@ void GfxDeviceGLES20::DrawImmediateBatch()
         BindElementArrayBuffer(0);
 
     // Attribute arrays are switched and re-pointed only where they change (the CPU memory stays
-    // put between batches), so an unchanged batch issues no attribute calls.
-    const GLsizei stride = sizeof(ImmediateVertexGLES20);
-    uint32_t mask = (1u << kGLES2AttribPosition) | (1u << kGLES2AttribColor) | (1u << kGLES2AttribNormal);
-    SetVertexAttributePointer(kGLES2AttribPosition, 3, GL_FLOAT, false, stride, memory + offsetof(ImmediateVertexGLES20, vertex), 0);
-    SetVertexAttributePointer(kGLES2AttribNormal, 3, GL_FLOAT, false, stride, memory + offsetof(ImmediateVertexGLES20, normal), 0);
-    SetVertexAttributePointer(kGLES2AttribColor, 4, GL_UNSIGNED_BYTE, true, stride, memory + offsetof(ImmediateVertexGLES20, color), 0);
-    const int units = std::min(gGraphicsCaps.maxTexUnits, static_cast<int>(kMaxSupportedTextureUnitsGLES));
-    for (int i = 0; i < units; ++i)
+    // put between batches), so an unchanged batch issues no attribute calls; when nothing changed
+    // the attribute cache since the last batch set it up for the same memory, the set-up is skipped.
+    if (im.attributesMemory != memory || im.attributesGeneration != GetVertexAttributeCacheGeneration() ||
+        im.attributesTexUnits != gGraphicsCaps.maxTexUnits || im.attributesMaxAttribs != gGraphicsCaps.maxVertexAttribs)
     {
-        const int location = kGLES2AttribTexCoord0 + i;
-        if (location >= gGraphicsCaps.maxVertexAttribs)
-            break;
-        SetVertexAttributePointer(location, 3, GL_FLOAT, false, stride, memory + offsetof(ImmediateVertexGLES20, texCoords) + i * 3 * sizeof(float), 0);
-        mask |= 1u << location;
+        const GLsizei stride = sizeof(ImmediateVertexGLES20);
+        uint32_t mask = (1u << kGLES2AttribPosition) | (1u << kGLES2AttribColor) | (1u << kGLES2AttribNormal);
+        SetVertexAttributePointer(kGLES2AttribPosition, 3, GL_FLOAT, false, stride, memory + offsetof(ImmediateVertexGLES20, vertex), 0);
+        SetVertexAttributePointer(kGLES2AttribNormal, 3, GL_FLOAT, false, stride, memory + offsetof(ImmediateVertexGLES20, normal), 0);
+        SetVertexAttributePointer(kGLES2AttribColor, 4, GL_UNSIGNED_BYTE, true, stride, memory + offsetof(ImmediateVertexGLES20, color), 0);
+        const int units = std::min(gGraphicsCaps.maxTexUnits, static_cast<int>(kMaxSupportedTextureUnitsGLES));
+        for (int i = 0; i < units; ++i)
+        {
+            const int location = kGLES2AttribTexCoord0 + i;
+            if (location >= gGraphicsCaps.maxVertexAttribs)
+                break;
+            SetVertexAttributePointer(location, 3, GL_FLOAT, false, stride, memory + offsetof(ImmediateVertexGLES20, texCoords) + i * 3 * sizeof(float), 0);
+            mask |= 1u << location;
+        }
+        SetEnabledVertexAttributes(mask);
+        im.attributesMemory = memory;
+        im.attributesGeneration = GetVertexAttributeCacheGeneration();
+        im.attributesTexUnits = gGraphicsCaps.maxTexUnits;
+        im.attributesMaxAttribs = gGraphicsCaps.maxVertexAttribs;
     }
-    SetEnabledVertexAttributes(mask);
     // Immediate vertices always carry a colour.
     m_State.vertexColorAttribute = true;
 

@@ -8,6 +8,9 @@ using AttributePointer = VertexAttributeCacheSnapshot::Pointer;
 
 uint32_t s_EnabledMask = 0;
 AttributePointer s_Pointers[kGLES2MaxAttribs] = {};
+// Counts the changes of the cache above: a caller that sees the same count as just after it last
+// set its attributes knows the cache (and so GL, as the cache tells it) still holds them.
+uint64_t s_Generation = 0;
 
 int AttributeLimit()
 {
@@ -31,6 +34,7 @@ void ResetVertexAttributes()
     s_EnabledMask = 0;
     for (AttributePointer& pointer : s_Pointers)
         pointer.known = false;
+    ++s_Generation;
 }
 
 void SetEnabledVertexAttributes(uint32_t mask)
@@ -51,6 +55,7 @@ void SetEnabledVertexAttributes(uint32_t mask)
             gl.DisableVertexAttribArray(location);
     }
     s_EnabledMask = mask & ((1u << limit) - 1);
+    ++s_Generation;
 }
 
 uint32_t GetEnabledVertexAttributes()
@@ -68,6 +73,7 @@ void SetVertexAttributePointer(int location, GLint size, GLenum type, bool norma
         return;
     gles().VertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
     cached = {true, size, type, normalized, stride, pointer, arrayBuffer};
+    ++s_Generation;
 }
 
 void SaveVertexAttributeCache(VertexAttributeCacheSnapshot& out)
@@ -82,6 +88,7 @@ void RestoreVertexAttributeCache(const VertexAttributeCacheSnapshot& snapshot)
     s_EnabledMask = snapshot.enabledMask;
     for (int i = 0; i < kGLES2MaxAttribs; ++i)
         s_Pointers[i] = snapshot.pointers[i];
+    ++s_Generation;
 }
 
 void ForgetVertexAttributeCache()
@@ -89,4 +96,10 @@ void ForgetVertexAttributeCache()
     s_EnabledMask = 0;
     for (AttributePointer& pointer : s_Pointers)
         pointer.known = false;
+    ++s_Generation;
+}
+
+uint64_t GetVertexAttributeCacheGeneration()
+{
+    return s_Generation;
 }

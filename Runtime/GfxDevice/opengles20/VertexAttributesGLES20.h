@@ -46,6 +46,8 @@ void RestoreVertexAttributeCache(const VertexAttributeCacheSnapshot& snapshot);
 // The state of a freshly made vertex array object: every array disabled, no pointer known. No
 // GL call.
 void ForgetVertexAttributeCache();
+// Changes whenever the cached enabled mask or a cached pointer changes.
+uint64_t GetVertexAttributeCacheGeneration();
 
 // glVertexAttribPointer, skipped when the location already points there with the same layout and
 // the same GL_ARRAY_BUFFER (`arrayBuffer`, 0 for client memory).

@@ -311,6 +311,28 @@ TEST_F(FixedFunctionTest, LinearFogBlendsTowardsTheFogColourByEyeDistance)
     m_Device->DisableFog();
 }
 
+// Going back to a state met before finds its program again, whichever program came between.
+TEST_F(FixedFunctionTest, StatesTakenInTurnEachDrawWithTheirOwnProgram)
+{
+    const float color[4] = {1, 1, 0, 0.25f};
+    const CompareFunction functions[] = {kFuncGreater, kFuncLEqual, kFuncGreater, kFuncGreater, kFuncLEqual, kFuncDisabled, kFuncGreater};
+    const FixedFunctionCacheStats before = GetFixedFunctionCacheStats();
+    for (size_t i = 0; i < sizeof(functions) / sizeof(functions[0]); ++i)
+    {
+        SCOPED_TRACE(i);
+        SetAlphaTest(functions[i], 0.5f);
+        ClearTo(0, 0, 1, 1);
+        DrawFullQuad(color);
+        if (functions[i] == kFuncGreater)
+            ExpectColor(ReadPixel(32, 32), {0, 0, 255, 255});
+        else
+            ExpectColor(ReadPixel(32, 32), {255, 255, 0, ToByte(0.25f)});
+    }
+    const FixedFunctionCacheStats after = GetFixedFunctionCacheStats();
+    EXPECT_LE(after.programsBuilt - before.programsBuilt, 3);
+    EXPECT_EQ((after.programsBuilt - before.programsBuilt) + (after.programHits - before.programHits), 7);
+}
+
 TEST_F(FixedFunctionTest, TheAlphaTestDiscardsFailingFragments)
 {
     struct Case

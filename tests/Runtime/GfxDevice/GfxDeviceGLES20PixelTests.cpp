@@ -1,8 +1,10 @@
 // Pixels drawn through the OpenGL ES 2.0 device on the pbuffer and read back with glReadPixels.
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
 #include "tests/Support/GLESRecorder.h"
+#include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace
@@ -120,6 +122,57 @@ TEST_F(GLES20PixelTest, ImmediateQuadsUseTheirVertexColorsAndTheWorldMatrix)
     ExpectPixel(ReadPixel(48, 48), {255, 255, 0, 255});
     ExpectPixel(ReadPixel(16, 16), {0, 0, 0, 255});
     EXPECT_EQ(m_Device->GetFrameStats().primitives, 4) << "two quads, two triangles each";
+}
+
+// A batch skips its attribute set-up only while nothing changed the attribute cache since the
+// last batch: a pointer or an enabled array changed by another path in between is put back.
+TEST_F(GLES20PixelTest, ImmediateBatchesRestoreAttributesChangedBetweenThem)
+{
+    const float elsewhere[3] = {0, 0, 0};
+    struct Case
+    {
+        const char* name;
+        std::function<void()> between;
+        bool pointsAgain;
+    };
+    const Case cases[] = {
+        {"nothing in between: only the draw", [] {}, false},
+        {"position re-pointed through the cache",
+         [&] { SetVertexAttributePointer(kGLES2AttribPosition, 3, GL_FLOAT, false, 12, elsewhere, 0); }, true},
+        {"colour array switched off through the cache",
+         [] { SetEnabledVertexAttributes(GetEnabledVertexAttributes() & ~(1u << kGLES2AttribColor)); }, true},
+        {"position re-pointed in GL, the cache forgotten",
+         [&] {
+             gles().VertexAttribPointer(kGLES2AttribPosition, 3, GL_FLOAT, GL_FALSE, 12, elsewhere);
+             ForgetVertexAttributeCache();
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearTo(0, 0, 0, 1);
+        m_Device->ImmediateBegin(kPrimitiveQuads);
+        m_Device->ImmediateColor(1, 0, 0, 1);
+        Quad(0, 0, 32, 32);
+        m_Device->ImmediateEnd();
+        c.between();
+        size_t pointerCalls = 0, drawCalls = 0;
+        {
+            GLESRecorder recorder;
+            m_Device->ImmediateBegin(kPrimitiveQuads);
+            m_Device->ImmediateColor(0, 1, 0, 1);
+            Quad(32, 32, 64, 64);
+            m_Device->ImmediateEnd();
+            pointerCalls = recorder.CountOf("glVertexAttribPointer") + recorder.CountOf("glEnableVertexAttribArray");
+            drawCalls = recorder.CountOf("glDrawElements");
+        }
+        EXPECT_EQ(drawCalls, 1u);
+        EXPECT_EQ(pointerCalls != 0, c.pointsAgain);
+        ExpectPixel(ReadPixel(16, 16), {255, 0, 0, 255});
+        ExpectPixel(ReadPixel(48, 48), {0, 255, 0, 255});
+        ExpectPixel(ReadPixel(48, 16), {0, 0, 0, 255});
+    }
 }
 
 TEST_F(GLES20PixelTest, AlphaBlendingMixesWithTheTarget)
