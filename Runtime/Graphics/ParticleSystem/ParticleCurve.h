@@ -110,14 +110,16 @@ public:
     // gives the scale.
     float Evaluate(float x, float r)
     {
+        // The fitted curve modes first, with one test of the mode: the path a module's pass
+        // takes per particle.
+        if (fitted && static_cast<uint32_t>(mode - kParticleCurveCurve) <= 1u)
+            return r * fittedMax.Evaluate(x) + (1.0f - r) * fittedMin.Evaluate(x);
         switch (mode)
         {
         case kParticleCurveRandomBetweenConstants:
             return r * scale * FirstValue(maxCurve) + (1.0f - r) * scale * FirstValue(minCurve);
         case kParticleCurveCurve:
         case kParticleCurveRandomBetweenCurves:
-            if (fitted)
-                return r * fittedMax.Evaluate(x) + (1.0f - r) * fittedMin.Evaluate(x);
             if (mode == kParticleCurveCurve)
                 return scale * maxCurve.Evaluate(x);
             return r * scale * maxCurve.Evaluate(x) + (1.0f - r) * scale * minCurve.Evaluate(x);

@@ -99,31 +99,68 @@ void WriteParticleQuads(ParticleQuadVertex* destination, const ParticleFramePara
     }
 }
 
+namespace
+{
+// The billboard loop with the sheet's presence fixed at compile time, and everything the loop
+// reads besides the particle arrays held in locals: the vertices written through the restrict
+// pointer then cannot make the compiler reload the matrix, the parameters or the array pointers
+// per particle.
+template<bool kFrames>
+void WriteBillboardRange(ParticleQuadVertex* __restrict q, const ParticleFrameParams& params, const ParticleBuffer& particles,
+                         const ParticleRenderData& data, size_t first, size_t end, const Matrix4x4f& matrix, const Matrix3x3f& N)
+{
+    const Vector3f* __restrict position = particles.position.data();
+    const float* __restrict rotation = particles.rotation.data();
+    const float* __restrict sizes = data.size;
+    const ColorRGBA32* __restrict colors = data.color;
+    const float* frames = kFrames ? data.frame : nullptr;
+    const ParticleFrameParams p = params;
+    const Matrix4x4f M = matrix;
+    // The corners' directions from the centre, in units of h, for a rotation of 0 turned by
+    // (s, o) per particle: N x (A x d) is linear in d, so the four normals come from two vectors.
+    const Vector3f nx = N.MultiplyVector3(Vector3f(p.normalA, 0.0f, 0.0f));
+    const Vector3f ny = N.MultiplyVector3(Vector3f(0.0f, p.normalA, 0.0f));
+    const Vector3f normalP = p.normalP;
+    const QuadTexture wholeTexture = FrameCoordinates(p, nullptr, 0);
+    // Sines and cosines a block at a time ahead of the arithmetic: with no call inside the
+    // second loop, the matrix and the vectors above stay in registers instead of being saved
+    // and restored around every particle's sine and cosine.
+    constexpr size_t kBlock = 64;
+    float sines[kBlock], cosines[kBlock];
+    for (size_t blockStart = first; blockStart < end; blockStart += kBlock)
+    {
+        const size_t blockEnd = end - blockStart < kBlock ? end : blockStart + kBlock;
+        for (size_t i = blockStart; i < blockEnd; ++i)
+        {
+            sines[i - blockStart] = std::sin(rotation[i]);
+            cosines[i - blockStart] = std::cos(rotation[i]);
+        }
+        for (size_t i = blockStart; i < blockEnd; ++i, q += 4)
+        {
+            const Vector3f c = M.MultiplyPoint3(position[i]);
+            const float h = 0.5f * LimitedSize(p, sizes[i], c.z);
+            const float s = sines[i - blockStart], o = cosines[i - blockStart];
+            const float d[4][2] = {{s - o, s + o}, {s + o, o - s}, {o - s, -(s + o)}, {-(s + o), s - o}};
+            Vector3f corners[4], normals[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                corners[k] = Vector3f(c.x + d[k][0] * h, c.y + d[k][1] * h, c.z);
+                normals[k] = normalP + nx * d[k][0] + ny * d[k][1];
+            }
+            WriteQuad(q, corners, normals, colors[i], kFrames ? FrameCoordinates(p, frames, i) : wholeTexture);
+        }
+    }
+}
+}
+
 void WriteBillboardQuads(ParticleQuadVertex* destination, const ParticleFrameParams& params, const ParticleRendererSettings&,
                          const ParticleBuffer& particles, const ParticleRenderData& data, size_t first, size_t end, const Matrix4x4f& M,
                          const Matrix3x3f& N)
 {
-    const Vector3f* position = particles.position.data();
-    const float* rotation = particles.rotation.data();
-    // The corners' directions from the centre, in units of h, for a rotation of 0 turned by
-    // (s, o) per particle: N x (A x d) is linear in d, so the four normals come from two vectors.
-    const Vector3f nx = N.MultiplyVector3(Vector3f(params.normalA, 0.0f, 0.0f));
-    const Vector3f ny = N.MultiplyVector3(Vector3f(0.0f, params.normalA, 0.0f));
-    ParticleQuadVertex* q = destination;
-    for (size_t i = first; i < end; ++i, q += 4)
-    {
-        const Vector3f c = M.MultiplyPoint3(position[i]);
-        const float h = 0.5f * LimitedSize(params, data.size[i], c.z);
-        const float s = std::sin(rotation[i]), o = std::cos(rotation[i]);
-        const float d[4][2] = {{s - o, s + o}, {s + o, o - s}, {o - s, -(s + o)}, {-(s + o), s - o}};
-        Vector3f corners[4], normals[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            corners[k] = Vector3f(c.x + d[k][0] * h, c.y + d[k][1] * h, c.z);
-            normals[k] = params.normalP + nx * d[k][0] + ny * d[k][1];
-        }
-        WriteQuad(q, corners, normals, data.color[i], FrameCoordinates(params, data.frame, i));
-    }
+    if (data.frame != nullptr)
+        WriteBillboardRange<true>(destination, params, particles, data, first, end, M, N);
+    else
+        WriteBillboardRange<false>(destination, params, particles, data, first, end, M, N);
 }
 
 void WriteAxisQuads(ParticleQuadVertex* destination, const ParticleFrameParams& params, const ParticleRendererSettings&, const ParticleBuffer& particles,

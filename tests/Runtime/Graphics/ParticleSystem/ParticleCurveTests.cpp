@@ -430,3 +430,67 @@ TEST(ParticleCurve, CopiesOwnTheirKeys)
     EXPECT_EQ(b.maxCurve.GetKey(1).value, 7.0f);
     EXPECT_NE(a.maxCurve.GetKey(0).value, b.maxCurve.GetKey(0).value);
 }
+
+// Evaluate picks piece 0 up to and at the split and piece 1 beyond it, each piece's polynomial
+// bit for bit (piece 1 in u = x - split), and a NaN age gives NaN.
+TEST(TwoPieceCubic, EvaluatePicksThePieceOnEachSideOfTheSplit)
+{
+    TwoPieceCubic cubic;
+    ASSERT_TRUE(TwoPieceCubic::Fit(cubic, ThreeKeys(), 1.5f));
+    const float split = cubic.split;
+    auto piece0 = [&](float x) { return ((cubic.coeff[0][0] * x + cubic.coeff[0][1]) * x + cubic.coeff[0][2]) * x + cubic.coeff[0][3]; };
+    auto piece1 = [&](float x) {
+        const float u = x - split;
+        return ((cubic.coeff[1][0] * u + cubic.coeff[1][1]) * u + cubic.coeff[1][2]) * u + cubic.coeff[1][3];
+    };
+    const float below = std::nextafter(split, 0.0f), above = std::nextafter(split, 1.0f);
+    const struct
+    {
+        float x;
+        bool first;
+    } cases[] = {{-0.5f, true}, {0.0f, true}, {0.1f, true}, {below, true}, {split, true}, {above, false}, {0.7f, false}, {1.0f, false}, {1.5f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        const float expected = c.first ? piece0(c.x) : piece1(c.x);
+        const float got = cubic.Evaluate(c.x);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0) << got << " vs " << expected;
+        // The two pieces differ away from the split, so picking the wrong one would show.
+        if (std::fabs(c.x - split) > 0.05f)
+        {
+            EXPECT_NE(piece0(c.x), piece1(c.x));
+        }
+    }
+    EXPECT_TRUE(std::isnan(cubic.Evaluate(std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The fitted flag only switches the two curve modes to the pieces: pieces fitted from other
+// curves than the keys show which one each mode read.
+TEST(ParticleCurve, OnlyTheCurveModesReadTheFittedPieces)
+{
+    ParticleCurve curve;
+    curve.scale = 2.0f;
+    curve.maxCurve = MakeCurve({{0, 3, 0, 0}, {1, 3, 0, 0}});
+    curve.minCurve = MakeCurve({{0, -1, 0, 0}, {1, -1, 0, 0}});
+    ASSERT_TRUE(TwoPieceCubic::Fit(curve.fittedMax, MakeCurve({{0, 10, 0, 0}, {1, 10, 0, 0}}), 1.0f));
+    ASSERT_TRUE(TwoPieceCubic::Fit(curve.fittedMin, MakeCurve({{0, 20, 0, 0}, {1, 20, 0, 0}}), 1.0f));
+    curve.fitted = 1;
+    const struct
+    {
+        int16_t mode;
+        float expected;
+    } cases[] = {
+        {kParticleCurveConstant, 2.0f},
+        {kParticleCurveCurve, 0.25f * 10.0f + 0.75f * 20.0f},
+        {kParticleCurveRandomBetweenCurves, 0.25f * 10.0f + 0.75f * 20.0f},
+        {kParticleCurveRandomBetweenConstants, 0.25f * 6.0f + 0.75f * -2.0f},
+        {-1, 2.0f},
+        {4, 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        curve.mode = c.mode;
+        EXPECT_NEAR(curve.Evaluate(0.5f, 0.25f), c.expected, 1e-5f);
+    }
+}

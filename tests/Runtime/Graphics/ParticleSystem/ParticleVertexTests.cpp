@@ -231,3 +231,64 @@ TEST(ParticleVertices, MeshWritersModulateTheParticleColourAndCarryTheStreams)
         EXPECT_EQ(WriteMeshVerticesWithNormals(mesh, ColorRGBA32(200, 100, 50, 255), vertexMatrix, Matrix3x3f::identity, out) - out, 2 * 36);
     }
 }
+
+// A run of many particles (more than one block of sines and cosines, a range not starting at 0
+// and not a whole number of blocks, with and without sheet frames) under a general view matrix:
+// every corner, normal, colour and coordinate matches the quad computed for that particle alone.
+TEST(ParticleVertices, BillboardRunsMatchEachParticleWrittenAlone)
+{
+    constexpr size_t kCount = 203, kFirst = 5, kEnd = 198;
+    ParticleBuffer particles = ParticleModuleTest::MakeParticles(kCount);
+    std::vector<ColorRGBA32> colors(kCount);
+    std::vector<float> sizes(kCount), frames(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        const float f = static_cast<float>(i);
+        particles.position[i] = Vector3f(0.1f * f - 3.0f, std::sin(f), -2.0f - 0.05f * f);
+        particles.rotation[i] = 0.37f * f - 9.0f;
+        sizes[i] = 0.2f + 0.01f * f;
+        frames[i] = std::fmod(0.013f * f, 1.0f);
+        colors[i] = ColorRGBA32(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7, 200);
+    }
+    Matrix4x4f M = Matrix4x4f::identity;
+    M[0] = 0.8f, M[1] = 0.6f, M[4] = -0.6f, M[5] = 0.8f;
+    M[12] = 0.25f, M[13] = -1.0f, M[14] = -2.0f;
+    Matrix3x3f N = Matrix3x3f::identity;
+    N.Get(0, 0) = 0.0f, N.Get(0, 1) = -1.0f, N.Get(1, 0) = 1.0f, N.Get(1, 1) = 0.0f;
+    ParticleFrameParams params;
+    params.sizeSlope = -0.3f;
+    params.sizeConstant = 0.1f;
+    params.normalA = 0.70710677f;
+    params.normalP = Vector3f(0.0f, 0.0f, 0.5f);
+    params.tilesX = 4, params.tilesY = 2, params.tileCount = 8.0f, params.invTilesX = 0.25f, params.invTilesY = 0.5f;
+    ParticleRendererSettings settings;
+    for (bool withFrames : {false, true})
+    {
+        SCOPED_TRACE(withFrames ? "with frames" : "without frames");
+        ParticleRenderData data;
+        data.color = colors.data();
+        data.size = sizes.data();
+        data.frame = withFrames ? frames.data() : nullptr;
+        std::vector<ParticleQuadVertex> run(kCount * 4);
+        std::memset(run.data(), 0xCD, run.size() * sizeof(ParticleQuadVertex));
+        WriteBillboardQuads(run.data() + kFirst * 4, params, settings, particles, data, kFirst, kEnd, M, N);
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            SCOPED_TRACE(i);
+            ParticleQuadVertex alone[4];
+            std::memset(alone, 0xCD, sizeof(alone));
+            if (i >= kFirst && i < kEnd)
+                WriteBillboardQuads(alone, params, settings, particles, data, i, i + 1, M, N);
+            // Untouched outside the range, bit for bit the lone particle's quad inside it.
+            EXPECT_EQ(std::memcmp(&run[i * 4], alone, sizeof(alone)), 0);
+        }
+        // The lone quad itself is the billboard: centre, half size and turn as written above.
+        const size_t i = 100;
+        const Vector3f c = M.MultiplyPoint3(particles.position[i]);
+        const float h = 0.5f * std::min(sizes[i], params.sizeSlope * c.z + params.sizeConstant);
+        const float s = std::sin(particles.rotation[i]), o = std::cos(particles.rotation[i]);
+        ExpectCorner(run[i * 4 + 0], c.x + (s - o) * h, c.y + (s + o) * h, c.z);
+        ExpectCorner(run[i * 4 + 2], c.x + (o - s) * h, c.y - (s + o) * h, c.z);
+        EXPECT_EQ(run[i * 4 + 1].color, colors[i]);
+    }
+}
