@@ -70,13 +70,14 @@ const char* const kLoginWaitInput =
 // panel's corners and edges (display scale 2: the pictures' index 1); -1 for none.
 void LoginWaitBoxRows(const PNGReadBack& shot, int& top, int& bottom)
 {
+    top = -1;
+    bottom = -1;
     const int corners = LoginWaitPicture("Ui/PanelCorners"), edges = LoginWaitPicture("Ui/PanelEdges");
+    ASSERT_TRUE(corners >= 0 && edges >= 0);
     std::vector<uint32_t> panel;
     for (int frame = 4; frame < 8; ++frame)
         for (int picture : {corners, edges})
             panel.push_back(DataBuilder::GamePictureColour(picture, frame, 1));
-    top = -1;
-    bottom = -1;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
             for (uint32_t colour : panel)
@@ -87,6 +88,29 @@ void LoginWaitBoxRows(const PNGReadBack& shot, int& top, int& bottom)
                     bottom = y;
                 }
 }
+
+// The player run on the game against a peer that sends the key and nothing more: the walk's login,
+// then a screenshot at shotFrame; the run ends after frames.
+struct LoginWaitRun
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    PeerProcess peer;
+    DrivenRun run;
+
+    void Drive(const std::string& name, int shotFrame, int frames)
+    {
+        ASSERT_TRUE(bundle.Make());
+        const std::string script = home / "key-only.txt";
+        std::ofstream(script) << "";
+        const int port = peer.Start(script);
+        ASSERT_GT(port, 0) << peer.Output();
+        run = DrivePlayer(bundle, home, name, kLoginWaitInput + std::to_string(shotFrame) + " screenshot\n",
+                          "-frames " + std::to_string(frames) + " -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+        ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
+        EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    }
+};
 }
 
 // The waiting box ("Please wait...", drawn with font 10's teal) as the layout places it: as wide
@@ -95,25 +119,15 @@ void LoginWaitBoxRows(const PNGReadBack& shot, int& top, int& bottom)
 // Under the line the panel shows its fill (style 1), and the line's letters stand out on it.
 TEST(PlayerGameLoginWaitTest, TheWaitingBoxsTextStandsOutOnItsPanel)
 {
-    PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make());
-    TempFolder home;
-    const std::string script = home / "key-only.txt";
-    std::ofstream(script) << "";
-    PeerProcess peer;
-    const int port = peer.Start(script);
-    ASSERT_GT(port, 0) << peer.Output();
     const int shotFrame = 150;
-    const DrivenRun run = DrivePlayer(bundle, home, "waiting", kLoginWaitInput + std::to_string(shotFrame) + " screenshot\n",
-                                      "-frames 160 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
-    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
-    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
-    const PNGReadBack shot = run.Shot(shotFrame);
-    ASSERT_TRUE(shot.ok) << run.run.output;
+    LoginWaitRun waiting;
+    ASSERT_NO_FATAL_FAILURE(waiting.Drive("waiting", shotFrame, 160));
+    const PNGReadBack shot = waiting.run.Shot(shotFrame);
+    ASSERT_TRUE(shot.ok) << waiting.run.run.output;
     ASSERT_EQ(shot.width, 960);
 
     int top = -1, bottom = -1;
-    LoginWaitBoxRows(shot, top, bottom);
+    ASSERT_NO_FATAL_FAILURE(LoginWaitBoxRows(shot, top, bottom));
     ASSERT_GE(top, 0) << "the box is drawn";
     EXPECT_LE(std::abs((top + bottom + 1) / 2 - (shot.height / 2 + 4)), 2) << "rows " << top << "-" << bottom;
     const int middle = (top + bottom + 1) / 2 - 8, centerX = shot.width / 2;
@@ -147,50 +161,26 @@ TEST(PlayerGameLoginWaitTest, TheWaitingBoxsTextStandsOutOnItsPanel)
 
 TEST(PlayerGameLoginWaitTest, TheTimedOutWaitingBoxHoldsItsButton)
 {
-    PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make());
-    TempFolder home;
-    const std::string script = home / "key-only.txt";
-    std::ofstream(script) << "";
-    PeerProcess peer;
-    const int port = peer.Start(script);
-    ASSERT_GT(port, 0) << peer.Output();
+    LoginWaitRun timedOut;
+    ASSERT_NO_FATAL_FAILURE(timedOut.Drive("wait", kLoginWaitShot, kLoginWaitFrames));
+    const PNGReadBack shot = timedOut.run.Shot(kLoginWaitShot);
+    ASSERT_TRUE(shot.ok) << timedOut.run.run.output;
 
-    const std::string input = kLoginWaitInput + std::to_string(kLoginWaitShot) + " screenshot\n";
-    const DrivenRun run = DrivePlayer(bundle, home, "wait", input,
-                                      "-frames " + std::to_string(kLoginWaitFrames) + " -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
-    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
-    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
-    const PNGReadBack shot = run.Shot(kLoginWaitShot);
-    ASSERT_TRUE(shot.ok) << run.run.output;
-
-    // The box is drawn from the style-1 frames (4 to 7) of the panel's corners and edges, the
-    // button from the command buttons' first frame (display scale 2: the pictures' index 1).
-    const int corners = LoginWaitPicture("Ui/PanelCorners"), edges = LoginWaitPicture("Ui/PanelEdges");
+    // The box is drawn from the style-1 frames of the panel's corners and edges, the button from
+    // the command buttons' first frame (display scale 2: the pictures' index 1).
+    int boxTop = -1, boxBottom = -1;
+    ASSERT_NO_FATAL_FAILURE(LoginWaitBoxRows(shot, boxTop, boxBottom));
     const int buttons = LoginWaitPicture("Ui/CommandButtons");
-    ASSERT_TRUE(corners >= 0 && edges >= 0 && buttons >= 0);
-    std::vector<uint32_t> panel;
-    for (int frame = 4; frame < 8; ++frame)
-        for (int picture : {corners, edges})
-            panel.push_back(DataBuilder::GamePictureColour(picture, frame, 1));
+    ASSERT_GE(buttons, 0);
     const uint32_t button = DataBuilder::GamePictureColour(buttons, 0, 1);
-    int boxTop = shot.height, boxBottom = -1, buttonTop = shot.height, buttonBottom = -1;
+    int buttonTop = shot.height, buttonBottom = -1;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
-        {
-            const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
-            for (uint32_t colour : panel)
-                if (LoginWaitIs(p, colour))
-                {
-                    boxTop = std::min(boxTop, y);
-                    boxBottom = std::max(boxBottom, y);
-                }
-            if (LoginWaitIs(p, button))
+            if (LoginWaitIs(&shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4], button))
             {
                 buttonTop = std::min(buttonTop, y);
                 buttonBottom = std::max(buttonBottom, y);
             }
-        }
     ASSERT_GE(boxBottom, 0) << "the box is drawn";
     ASSERT_GE(buttonBottom, 0) << "its button is drawn";
     EXPECT_GE(buttonTop, boxTop);

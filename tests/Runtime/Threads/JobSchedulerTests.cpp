@@ -372,6 +372,22 @@ namespace
     }
 
     int32_t NothingToDo(void*) { return 0; }
+
+    // One group of `threads` rendezvous jobs, run and waited for: how many of them met every
+    // other (-1 when the group could not be begun, filled or waited for).
+    int MeetInOneGroup(JobScheduler& scheduler, int threads, std::chrono::seconds patience = std::chrono::seconds(20))
+    {
+        Rendezvous rendezvous;
+        rendezvous.expected = threads;
+        rendezvous.patience = patience;
+        const int group = scheduler.BeginGroup(threads);
+        if (group < 0)
+            return -1;
+        for (int i = 0; i < threads; ++i)
+            if (!scheduler.SubmitJob(group, &MeetEveryone, &rendezvous, nullptr))
+                return -1;
+        return scheduler.WaitForGroup(group) ? rendezvous.metEveryone.load() : -1;
+    }
 }
 
 TEST(JobScheduler, FewJobsSpreadOverEveryWorker)
@@ -399,14 +415,7 @@ TEST(JobScheduler, FewJobsSpreadOverEveryWorker)
                     ASSERT_TRUE(scheduler.SubmitJob(warm, &NothingToDo, nullptr, nullptr));
                 ASSERT_TRUE(scheduler.WaitForGroup(warm));
             }
-            Rendezvous rendezvous;
-            rendezvous.expected = c.workers + 1;
-            const int group = scheduler.BeginGroup(rendezvous.expected);
-            ASSERT_GE(group, 0);
-            for (int i = 0; i < rendezvous.expected; ++i)
-                ASSERT_TRUE(scheduler.SubmitJob(group, &MeetEveryone, &rendezvous, nullptr));
-            ASSERT_TRUE(scheduler.WaitForGroup(group));
-            EXPECT_EQ(rendezvous.expected, rendezvous.metEveryone.load()) << "round " << round;
+            EXPECT_EQ(c.workers + 1, MeetInOneGroup(scheduler, c.workers + 1)) << "round " << round;
         }
     }
 }
@@ -433,15 +442,7 @@ TEST(JobScheduler, AFailedWakeUpLeavesNoWakeUpCountedAsOnItsWay)
 
     for (int round = 0; round < 3; ++round)
     {
-        Rendezvous rendezvous;
-        rendezvous.expected = 2;
-        rendezvous.patience = std::chrono::seconds(10);
-        const int group = scheduler.BeginGroup(2);
-        ASSERT_GE(group, 0);
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(scheduler.SubmitJob(group, &MeetEveryone, &rendezvous, nullptr));
-        ASSERT_TRUE(scheduler.WaitForGroup(group));
-        EXPECT_EQ(2, rendezvous.metEveryone.load()) << "round " << round << ": no worker was woken";
+        EXPECT_EQ(2, MeetInOneGroup(scheduler, 2, std::chrono::seconds(10))) << "round " << round << ": no worker was woken";
     }
 }
 
@@ -521,14 +522,7 @@ TEST(JobScheduler, GroupsAfterAnyPauseGetEveryWorker)
         JobScheduler scheduler(c.workers, 4, -1);
         for (int round = 0; round < 20; ++round)
         {
-            Rendezvous rendezvous;
-            rendezvous.expected = c.workers + 1;
-            const int group = scheduler.BeginGroup(rendezvous.expected);
-            ASSERT_GE(group, 0);
-            for (int i = 0; i < rendezvous.expected; ++i)
-                ASSERT_TRUE(scheduler.SubmitJob(group, &MeetEveryone, &rendezvous, nullptr));
-            ASSERT_TRUE(scheduler.WaitForGroup(group));
-            ASSERT_EQ(rendezvous.expected, rendezvous.metEveryone.load()) << "round " << round;
+            ASSERT_EQ(c.workers + 1, MeetInOneGroup(scheduler, c.workers + 1)) << "round " << round;
             const auto until = std::chrono::steady_clock::now() + c.pause;
             while (std::chrono::steady_clock::now() < until)
                 ;
