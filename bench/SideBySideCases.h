@@ -119,15 +119,15 @@ inline std::function<Figures()> CaseSide(const Case& side, double blockSeconds =
     return [name] { return RunRegisteredCase(name); };
 }
 
-// Runs the registered cases matching spec (all when empty) with the console's table, for
+// Runs the registered cases whose names match the pattern (all when empty) with the console's table, for
 // reference. A reporter of its own each time: the library's default one does not outlive a run.
-inline void RunReferenceTable(const std::string& spec = std::string())
+inline void RunReferenceTable(const std::string& pattern = std::string())
 {
     benchmark::ConsoleReporter table(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None);
-    if (spec.empty())
+    if (pattern.empty())
         benchmark::RunSpecifiedBenchmarks(&table);
     else
-        benchmark::RunSpecifiedBenchmarks(&table, spec);
+        benchmark::RunSpecifiedBenchmarks(&table, pattern);
 }
 
 // The rounds of a goal on cases.
