@@ -100,7 +100,7 @@ VerificationReply ReadVerificationReply(long status, const std::string& body)
 }
 
 bool VerifyPurchaseReceipt(const std::string& base, const std::vector<uint8_t>& receipt, const std::string& sandbox,
-                           const std::string& user, const std::string& gameID)
+                           const std::string& user, const std::string& gameID, long timeLimitSeconds)
 {
     if (base.empty())
     {
@@ -118,8 +118,8 @@ bool VerifyPurchaseReceipt(const std::string& base, const std::vector<uint8_t>& 
     const std::string url = BuildVerificationUrl(base, EncodeReceiptBase64(receipt.data(), receipt.size()), sandbox, user, gameID);
     Reply reply;
     // A plain GET, no body and no headers of our own (libcurl's "Accept" is left out too);
-    // certificates and host names are checked; no time limit of its own (the request blocks the
-    // calling thread until the server answers or the connection fails). Redirects are not
+    // certificates and host names are checked. The request blocks the calling thread, so it ends
+    // after the time limit even when a server accepts and never answers. Redirects are not
     // followed: the receipt goes only to the configured server.
     curl_slist* headers = curl_slist_append(nullptr, "Accept:");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -128,6 +128,7 @@ bool VerifyPurchaseReceipt(const std::string& base, const std::vector<uint8_t>& 
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeLimitSeconds);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);

@@ -30,9 +30,14 @@ enum class VerificationReply
 };
 VerificationReply ReadVerificationReply(long status, const std::string& body);
 
+// The whole request's time limit, connecting included: a platform request's default.
+const long kPurchaseVerificationTimeLimitSeconds = 60;
+
 // Sends the request for the receipt to base (scheme, host, optional port) and reads the reply.
 // False (not verified) for every failure: no base address, a connection or certificate failure,
-// a status other than 200, a reply that is not 0. Each failure other than the server's own "not
-// verified" logs one warning, without the receipt, the user or the URL.
+// no whole answer within the time limit, a status other than 200, a reply that is not 0. Each
+// failure other than the server's own "not verified" logs one warning, without the receipt, the
+// user or the URL.
 bool VerifyPurchaseReceipt(const std::string& base, const std::vector<uint8_t>& receipt, const std::string& sandbox,
-                           const std::string& user, const std::string& gameID);
+                           const std::string& user, const std::string& gameID,
+                           long timeLimitSeconds = kPurchaseVerificationTimeLimitSeconds);

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,32 @@ TEST(PurchaseReceiptTest, TheRequestCarriesTheFourValuesEncoded)
     EXPECT_EQ(request.body, "");
     for (const auto& header : request.headers)
         EXPECT_TRUE(header.first == "Host") << "an extra header: " << header.first;
+}
+
+// A server that takes the connection and never answers must not hold the calling (main) thread:
+// the request ends at its time limit, not verified, with one warning.
+TEST(PurchaseReceiptTest, AServerThatNeverAnswersEndsAtTheTimeLimit)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);   // connections wait in the backlog, never accepted
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(VerifyPurchaseReceipt(base, kReceipt, "0", kUser, kGame, 1));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(listener);
+    EXPECT_GE(seconds, 0.9);
+    EXPECT_LT(seconds, 30.0) << "the request did not end at its time limit";
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Purchase verification failed: Timeout was reached.");
+    EXPECT_GT(kPurchaseVerificationTimeLimitSeconds, 0) << "0 would mean no limit";
 }
 
 TEST_F(StoreViewTest, TheServersAnswerDecidesTheAlert)
