@@ -28,15 +28,22 @@ namespace player_process
         int exitCode = -1;    // -1 when the process did not exit normally
     };
 
+    // The shell command popen runs. Headless unless the environment names a display: a desktop
+    // session's display would otherwise open windows. The program replaces popen's shell
+    // (through env), so it is popen's own child: its process id stays its own, even after it
+    // ended, until pclose collects its status. A test that stops a process by the id it printed
+    // (a peer, a host player) can therefore never signal another process that took the id over.
+    inline std::string Command(const std::string& arguments, const std::string& player, const std::string& environment)
+    {
+        return "exec env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + player + "' " + arguments + " 2>&1";
+    }
+
     // environment: "NAME=value ..." put before the command (values without spaces or quotes).
     // The player runs without a display unless the environment gives one (DISPLAY=...).
     inline RunResult RunPlayer(const std::string& arguments, const std::string& player, const std::string& environment = "")
     {
         RunResult result;
-        // Headless unless the environment names a display: a desktop session's display would
-        // otherwise open windows.
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + player + "' " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
+        FILE* pipe = popen(Command(arguments, player, environment).c_str(), "r");
         if (pipe == nullptr)
             return result;
         std::array<char, 4096> buffer;
@@ -58,8 +65,7 @@ namespace player_process
         // As RunPlayer takes them; false when the process cannot be started.
         bool Start(const std::string& arguments, const std::string& player, const std::string& environment = "")
         {
-            const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + player + "' " + arguments + " 2>&1";
-            m_Pipe = popen(command.c_str(), "r");
+            m_Pipe = popen(Command(arguments, player, environment).c_str(), "r");
             if (m_Pipe == nullptr)
                 return false;
             m_Reader = std::thread([this]() {
