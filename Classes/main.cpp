@@ -3,10 +3,12 @@
 // hands control to the application layer with the delegate class "AppController".
 #include "Classes/CommandLineRun.h"
 #include "Classes/RegisterMonoModules.h"
+#include "Platform/FMOD/AudioKit.h"
 #include "Platform/Linux/ProcessHeap.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/Player/Player.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
@@ -22,6 +24,11 @@ const int kRegistrationMarker = 0;
 
 int main(int argc, char** argv)
 {
+    // The environment is settled before any thread starts: setenv may move the array that
+    // another thread's getenv is reading (the GL driver reads many variables on its own thread
+    // while the start-up goes on), so the two settings the start-up needs are made here.
+    MonoRuntimeAdapter::SelectPreemptiveSuspend();
+    FMOD::PrepareProcessEnvironment();
     KeepFreedHeapMemory();
     ThreadIdentity::RecordMainThread();
     MemoryManager& memory = GetMemoryManager();

@@ -211,6 +211,11 @@ static_assert(sizeof(ReverbProperties) == 80);
 Result System_Create(System** system);
 // Process-wide debug level of the kit (kept; nothing logs).
 Result Debug_SetLevel(unsigned level);
+// Sets what the kit's mixing library reads from the process environment when it starts (no
+// playback back ends: the output is the kit's own); a setting the user made stays. A system's
+// construction does it too; a program whose other threads may read the environment meanwhile
+// calls it before it starts them, since setenv beside another thread's getenv is unsafe.
+void PrepareProcessEnvironment();
 
 // A channel: a voice playing one sound or DSP, known by its slot and the slot's generation; once
 // the voice finishes or is stolen every operation answers kErrInvalidHandle. Copy freely.

@@ -12,12 +12,14 @@
 #include <mono/utils/mono-dl-fallback.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -91,11 +93,45 @@ void MapNativeSymbol(const char* name)
 }
 }
 
+namespace
+{
+const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+// Async-signal-safe: a fixed text through write, then the signal's default action.
+void EndWithSignal(int signal)
+{
+    static const char kText[] = "The process crashed in native code: ended with its signal.\n";
+    ssize_t written = write(STDERR_FILENO, kText, sizeof(kText) - 1);
+    (void)written;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+}
+
 namespace MonoRuntimeAdapter
 {
+void EndNativeCrashesWithTheirSignal()
+{
+    struct sigaction action = {};
+    action.sa_handler = &EndWithSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kCrashSignals)
+        sigaction(signal, &action, nullptr);
+    // The runtime keeps the handlers it finds when it starts and calls them for the faults it
+    // does not handle.
+    mono_set_signal_chaining(true);
+}
+
 void SelectPreemptiveSuspend()
 {
-    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+    // Set only when it differs: a program that settled its environment before starting threads
+    // (the player) changes nothing here while others read it.
+    const char* set = std::getenv("MONO_THREADS_SUSPEND");
+    if (set == nullptr || std::strcmp(set, "preemptive") != 0)
+        setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
 }
 
 void SetDefaults(int verbosity)

@@ -17,6 +17,15 @@ namespace MonoRuntimeAdapter
 // must run before the runtime starts. The player chooses it itself, not the user.
 void SelectPreemptiveSuspend();
 
+// A crash in native code ends the process with its signal, as it would without the runtime.
+// 6.8's own handler, on a thread the runtime does not know (the GL driver's, a mixer's), writes
+// its crash report and then lets the process end with status 0: a crash that reads as success.
+// This installs handlers of our own for the crash signals and has the runtime pass them the
+// faults it does not take itself (those outside managed code); ours say so on standard error,
+// restore the default action and raise the signal again. Faults in managed code (a null
+// reference) stay the runtime's exceptions. Must run before the runtime starts.
+void EndNativeCrashesWithTheirSignal();
+
 // The runtime's AOT-only switch: with it set, nothing is compiled at run time and every managed
 // method must come from a registered module. Must be set before the runtime starts.
 void SetAheadOfTimeOnly(bool aotOnly);

@@ -115,6 +115,7 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     MonoRuntimeAdapter::MapRuntimeNativeLibraries();
 
     MonoRuntimeAdapter::SelectPreemptiveSuspend();
+    MonoRuntimeAdapter::EndNativeCrashesWithTheirSignal();
     MonoDomain* domain = mono_jit_init_version("Mirel Root Domain", "v2.0.50727");
     if (domain == nullptr)
         return false;

@@ -12,6 +12,10 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
 namespace
 {
 class ScriptingRuntimeTest : public ::testing::Test
@@ -74,6 +78,29 @@ TEST_F(ScriptingRuntimeTest, ManagedCodeFormatsFloatsThroughTheRuntimesNativeLib
     ASSERT_EQ(exception, nullptr);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(ScriptingStringToStdString(text), "1.5");
+}
+
+// A fault on a thread the runtime does not know (as the GL driver's are) ends the process with
+// its signal; the runtime's own handler used to end it with status 0 after its crash report.
+// A fault in managed code stays the runtime's NullReferenceException.
+TEST_F(ScriptingRuntimeTest, ANativeCrashEndsTheProcessWithItsSignalAndAManagedFaultStaysAnException)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EnsureTestScriptingRuntime();
+            std::thread([] {
+                volatile int* volatile nowhere = nullptr;
+                *nowhere = 1;
+            }).join();
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGSEGV), "crashed in native code");
+
+    void* arguments[] = {nullptr};
+    MonoObject* length = InvokeTestStatic("StringProbe", "LengthOrFault", arguments, 1);
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(length)), -2);
 }
 
 TEST_F(ScriptingRuntimeTest, SecuritySetUpTurnsSocketSecurityOff)
