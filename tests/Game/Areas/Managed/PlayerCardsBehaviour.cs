@@ -228,6 +228,9 @@ namespace GameTests
     public class PlayerSheddingBehaviour : ScriptHost
     {
         public const int DealtAt = 100, OwnerTurnAt = 400, SecondTurnAt = 500, PasserTurnAt = 550, FourthTurnAt = 600, RanksAt = 700, QuitAt = 720;
+        // The wait for the ranks comes some updates before they are logged: the area sets its
+        // keys for the settled round in its own update, which does not run inside a wait.
+        public const int RanksWaitAt = RanksAt - 10;
 
         int me = -1;
 
@@ -344,9 +347,10 @@ namespace GameTests
                           (shown ? PlayerCardTable.Command(box.LeftCommand) + " " + PlayerCardTable.Command(box.MiddleCommand) + " " + PlayerCardTable.Command(box.RightCommand) +
                            (box.LeftCommand != null ? " left at " + box.LeftCommand.OptionA + " " + box.LeftCommand.OptionB : "") : "none"));
             }
+            if (updateCount == RanksWaitAt)
+                PlayerCardTable.WaitFor(() => AreaBase.IsRoundSettled && Ranked(), "shedding", "the ranks");
             if (updateCount == RanksAt)
             {
-                PlayerCardTable.WaitFor(() => AreaBase.IsRoundSettled && Ranked(), "shedding", "the ranks");
                 Debug.Log("[shedding] ranks at update " + updateCount + ": " + PlayerCardTable.Bubbles() + "; " + Balances() + "; table " + Table(area) +
                           " keys " + PlayerCardTable.Command(area.MiddleCommand));
             }
