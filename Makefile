@@ -4,6 +4,10 @@
 #   MANAGED=0        leave out the managed modules, the scripting runtime and the player
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Tests side by side: at least four, also on a machine with fewer processors. The players' tests
+# mostly wait (frames paced at the display's rate, a server's time-outs), so on two processors
+# four of them keep both busy where two would leave them half idle.
+TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && echo 4 || echo $$n)
 # Sources per jumbo batch (empty: the build's default of 8). CI compiles everything once and
 # sets 16: fewer batches parse the shared headers fewer times; developers keep 8, which
 # recompiles less after an edit.
@@ -60,7 +64,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	@cd $(BUILD_DIR) && ctest -j $(TEST_JOBS) --output-on-failure --timeout 300
 
 # The threading tests alone under ThreadSanitizer (what CI runs for races), with the skinning
 # jobs on the scheduler's workers. Only these binaries

@@ -417,8 +417,9 @@ set(MIREL_TESTS_LONGEST test_player_runs test_gfxdevice_gles20 test_gfxdevice_gl
 # Binaries whose cases, one process each way, would take longer than every other binary
 # together: under MIREL_TESTS_PER_BINARY each is registered as this many processes, GoogleTest
 # dealing its cases out among them (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), which ctest runs
-# side by side. Their cases spend most of their time waiting for the players they start.
-set(MIREL_TESTS_SHARDS test_player_runs=3)
+# side by side. Their cases spend most of their time waiting for the players they start, so
+# there are more of them than a small machine has processors (see TEST_JOBS in the Makefile).
+set(MIREL_TESTS_SHARDS test_player_runs=6)
 
 # mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest binary per area, each test case registered with ctest and labelled.
