@@ -34,13 +34,17 @@
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -100,6 +104,41 @@ bool LoadScriptAssemblies(const std::string& dataFolder)
     void* engineArguments[] = {ScriptingStringNew("MirelEngine loaded")};
     InvokeStatic(g_ScriptManager->GetEngineImage(), "MirelEngine", "Debug", "Log", engineArguments, 1);
     return true;
+}
+
+// The class library's console sets itself up the first time it is used (its encodings, the
+// standard streams, the terminal's description), some milliseconds of work that the engine
+// module's start-up hook would pay at the script reload, after the graphics device. That set-up
+// needs nothing of the engine: a helper thread attached to the runtime does it while the engine
+// starts, and is joined before the scripts load. A failure is left for the hook to meet and log.
+std::thread g_ConsoleSetUp;
+
+void BeginConsoleSetUp()
+{
+    MonoDomain* domain = mono_get_root_domain();
+    MonoClass* console = mono_class_from_name(mono_get_corlib(), "System", "Console");
+    MonoMethod* getOut = console != nullptr ? mono_class_get_method_from_name(console, "get_Out", 0) : nullptr;
+    if (domain == nullptr || getOut == nullptr)
+        return;
+    try
+    {
+        g_ConsoleSetUp = std::thread([domain, getOut] {
+            MonoThread* thread = mono_thread_attach(domain);
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(getOut, nullptr, nullptr, &exception);
+            mono_thread_detach(thread);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the hook sets the console up itself.
+    }
+}
+
+void FinishConsoleSetUp()
+{
+    if (g_ConsoleSetUp.joinable())
+        g_ConsoleSetUp.join();
 }
 
 class AppController : public UIApplicationDelegate, public UIAccelerometerDelegate
@@ -221,6 +260,7 @@ namespace
 // thread: it must be done first, as its libraries register exit handlers while they load.
 [[noreturn]] void ExitAfterFailedStart()
 {
+    FinishConsoleSetUp();
     EAGLContext::FinishOpeningHeadlessDisplay();
     std::exit(1);
 }
@@ -248,6 +288,7 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   mono intialization failed\n");
         ExitAfterFailedStart();
     }
+    BeginConsoleSetUp();
     // Animation events call the animated objects' scripts.
     InstallAnimationEventFiring();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationPath))
@@ -269,6 +310,7 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   gfx intialization failed\n");
         ExitAfterFailedStart();
     }
+    FinishConsoleSetUp();
     if (!LoadScriptAssemblies(dataFolder))
     {
         LogPrintf("   engine intialization failed\n");
