@@ -9,6 +9,7 @@
 #include "Classes/ShellState.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/EAGL/EAGLContext.h"
+#include "Platform/FMOD/AudioKit.h"
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIAccelerometer.h"
@@ -273,8 +274,14 @@ void InitializePlayerApplication(const char* bundlePath)
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
     // Without a desktop window the context is drawn off-screen: the GL driver starts on another
     // thread meanwhile (its start-up needs nothing of what follows until the device is made).
+    // Such a run mixes its audio into nothing or a WAV file: no audio device is looked for, so
+    // SDL's audio is never started (nor its SIGINT and SIGTERM handlers, whose quit event only a
+    // window would read).
     if (!UIWindowBackendDisplayPresent())
+    {
         EAGLContext::BeginOpeningHeadlessDisplay();
+        FMOD::SetDeviceOutputAvailable(false);
+    }
 
     // The runtime ends the process on a module file its compiled code was not made from (empty,
     // damaged, of another build): such a folder is refused before the runtime starts.

@@ -211,6 +211,11 @@ static_assert(sizeof(ReverbProperties) == 80);
 Result System_Create(System** system);
 // Process-wide debug level of the kit (kept; nothing logs).
 Result Debug_SetLevel(unsigned level);
+// Process-wide: whether the auto-detected output looks for an SDL2 audio device (the default).
+// Off, it finds no driver without starting SDL's audio (SDL's start-up also takes over SIGINT
+// and SIGTERM for its event queue): for a process that mixes into nothing or a WAV file, such as
+// the player without a display. Set before the systems are made.
+void SetDeviceOutputAvailable(bool available);
 
 // A channel: a voice playing one sound or DSP, known by its slot and the slot's generation; once
 // the voice finishes or is stolen every operation answers kErrInvalidHandle. Copy freely.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <sndfile.h>
 
 #include <atomic>
@@ -783,5 +784,30 @@ TEST(AudioKitSettings, SettingsBeforeInitAndRefusals)
     EXPECT_EQ(system->setSpeakerMode(kSpeakerModeStereo), kOK);
     EXPECT_EQ(system->init(16, 0, nullptr), kOK);
     system->release();
+}
+// Without device output the auto-detected output finds no driver, gives stereo, cannot be
+// opened, and SDL's audio is never started.
+TEST(AudioKitSettings, WithoutDeviceOutputSDLAudioIsNotStarted)
+{
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no test of this program starts SDL's audio";
+    SetDeviceOutputAvailable(false);
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), kOK);
+    int drivers = -1;
+    EXPECT_EQ(system->getNumDrivers(&drivers), kOK);
+    EXPECT_EQ(drivers, 0);
+    EXPECT_EQ(SDLDriverCount(), 0);
+    EXPECT_EQ(SDLDriverChannels(0), 2);
+    Result result = kOK;
+    EXPECT_EQ(MakeSDLOutput(0, 2, 44100, result), nullptr);
+    EXPECT_EQ(result, kErrOutputInit);
+    EXPECT_EQ(system->init(16, 0, nullptr), kErrOutputInit);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    // As the player does on no driver: the silent output.
+    EXPECT_EQ(system->setOutput(kOutputNoSound), kOK);
+    EXPECT_EQ(system->init(16, 0, nullptr), kOK);
+    system->release();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    SetDeviceOutputAvailable(true);
 }
 } // namespace
