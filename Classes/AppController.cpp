@@ -31,6 +31,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
@@ -107,39 +108,44 @@ bool LoadScriptAssemblies(const std::string& dataFolder)
     return true;
 }
 
-// The class library's console sets itself up the first time it is used (its encodings, the
-// standard streams, the terminal's description), some milliseconds of work that the engine
-// module's start-up hook would pay at the script reload, after the graphics device. That set-up
-// needs nothing of the engine: a helper thread attached to the runtime does it while the engine
-// starts, and is joined before the scripts load. A failure is left for the hook to meet and log.
-std::thread g_ConsoleSetUp;
+// Start-up work that needs neither the engine's set-up nor the graphics device runs on a helper
+// thread while the engine starts, and is joined before the engine's graphics set-up:
+//   - the class library's console, which sets itself up the first time it is used (its
+//     encodings, the standard streams, the terminal's description): some milliseconds that the
+//     engine module's start-up hook would pay at the script reload. The helper attaches to the
+//     runtime for it; a failure is left for the hook to meet and log;
+//   - the job scheduler and its worker threads, which the graphics set-up would make.
+std::thread g_StartupHelper;
 
-void BeginConsoleSetUp()
+void BeginStartupHelper()
 {
     MonoDomain* domain = mono_get_root_domain();
     MonoClass* console = mono_class_from_name(mono_get_corlib(), "System", "Console");
     MonoMethod* getOut = console != nullptr ? mono_class_get_method_from_name(console, "get_Out", 0) : nullptr;
-    if (domain == nullptr || getOut == nullptr)
-        return;
     try
     {
-        g_ConsoleSetUp = std::thread([domain, getOut] {
-            MonoThread* thread = mono_thread_attach(domain);
-            MonoObject* exception = nullptr;
-            mono_runtime_invoke(getOut, nullptr, nullptr, &exception);
-            mono_thread_detach(thread);
+        g_StartupHelper = std::thread([domain, getOut] {
+            if (domain != nullptr && getOut != nullptr)
+            {
+                MonoThread* thread = mono_thread_attach(domain);
+                MonoObject* exception = nullptr;
+                mono_runtime_invoke(getOut, nullptr, nullptr, &exception);
+                mono_thread_detach(thread);
+            }
+            CreateJobScheduler();
         });
     }
     catch (const std::system_error&)
     {
-        // No thread to be had: the hook sets the console up itself.
+        // No thread to be had: the hook sets the console up, the graphics set-up makes the
+        // scheduler.
     }
 }
 
-void FinishConsoleSetUp()
+void FinishStartupHelper()
 {
-    if (g_ConsoleSetUp.joinable())
-        g_ConsoleSetUp.join();
+    if (g_StartupHelper.joinable())
+        g_StartupHelper.join();
 }
 
 class AppController : public UIApplicationDelegate, public UIAccelerometerDelegate
@@ -261,7 +267,7 @@ namespace
 // thread: it must be done first, as its libraries register exit handlers while they load.
 [[noreturn]] void ExitAfterFailedStart()
 {
-    FinishConsoleSetUp();
+    FinishStartupHelper();
     EAGLContext::FinishOpeningHeadlessDisplay();
     std::exit(1);
 }
@@ -295,7 +301,7 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   mono intialization failed\n");
         ExitAfterFailedStart();
     }
-    BeginConsoleSetUp();
+    BeginStartupHelper();
     // Animation events call the animated objects' scripts.
     InstallAnimationEventFiring();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationPath))
@@ -312,12 +318,12 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   gfx device intialization failed\n");
         ExitAfterFailedStart();
     }
+    FinishStartupHelper();
     if (!PlayerInitEngineGraphics())
     {
         LogPrintf("   gfx intialization failed\n");
         ExitAfterFailedStart();
     }
-    FinishConsoleSetUp();
     if (!LoadScriptAssemblies(dataFolder))
     {
         LogPrintf("   engine intialization failed\n");
