@@ -27,6 +27,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/ManagedModuleIdentity.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -278,6 +279,11 @@ void InitializePlayerApplication(const char* bundlePath)
     const std::string applicationPath = bundlePath;
     const std::string dataFolder = JoinPath(applicationPath, "Data");
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
+    // The environment is complete before any other thread starts: the GL driver reads it while it
+    // starts, and a variable added meanwhile (the runtime's suspend mode, the audio kit's setting)
+    // moves the environment's table under the reader.
+    MonoRuntimeAdapter::SelectPreemptiveSuspend();
+    FMOD::PrepareOpenALEnvironment();
     // Without a desktop window the context is drawn off-screen: the GL driver starts on another
     // thread meanwhile (its start-up needs nothing of what follows until the device is made).
     // Such a run mixes its audio into nothing or a WAV file: no audio device is looked for, so

@@ -216,6 +216,12 @@ Result Debug_SetLevel(unsigned level);
 // and SIGTERM for its event queue): for a process that mixes into nothing or a WAV file, such as
 // the player without a display. Set before the systems are made.
 void SetDeviceOutputAvailable(bool available);
+// Sets what the kit's OpenAL start-up reads from the environment: only the loopback device is
+// used, so OpenAL starts none of its playback back ends (ALSOFT_DRIVERS "null"; a value the user
+// set stays). System_Create does it too; a process whose other threads read the environment
+// (a GL driver starting) calls it before they start, as adding a variable moves the
+// environment's table under a reader.
+void PrepareOpenALEnvironment();
 
 // A channel: a voice playing one sound or DSP, known by its slot and the slot's generation; once
 // the voice finishes or is stolen every operation answers kErrInvalidHandle. Copy freely.

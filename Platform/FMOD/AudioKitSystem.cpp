@@ -545,12 +545,17 @@ void StopMixersAtExit()
 }
 } // namespace
 
-System::System() : m_State(new State())
+void PrepareOpenALEnvironment()
 {
     // Only the loopback device is used: OpenAL Soft needs none of its playback back ends (the
     // output is ours), so it starts none (no sound-server connection or thread of its own).
     // A setting the user made stays.
     setenv("ALSOFT_DRIVERS", "null", 0);
+}
+
+System::System() : m_State(new State())
+{
+    PrepareOpenALEnvironment();
     static const bool registered = std::atexit(&StopMixersAtExit) == 0;
     (void)registered;
     std::lock_guard<std::mutex> guard(s_LiveLock);

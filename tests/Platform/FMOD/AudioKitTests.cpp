@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -809,5 +811,32 @@ TEST(AudioKitSettings, WithoutDeviceOutputSDLAudioIsNotStarted)
     system->release();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     SetDeviceOutputAvailable(true);
+}
+// The OpenAL setting the kit needs is in the environment once prepared; a value the user set stays.
+TEST(AudioKitSettings, PreparedEnvironmentKeepsTheUsersValue)
+{
+    const char* const before = std::getenv("ALSOFT_DRIVERS");
+    const std::string kept = before != nullptr ? before : "";
+    const struct
+    {
+        const char* set;        // nullptr: unset first
+        const char* expected;
+    } cases[] = {{nullptr, "null"}, {"pulse", "pulse"}, {"null", "null"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.set != nullptr ? c.set : "(unset)");
+        if (c.set != nullptr)
+            setenv("ALSOFT_DRIVERS", c.set, 1);
+        else
+            unsetenv("ALSOFT_DRIVERS");
+        PrepareOpenALEnvironment();
+        const char* value = std::getenv("ALSOFT_DRIVERS");
+        ASSERT_NE(value, nullptr);
+        EXPECT_STREQ(value, c.expected);
+    }
+    if (before != nullptr)
+        setenv("ALSOFT_DRIVERS", kept.c_str(), 1);
+    else
+        unsetenv("ALSOFT_DRIVERS");
 }
 } // namespace
