@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -40,19 +41,32 @@ TEST_P(PlayerSignalTest, AHeadlessPlayerEndsOnTheSignal)
     TempFolder home;
     const std::string log = home / "player.log";
     const std::string player = bundle.Player();
+    // Everything the child needs is made before the fork: it only redirects and executes.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        const std::string entry = *variable;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0)
+            environment.push_back(entry);
+    }
+    environment.push_back("XDG_DATA_HOME=" + home.Path());
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const char* const argv[] = {player.c_str(), "-frames", "1000000", nullptr};
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(out, 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0)
     {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        execl(player.c_str(), player.c_str(), "-frames", "1000000", static_cast<char*>(nullptr));
+        execve(player.c_str(), const_cast<char* const*>(argv), envp.data());
         _exit(127);
     }
+    close(out);
     // Running frames once the first level's pass has begun.
     bool running = false;
     for (int i = 0; i < 400 && !running; ++i)
