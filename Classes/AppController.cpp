@@ -9,6 +9,7 @@
 #include "Classes/ShellState.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/EAGL/EAGLContext.h"
+#include "Platform/FMOD/AudioKit.h"
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIAccelerometer.h"
@@ -30,17 +31,22 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -100,6 +106,46 @@ bool LoadScriptAssemblies(const std::string& dataFolder)
     void* engineArguments[] = {ScriptingStringNew("MirelEngine loaded")};
     InvokeStatic(g_ScriptManager->GetEngineImage(), "MirelEngine", "Debug", "Log", engineArguments, 1);
     return true;
+}
+
+// Start-up work that needs neither the engine's set-up nor the graphics device runs on a helper
+// thread while the engine starts, and is joined before the engine's graphics set-up:
+//   - the class library's console, which sets itself up the first time it is used (its
+//     encodings, the standard streams, the terminal's description): some milliseconds that the
+//     engine module's start-up hook would pay at the script reload. The helper attaches to the
+//     runtime for it; a failure is left for the hook to meet and log;
+//   - the job scheduler and its worker threads, which the graphics set-up would make.
+std::thread g_StartupHelper;
+
+void BeginStartupHelper()
+{
+    MonoDomain* domain = mono_get_root_domain();
+    MonoClass* console = mono_class_from_name(mono_get_corlib(), "System", "Console");
+    MonoMethod* getOut = console != nullptr ? mono_class_get_method_from_name(console, "get_Out", 0) : nullptr;
+    try
+    {
+        g_StartupHelper = std::thread([domain, getOut] {
+            if (domain != nullptr && getOut != nullptr)
+            {
+                MonoThread* thread = mono_thread_attach(domain);
+                MonoObject* exception = nullptr;
+                mono_runtime_invoke(getOut, nullptr, nullptr, &exception);
+                mono_thread_detach(thread);
+            }
+            CreateJobScheduler();
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the hook sets the console up, the graphics set-up makes the
+        // scheduler.
+    }
+}
+
+void FinishStartupHelper()
+{
+    if (g_StartupHelper.joinable())
+        g_StartupHelper.join();
 }
 
 class AppController : public UIApplicationDelegate, public UIAccelerometerDelegate
@@ -221,6 +267,7 @@ namespace
 // thread: it must be done first, as its libraries register exit handlers while they load.
 [[noreturn]] void ExitAfterFailedStart()
 {
+    FinishStartupHelper();
     EAGLContext::FinishOpeningHeadlessDisplay();
     std::exit(1);
 }
@@ -233,8 +280,14 @@ void InitializePlayerApplication(const char* bundlePath)
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
     // Without a desktop window the context is drawn off-screen: the GL driver starts on another
     // thread meanwhile (its start-up needs nothing of what follows until the device is made).
+    // Such a run mixes its audio into nothing or a WAV file: no audio device is looked for, so
+    // SDL's audio is never started (nor its SIGINT and SIGTERM handlers, whose quit event only a
+    // window would read).
     if (!UIWindowBackendDisplayPresent())
+    {
         EAGLContext::BeginOpeningHeadlessDisplay();
+        FMOD::SetDeviceOutputAvailable(false);
+    }
 
     // The runtime ends the process on a module file its compiled code was not made from (empty,
     // damaged, of another build): such a folder is refused before the runtime starts.
@@ -248,6 +301,7 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   mono intialization failed\n");
         ExitAfterFailedStart();
     }
+    BeginStartupHelper();
     // Animation events call the animated objects' scripts.
     InstallAnimationEventFiring();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationPath))
@@ -264,6 +318,7 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   gfx device intialization failed\n");
         ExitAfterFailedStart();
     }
+    FinishStartupHelper();
     if (!PlayerInitEngineGraphics())
     {
         LogPrintf("   gfx intialization failed\n");

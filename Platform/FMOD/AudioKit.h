@@ -211,6 +211,11 @@ static_assert(sizeof(ReverbProperties) == 80);
 Result System_Create(System** system);
 // Process-wide debug level of the kit (kept; nothing logs).
 Result Debug_SetLevel(unsigned level);
+// Process-wide: whether the auto-detected output looks for an SDL2 audio device (the default).
+// Off, it finds no driver without starting SDL's audio (SDL's start-up also takes over SIGINT
+// and SIGTERM for its event queue): for a process that mixes into nothing or a WAV file, such as
+// the player without a display. Set before the systems are made.
+void SetDeviceOutputAvailable(bool available);
 // Sets what the kit's mixing library reads from the process environment when it starts (no
 // playback back ends: the output is the kit's own); a setting the user made stays. A system's
 // construction does it too; a program whose other threads may read the environment meanwhile

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,12 +82,22 @@ private:
     int m_Channels;
 };
 
+std::atomic<bool> s_DeviceOutputAvailable{true};
+
+// Starts SDL's audio once, and only where a device may be looked for.
 bool InitSDLAudio()
 {
+    if (!s_DeviceOutputAvailable.load(std::memory_order_relaxed))
+        return false;
     static const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return ok;
 }
 } // namespace
+
+void SetDeviceOutputAvailable(bool available)
+{
+    s_DeviceOutputAvailable.store(available, std::memory_order_relaxed);
+}
 
 std::unique_ptr<Output> MakeWavOutput(const char* path, int channels, int sampleRate)
 {

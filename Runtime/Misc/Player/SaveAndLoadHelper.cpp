@@ -106,7 +106,9 @@ bool InitializeEngineGraphics()
         return true;
 
     LogPrintf("Initialize engine version: %s\n", kSerializedFileVersionString);
-    CreateJobScheduler();
+    // The player's shell may have made it already, while the engine started.
+    if (GetJobScheduler() == nullptr)
+        CreateJobScheduler();
     Quelvar::InitShaderGlobals();
     CallPostInitializeClassCallbacks();
     GetMessageHandler().InheritHandlers();

@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <sndfile.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -783,5 +786,57 @@ TEST(AudioKitSettings, SettingsBeforeInitAndRefusals)
     EXPECT_EQ(system->setSpeakerMode(kSpeakerModeStereo), kOK);
     EXPECT_EQ(system->init(16, 0, nullptr), kOK);
     system->release();
+}
+// Without device output the auto-detected output finds no driver, gives stereo, cannot be
+// opened, and SDL's audio is never started.
+TEST(AudioKitSettings, WithoutDeviceOutputSDLAudioIsNotStarted)
+{
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no test of this program starts SDL's audio";
+    SetDeviceOutputAvailable(false);
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), kOK);
+    int drivers = -1;
+    EXPECT_EQ(system->getNumDrivers(&drivers), kOK);
+    EXPECT_EQ(drivers, 0);
+    EXPECT_EQ(SDLDriverCount(), 0);
+    EXPECT_EQ(SDLDriverChannels(0), 2);
+    Result result = kOK;
+    EXPECT_EQ(MakeSDLOutput(0, 2, 44100, result), nullptr);
+    EXPECT_EQ(result, kErrOutputInit);
+    EXPECT_EQ(system->init(16, 0, nullptr), kErrOutputInit);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    // As the player does on no driver: the silent output.
+    EXPECT_EQ(system->setOutput(kOutputNoSound), kOK);
+    EXPECT_EQ(system->init(16, 0, nullptr), kOK);
+    system->release();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    SetDeviceOutputAvailable(true);
+}
+// The OpenAL setting the kit needs is in the environment once prepared; a value the user set stays.
+TEST(AudioKitSettings, PreparedEnvironmentKeepsTheUsersValue)
+{
+    const char* const before = std::getenv("ALSOFT_DRIVERS");
+    const std::string kept = before != nullptr ? before : "";
+    const struct
+    {
+        const char* set;        // nullptr: unset first
+        const char* expected;
+    } cases[] = {{nullptr, "null"}, {"pulse", "pulse"}, {"null", "null"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.set != nullptr ? c.set : "(unset)");
+        if (c.set != nullptr)
+            setenv("ALSOFT_DRIVERS", c.set, 1);
+        else
+            unsetenv("ALSOFT_DRIVERS");
+        PrepareProcessEnvironment();
+        const char* value = std::getenv("ALSOFT_DRIVERS");
+        ASSERT_NE(value, nullptr);
+        EXPECT_STREQ(value, c.expected);
+    }
+    if (before != nullptr)
+        setenv("ALSOFT_DRIVERS", kept.c_str(), 1);
+    else
+        unsetenv("ALSOFT_DRIVERS");
 }
 } // namespace
