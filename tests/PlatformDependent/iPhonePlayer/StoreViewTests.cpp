@@ -40,18 +40,34 @@ namespace
         return transaction;
     }
 
-    // A loopback port with nothing listening (bound, then closed).
-    int ClosedPort()
+    // A TCP socket bound to a free loopback port (-1 when none could be bound); its port in port.
+    int BoundLoopbackSocket(int& port)
     {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
         socklen_t length = sizeof(address);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        close(fd);
-        return ntohs(address.sin_port);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        {
+            if (fd >= 0)
+                close(fd);
+            port = 0;
+            return -1;
+        }
+        port = ntohs(address.sin_port);
+        return fd;
+    }
+
+    // A loopback port with nothing listening (bound, then closed).
+    int ClosedPort()
+    {
+        int port = 0;
+        const int fd = BoundLoopbackSocket(port);
+        if (fd >= 0)
+            close(fd);
+        return port;
     }
 
     class StoreViewTest : public PluginViewFixture
@@ -167,15 +183,11 @@ TEST(PurchaseReceiptTest, TheRequestCarriesTheFourValuesEncoded)
 // the request ends at its time limit, not verified, with one warning.
 TEST(PurchaseReceiptTest, AServerThatNeverAnswersEndsAtTheTimeLimit)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    int port = 0;
+    const int listener = BoundLoopbackSocket(port);
+    ASSERT_GE(listener, 0);
     ASSERT_EQ(listen(listener, 4), 0);   // connections wait in the backlog, never accepted
-    socklen_t length = sizeof(address);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     LogCapture log;
     const auto start = std::chrono::steady_clock::now();
