@@ -283,15 +283,20 @@ void InitializePlayerApplication(const char* bundlePath)
     // Such a run mixes its audio into nothing or a WAV file: no audio device is looked for, so
     // SDL's audio is never started (nor its SIGINT and SIGTERM handlers, whose quit event only a
     // window would read).
-    if (!UIWindowBackendDisplayPresent())
+    const bool driverLoadingAhead = !UIWindowBackendDisplayPresent();
+    if (driverLoadingAhead)
     {
         EAGLContext::BeginOpeningHeadlessDisplay();
         FMOD::SetDeviceOutputAvailable(false);
     }
 
     // The runtime ends the process on a module file its compiled code was not made from (empty,
-    // damaged, of another build): such a folder is refused before the runtime starts.
-    if (!CheckManagedModuleFiles(managedFolder))
+    // damaged, of another build): such a folder is refused before the runtime starts. While the
+    // GL driver's libraries load, the dynamic loader's lock is held for most of their 30-45 ms and
+    // a thread being created waits for it: the check then digests on this thread alone, which
+    // ends about when the load does (the runtime's start, which creates threads, would wait for
+    // the lock anyway).
+    if (!CheckManagedModuleFiles(managedFolder, driverLoadingAhead ? 1 : kManagedModuleCheckThreads))
     {
         LogPrintf("   mono intialization failed\n");
         ExitAfterFailedStart();

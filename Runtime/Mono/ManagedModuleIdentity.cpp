@@ -76,7 +76,7 @@ std::string CheckManagedModuleFile(const std::string& path, const ManagedModuleI
     return std::string();
 }
 
-bool CheckManagedModuleFiles(const std::string& folder)
+bool CheckManagedModuleFiles(const std::string& folder, unsigned maxThreads)
 {
     // Without the folder there is nothing to compare: the runtime's start names what it misses.
     if (!DirectoryExists(folder))
@@ -98,8 +98,7 @@ bool CheckManagedModuleFiles(const std::string& folder)
             failures[order[at]] = CheckManagedModuleFile(JoinPath(folder, identity.fileName), identity);
         }
     };
-    constexpr unsigned kMaxCheckThreads = 4;
-    const unsigned threads = std::min<unsigned>({kMaxCheckThreads, std::max(1u, std::thread::hardware_concurrency()),
+    const unsigned threads = std::min<unsigned>({std::max(1u, maxThreads), std::max(1u, std::thread::hardware_concurrency()),
                                                  static_cast<unsigned>(std::max<size_t>(count, 1))});
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t)

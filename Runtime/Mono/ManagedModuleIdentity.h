@@ -29,7 +29,11 @@ void RegisterManagedModuleIdentities(std::span<const ManagedModuleIdentity> iden
 // empty when it is that module.
 std::string CheckManagedModuleFile(const std::string& path, const ManagedModuleIdentity& identity);
 
-// Checks the file of every registered module in folder. Each refused module is logged once with
-// its path and the cause; false when any was refused. True when nothing is registered, and when
-// the folder does not exist (the runtime's start then says what it misses).
-bool CheckManagedModuleFiles(const std::string& folder);
+// The most threads CheckManagedModuleFiles digests on unless told fewer.
+constexpr unsigned kManagedModuleCheckThreads = 4;
+
+// Checks the file of every registered module in folder, digesting on up to maxThreads threads
+// (the calling one among them). Each refused module is logged once with its path and the cause;
+// false when any was refused. True when nothing is registered, and when the folder does not
+// exist (the runtime's start then says what it misses).
+bool CheckManagedModuleFiles(const std::string& folder, unsigned maxThreads = kManagedModuleCheckThreads);

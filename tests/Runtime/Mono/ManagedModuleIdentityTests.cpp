@@ -119,8 +119,8 @@ TEST(ManagedModuleIdentityTest, ModulesReadInBlocksHaveTheirWholeDigest)
     }
 }
 
-// Modules of many sizes, checked side by side: each refused one is logged once, in the table's
-// order whatever order the checks end in, and the matching ones not at all.
+// Modules of many sizes, checked on one thread or several: each refused one is logged once, in
+// the table's order whatever order the checks end in, and the matching ones not at all.
 TEST(ManagedModuleIdentityTest, ManyModulesAreRefusedInTheTablesOrder)
 {
     constexpr int kModules = 12;
@@ -145,9 +145,12 @@ TEST(ManagedModuleIdentityTest, ManyModulesAreRefusedInTheTablesOrder)
         identities.push_back({names[i].c_str(), i % 3 != 1 && i % 2 == 0 ? size + 1 : size, digests[i].c_str()});
     }
     RegisterManagedModuleIdentities(identities);
+    // On the calling thread alone (the player's choice while the GL driver loads) and side by side.
+    for (unsigned threads : {0u, 1u, 3u, kManagedModuleCheckThreads})
     {
+        SCOPED_TRACE(threads);
         LogCapture capture;
-        EXPECT_FALSE(CheckManagedModuleFiles(folder.Path()));
+        EXPECT_FALSE(CheckManagedModuleFiles(folder.Path(), threads));
         const std::vector<CapturedLog> entries = capture.Entries();
         ASSERT_EQ(entries.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
