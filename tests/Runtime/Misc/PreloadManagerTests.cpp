@@ -488,10 +488,20 @@ TEST_F(PreloadManagerTest, AHandOverClaimedWhileItsWaitFailsEndsBeforeTheNextOne
     EXPECT_EQ(third->previousFinishedOn, std::this_thread::get_id());
     for (const char* name : { "resume claimed", "resume second", "resume third" })
         EXPECT_EQ(log.Count(name), 1) << name;
-    // No post is left over to let a later hand-over through early.
+    // The claimed part's post was taken by the second hand-over's wait. One post may still be
+    // left: the main thread can serve a part before the loading thread waits for it (here the
+    // second, while that wait went on after taking the stale post). Such a post must not let a
+    // later hand-over through before its own part has run.
     int posts = -1;
     ASSERT_EQ(handOver.GetValue(posts), 0);
-    EXPECT_EQ(posts, 0);
+    EXPECT_LE(posts, 1);
+    TestOperation* fourth = Queue("fourth", 1, true);
+    TestOperation* fifth = Queue("fifth", 0);
+    fifth->previous = fourth;
+    RunEverything();
+    manager->Stop();
+    EXPECT_LT(log.IndexOf("finish fourth"), log.IndexOf("load fifth"));
+    EXPECT_EQ(fifth->previousFinishedOn, std::this_thread::get_id());
 }
 
 TEST_F(PreloadManagerTest, DestroyingTheManagerStopsItFirst)
