@@ -4,6 +4,7 @@
 // of InverseTransformPoint, SetPosition and the change notification. Transform.cpp's out-of-line
 // forms call these, so every caller gets the same arithmetic, bit for bit.
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
+#include "Runtime/Threads/ThreadIdentity.h"
 
 #include <cmath>
 #include <cstring>
@@ -85,8 +86,8 @@ inline Vector3f InverseScale(const Vector3f& scale)
 {
     // The stamp before the walk: a walk that resolves or repairs links, or loads an ancestor,
     // writes poses or links on the way and so leaves its own result stale.
-    // Only the main thread keeps what it walked (see PoseWritten).
-    const uint64_t stamp = s_PoseStamp.load(std::memory_order_relaxed);
+    // Only the main thread keeps what it walked: the kept fields are written unsynchronised.
+    const uint64_t stamp = GetPoseStamp();
     const Vector3f position = WalkWorldPosition();
     if (ThreadIdentity::OnMainThread())
     {

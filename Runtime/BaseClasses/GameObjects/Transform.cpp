@@ -6,6 +6,7 @@
 #include "Runtime/Math/MatrixKernels.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
@@ -122,6 +123,26 @@ int CombineTransformType(int bits, Transform* transform)
 }
 
 std::atomic<uint64_t> Transform::s_PoseStamp{1};
+std::atomic<uint64_t> Transform::s_MainThreadPoseStamps{0};
+std::atomic<uint64_t> Transform::s_OtherThreadPoseStamps{1};
+
+uint64_t Transform::RenewPoseStamp()
+{
+    // The main thread, which renews after nearly every write (a script's write, then a read),
+    // does it without a locked instruction. A plain store may overwrite a clear or another
+    // thread's number stored since the load, but it installs a number never handed out before,
+    // which no kept position holds, so nothing kept before that write is answered after it.
+    uint64_t fresh;
+    if (ThreadIdentity::OnMainThread())
+    {
+        fresh = s_MainThreadPoseStamps.load(std::memory_order_relaxed) + 2;
+        s_MainThreadPoseStamps.store(fresh, std::memory_order_relaxed);
+    }
+    else
+        fresh = s_OtherThreadPoseStamps.fetch_add(2, std::memory_order_relaxed) + 2;
+    s_PoseStamp.store(fresh, std::memory_order_relaxed);
+    return fresh;
+}
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)

@@ -10,7 +10,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
@@ -84,7 +83,11 @@ public:
     // The world position kept from the last walk; null when a pose or link has been written since.
     // A number that changes with every write of a local pose field or a father link on any
     // transform: values read while it stays the same are still current.
-    static uint64_t GetPoseStamp() { return s_PoseStamp.load(std::memory_order_relaxed); }
+    static uint64_t GetPoseStamp()
+    {
+        const uint64_t stamp = s_PoseStamp.load(std::memory_order_relaxed);
+        return stamp != kClearedPoseStamp ? stamp : RenewPoseStamp();
+    }
     const Vector3f* GetKeptWorldPosition() const { return m_WorldPositionStamp == s_PoseStamp.load(std::memory_order_relaxed) ? &m_CachedWorldPosition : nullptr; }
     Quaternionf GetRotation();
     // World position and rotation in one walk; returns the combined type of the chain.
@@ -204,19 +207,13 @@ private:
             CheckHierarchyLinks();
     }
     // Every write of a local pose field or of the father link, on any transform, ends here: it
-    // makes every cached world position stale (see m_CachedWorldPosition). The main thread, which
-    // makes nearly all of them (a script's every position write), adds without a locked
-    // instruction; other threads (loading writes poses on the loading thread) add atomically. A
-    // loading thread's add between the main thread's load and store may be overwritten, but the
-    // stamp still ends above every value the main thread has read, and only the main thread keeps
-    // world positions (CacheWorldPosition), so no kept position is ever answered stale.
-    static void PoseWritten()
-    {
-        if (ThreadIdentity::OnMainThread())
-            s_PoseStamp.store(s_PoseStamp.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        else
-            s_PoseStamp.fetch_add(1, std::memory_order_relaxed);
-    }
+    // makes every cached world position stale (see m_CachedWorldPosition) by clearing the stamp,
+    // a plain store from any thread (loading writes poses on the loading thread) that reads
+    // nothing, so a script's run of position writes carries no chain from one to the next. The
+    // next GetPoseStamp hands out a new number.
+    static void PoseWritten() { s_PoseStamp.store(kClearedPoseStamp, std::memory_order_relaxed); }
+    // Installs a number never handed out before in place of a cleared stamp and returns it.
+    static uint64_t RenewPoseStamp();
     // The world-position walk, its result kept with the stamp read before it (TransformInline.h).
     Vector3f CacheWorldPosition();
 
@@ -273,8 +270,15 @@ private:
     // (the silent setter's too) changes s_PoseStamp, so a read never answers a stale position and
     // never differs by a bit from the walk. It is no part of m_HasCachedMatrix's cache.
     Vector3f m_CachedWorldPosition;
-    uint64_t m_WorldPositionStamp;   // 0: none (s_PoseStamp starts at 1 and never comes back to 0)
+    uint64_t m_WorldPositionStamp;   // 0: none (the numbers handed out start above it)
+    // The current stamp, kClearedPoseStamp once a pose has been written since it was handed out.
+    // No number is handed out twice: the main thread counts the even ones, other threads share
+    // the odd ones. So a stamp kept before a write never matches after it, and neither the
+    // cleared value nor 0 is ever kept.
+    static constexpr uint64_t kClearedPoseStamp = ~uint64_t(0);
     static std::atomic<uint64_t> s_PoseStamp;
+    static std::atomic<uint64_t> s_MainThreadPoseStamps;    // the last even number handed out
+    static std::atomic<uint64_t> s_OtherThreadPoseStamps;   // the last odd one
     TransformList m_Children;
     LazyObjectReference<Transform> m_Father;
 };

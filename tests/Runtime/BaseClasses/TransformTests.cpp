@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -463,6 +465,67 @@ namespace
             parent->SetLocalPosition(Vector3f(0.25F * static_cast<float>(step), 1.0F, -1.0F));
             EXPECT_TRUE(SameBits(ScalarWorldPosition(child), child->GetPosition())) << "after the main thread's write";
         }
+    }
+
+    // The pose stamp holds while nothing is written and comes back as a number never handed out
+    // before after a write of any kind, on this thread or another; writers on other threads racing
+    // (which take stamps too) with a reader that takes stamps never leave it answering one it has
+    // seen before a write.
+    TEST_F(TransformTest, ThePoseStampIsNewAfterEveryWriteAndNeverRepeats)
+    {
+        Transform* parent = Posed("Parent", nullptr, kPoses[1]);
+        Transform* child = Posed("Child", parent, kPoses[2]);
+        struct Case { const char* name; std::function<void()> write; };
+        const Case cases[] = {
+            { "local position", [&] { child->SetLocalPosition(Vector3f(1, 2, 3)); } },
+            { "world position written directly", [&] { child->SetPosition(Vector3f(-1, 0, 4)); } },
+            { "local scale", [&] { parent->SetLocalScale(Vector3f(2, 1, 1)); } },
+            { "father link", [&] { child->SetParent(nullptr); } },
+            { "poses written through their addresses", [&] { Transform::LocalPosesWrittenDirectly(); } },
+            { "on another thread", [&] { std::thread([&] { parent->SetLocalPosition(Vector3f(0, 9, 0)); }).join(); } },
+        };
+        std::set<uint64_t> handedOut;
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            const uint64_t before = Transform::GetPoseStamp();
+            EXPECT_EQ(before, Transform::GetPoseStamp()) << "nothing written between";
+            child->GetPosition();
+            EXPECT_EQ(before, Transform::GetPoseStamp()) << "a read writes nothing";
+            handedOut.insert(before);
+            test.write();
+            const uint64_t after = Transform::GetPoseStamp();
+            EXPECT_EQ(handedOut.count(after), 0U) << after << " was handed out before";
+            EXPECT_EQ(after, Transform::GetPoseStamp());
+        }
+
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                parent->SetLocalPosition(Vector3f(static_cast<float>(i), 0, 0));
+                if (i % 2 == 0)
+                    Transform::GetPoseStamp();   // a number from this thread's share
+            }
+        });
+        // The stamps this thread reads follow the order in which they were stored, and no number
+        // is stored twice: one that has given way to another never comes back.
+        std::set<uint64_t> left;
+        uint64_t current = Transform::GetPoseStamp();
+        int repeats = 0;
+        // Until the writer has been seen at work a good many times, however the threads are run.
+        for (int i = 0; i < 20000 || left.size() < 50; ++i)
+        {
+            const uint64_t stamp = Transform::GetPoseStamp();
+            if (stamp == current)
+                continue;
+            repeats += static_cast<int>(left.count(stamp));
+            left.insert(current);
+            current = stamp;
+        }
+        stop.store(true);
+        writer.join();
+        EXPECT_EQ(repeats, 0);
     }
 
     TEST_F(TransformTest, ChainTypeCarriesTheNegativeParityAndNonUniformScale)
