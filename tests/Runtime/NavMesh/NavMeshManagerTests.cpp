@@ -245,6 +245,33 @@ namespace
         EXPECT_NEAR(agents[0]->GetAgentPosition().z, -3.0f, 0.4f) << "the re-added agent still walks to its target";
     }
 
+    // Growing the crowd initialises it again, and Detour's crowd init frees its query: the height
+    // query must follow to the new one (it read the freed one, seen by AddressSanitizer).
+    TEST_F(NavMeshManagerTest, AGrownCrowdKeepsItsAgentsOnTheHeightMesh)
+    {
+        Load(Layout::WallFloor, kNavMeshTileHasHeightMesh);
+        std::vector<NavMeshAgent*> agents;
+        for (int i = 0; i < NavMeshManager::kInitialAgentCount + 1; ++i)
+            agents.push_back(&MakeAgent(Vector3f(-8.0f + 2.0f * i, 0.0f, -8.0f)));
+        ASSERT_EQ(Manager().GetCrowdCapacity(), 2 * NavMeshManager::kInitialAgentCount) << "fixture: the fifth agent grew the crowd";
+        const HeightMeshQuery* query = Manager().GetInstalledHeightQuery();
+        ASSERT_NE(query, nullptr);
+        EXPECT_EQ(query->GetNavMeshQuery(), Manager().GetCrowd()->getNavMeshQuery());
+        ASSERT_TRUE(agents[0]->SetDestination(Vector3f(-8.0f, 0.0f, -3.0f)));
+        Run(0.05f, 20, [] { return false; });
+        for (NavMeshAgent* agent : agents)
+        {
+            const dtCrowdAgent* crowdAgent = agent->GetCrowdAgent();
+            ASSERT_NE(crowdAgent, nullptr);
+            float expected = 0.0f;
+            ASSERT_TRUE(query->GetHeightMeshHeight(crowdAgent->corridor.getFirstPoly(), crowdAgent->npos, expected));
+            EXPECT_NEAR(crowdAgent->npos[1], expected, 1e-4f) << "the agent stands on the height mesh";
+        }
+        // Released with the crowd, the query is not left on the freed one either.
+        Manager().LoadNavMesh(nullptr, nullptr);
+        EXPECT_EQ(Manager().GetHeightQuery()->GetNavMeshQuery(), nullptr);
+    }
+
     TEST_F(NavMeshManagerTest, LoadingTheMeshInUseAgainTakesEveryAgentOffAndOutdatesPaths)
     {
         NavMesh& mesh = Load(Layout::WallFloor);
