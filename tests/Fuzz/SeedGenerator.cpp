@@ -54,9 +54,12 @@
 #include "tools/databuilder/NavMeshBaker.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include <recastnavigation/DetourNavMesh.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -1636,7 +1639,33 @@ namespace
         const float wallMax[3] = {6.0f, 2.5f, 0.5f};
         AppendBox(vertices, triangles, wallMin, wallMax);
         if (BakeNavMeshTile(vertices, triangles, NavMeshBakeSettings(), {}, tile))
+        {
             Seed("wall-floor", Bytes(tile.begin(), tile.end()));
+            // The header changed in place: walkable radii the crowd cannot be sized by (refused),
+            // the largest one taken, and the tile without its height mesh (user ID bit 0).
+            dtMeshHeader header;
+            std::memcpy(&header, tile.data(), sizeof(header));
+            const float tileSize = std::min(header.bmax[0] - header.bmin[0], header.bmax[2] - header.bmin[2]);
+            const struct
+            {
+                const char* name;
+                float radius;
+                unsigned userId;
+            } kVariants[] = {
+                {"wall-floor-radius-zero", 0.0f, 0}, {"wall-floor-radius-tiny", 3.7e-10f, 0},
+                {"wall-floor-radius-huge", 26214.0f, 0}, {"wall-floor-radius-tile", tileSize, 0},
+                {"wall-floor-no-height-mesh", header.walkableRadius, 1},
+            };
+            for (const auto& variant : kVariants)
+            {
+                dtMeshHeader changed = header;
+                changed.walkableRadius = variant.radius;
+                changed.userId = variant.userId;
+                Bytes bytes(tile.begin(), tile.end());
+                std::memcpy(bytes.data(), &changed, sizeof(changed));
+                Seed(variant.name, bytes);
+            }
+        }
         else
             g_Failed = true;
         vertices.clear();
