@@ -228,6 +228,16 @@ bool AudioClip::LoadSound()
     if (sound == nullptr)
     {
         m_LoadState = 3;
+        // Kit failures leave only the manager's last error, except a clip too long to decode
+        // into memory: that one is the clip's settings, and says so.
+        const AudioManager* manager = GetAudioManagerPtr();
+        const bool reachedTheKit = !m_UserClip && !m_ExternallyFed && (!m_AudioData.empty() || !m_ResourcePath.empty());
+        if (reachedTheKit && manager != nullptr && manager->GetLastErrorCode() == FMOD::kErrMemory &&
+            !(CalculateFMODMode() & FMOD::kModeCreateStream))
+            ErrorStringObject(FormatString("The AudioClip %s is too long to decode into memory (more than %u MB with its mixing copies); "
+                                           "load it as a stream",
+                                           GetName(), unsigned(FMOD::kMaximumDecodedSampleBytes >> 20)),
+                              GetInstanceID());
         return false;
     }
     m_Sound = sound;

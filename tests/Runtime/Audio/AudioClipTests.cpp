@@ -454,6 +454,29 @@ TEST_F(AudioClipTest, SampleAccessFollowsTheSoundWhenTheStoredFormatDisagrees)
     }
 }
 
+// A 2-KB tracker module that plays for 26 minutes, kept decoded or compressed in memory, would
+// need gigabytes decoded: the clip is refused with an error that names it and says what to do,
+// and keeps its image (a later reload still has it).
+TEST_F(AudioClipTest, AClipTooLongToDecodeIsRefusedWithAnError)
+{
+    const std::vector<uint8_t> module = AudioFixtures::SlowTrackerModule(10);
+    for (int loadMode : {int(AudioClip::kDecompressOnLoad), int(AudioClip::kCompressedInMemory)})
+    {
+        SCOPED_TRACE(loadMode);
+        AudioClip& clip = MakeClip(module, FMOD::kSoundTypeMOD, loadMode);
+        clip.SetName("Endless");
+        LogCapture log;
+        EXPECT_FALSE(clip.LoadSound());
+        EXPECT_FALSE(clip.ReadyToPlay());
+        EXPECT_EQ(clip.GetSound(), nullptr);
+        EXPECT_EQ(m_Manager->GetLastErrorCode(), FMOD::kErrMemory);
+        EXPECT_EQ(log.CountContaining("The AudioClip Endless is too long to decode into memory (more than 256 MB with its mixing copies); "
+                                      "load it as a stream"),
+                  1u);
+        EXPECT_FALSE(clip.GetAudioData().empty());
+    }
+}
+
 // The kit's sounds end with its system: closing unloads every clip first, and a changed speaker
 // mode reloads every clip's sound on the new system (a clip that still has its image gets a new
 // sound; one whose image was freed and that is in no file stays without one).
