@@ -737,3 +737,31 @@ TEST_F(AudioSourceTest, FinishedOneShotsAndAFinishedMainChannelAreDroppedAtTheNe
     EXPECT_TRUE(source.IsPlaying() == false);
 }
 } // namespace
+
+namespace
+{
+// A source that already plays one-shots is in the playing list; its Play moves it to the
+// scheduled list alone until the next update starts it, so a pause meanwhile does not take it.
+TEST_F(AudioSourceTest, PlayMovesASourceFromThePlayingToTheScheduledListUntilTheUpdate)
+{
+    GameObject& object = MakeObject("Source");
+    AudioSource& source = MakeSource(object);
+    AudioClip& clip = ToneClip(false);
+    source.SetAudioClip(&clip);
+    source.PlayOneShot(clip, 1.0f);
+    ASSERT_TRUE(Manager().IsSourcePlayingListed(&source));
+
+    source.Play();
+    EXPECT_FALSE(Manager().IsSourcePlayingListed(&source));
+    EXPECT_EQ(Manager().CountPlayingSources(), 0);
+    EXPECT_EQ(Manager().CountScheduledSources(), 1);
+    Manager().SetPause(true);
+    EXPECT_EQ(Manager().CountPausedSources(), 0) << "a source not started yet is not paused";
+    Manager().SetPause(false);
+
+    Manager().Update();
+    EXPECT_TRUE(Manager().IsSourcePlayingListed(&source));
+    EXPECT_EQ(Manager().CountScheduledSources(), 0);
+    EXPECT_TRUE(source.IsPlaying());
+}
+} // namespace
