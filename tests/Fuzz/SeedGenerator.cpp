@@ -33,6 +33,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "tools/databuilder/AnimationClipBuilder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -1570,11 +1571,54 @@ void AudioDecoderSeeds()
         {"module", 0x10, AudioFixtures::TrackerModule()},
         {"module_stream", 0x01, AudioFixtures::TrackerModule()},
         {"raw", 0x22, std::vector<uint8_t>(mono.size() * 2, 0x40)},
+        // A 2-KB module that plays for 26 minutes: refused as a sample from its length.
+        {"module_too_long", 0x10, AudioFixtures::SlowTrackerModule(10)},
     };
     for (const auto& seed : seeds)
     {
         std::vector<uint8_t> input = {seed.option, 0};
         input.insert(input.end(), seed.bytes.begin(), seed.bytes.end());
+        Seed(seed.name, input);
+    }
+}
+
+// Stored forms of clips written through the clip's own writer, behind the fuzz target's two step
+// bytes: WAVs of each sample width whose stored "m_Format" says another width (what once made
+// sample access overrun the kit's buffer or the caller's array), agreeing ones, a module, a clip
+// streamed from memory and a module too long to decode.
+void AudioClipSeeds()
+{
+    const std::vector<float> mono = AudioFixtures::Sine(40, 1, 22050, 440.0f);
+    const std::vector<float> stereo = AudioFixtures::Sine(20, 2, 22050, 440.0f);
+    const struct
+    {
+        const char* name;
+        uint8_t steps, access;
+        std::vector<uint8_t> image;
+        int type, format, loadMode;
+    } seeds[] = {
+        {"wav8_stored_16", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 8), 20, 2, 0},
+        {"wav8_stored_float_stereo", 0x03, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 8), 20, 5, 0},
+        {"wav24_stored_8", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 24), 20, 1, 0},
+        {"wav24_stored_16", 0x0F, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 24), 20, 2, 0},
+        {"float_stored_8", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 32, true), 20, 1, 0},
+        {"float_stored_16", 0x1F, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 32, true), 20, 2, 0},
+        {"wav16", 0x7F, 0x44, AudioFixtures::Wav(mono, 1, 22050, 16), 20, 0, 0},
+        {"wav16_stream_in_memory", 0x3F, 0x04, AudioFixtures::Wav(mono, 1, 22050, 16), 14, 0, 1},
+        {"module_playing_reloaded", 0xFF, 0x10, AudioFixtures::TrackerModule(), 12, 0, 0},
+        {"module_too_long", 0x07, 0x04, AudioFixtures::SlowTrackerModule(10), 12, 0, 0},
+    };
+    for (const auto& seed : seeds)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(ClassID(AudioClip), 0, kMemBaseObject, kCreateObjectDefault));
+        clip->Reset();
+        clip->SetName(seed.name);
+        clip->SetAudioData(seed.image.data(), seed.image.size(), seed.type, seed.format, false, seed.loadMode);
+        dynamic_array<uint8_t> stream(kMemDynamicArray);
+        WriteObjectToVector(*clip, stream, 0);
+        DeleteObjectWithLabel(clip);
+        std::vector<uint8_t> input = {seed.steps, seed.access};
+        input.insert(input.end(), stream.begin(), stream.end());
         Seed(seed.name, input);
     }
 }
@@ -1701,7 +1745,7 @@ int main(int argc, char** argv)
         {"managers_frames", ManagersFrameSeeds},
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
         {"remote_notification", RemoteNotificationSeeds},
-        {"audio_decoders", AudioDecoderSeeds},
+        {"audio_decoders", AudioDecoderSeeds},    {"audio_clip", AudioClipSeeds},
         {"navmesh_tile", NavMeshTileSeeds},       {"cooked_mesh", CookedMeshSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
