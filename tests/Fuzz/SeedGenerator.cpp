@@ -1579,8 +1579,8 @@ void AudioDecoderSeeds()
     }
 }
 
-// Stored forms of clips written through the clip's own writer, behind the fuzz target's two step
-// bytes: WAVs of each sample width whose stored "m_Format" says another width (what once made
+// Stored forms of clips written through the clip's own writer, behind the fuzz target's three
+// option bytes: WAVs of each sample width whose stored "m_Format" says another width (what once made
 // sample access overrun the kit's buffer or the caller's array), agreeing ones, a module, a clip
 // streamed from memory and a module too long to decode.
 void AudioClipSeeds()
@@ -1590,20 +1590,20 @@ void AudioClipSeeds()
     const struct
     {
         const char* name;
-        uint8_t steps, access;
+        uint8_t steps, access, mixer;
         std::vector<uint8_t> image;
         int type, format, loadMode;
     } seeds[] = {
-        {"wav8_stored_16", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 8), 20, 2, 0},
-        {"wav8_stored_float_stereo", 0x03, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 8), 20, 5, 0},
-        {"wav24_stored_8", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 24), 20, 1, 0},
-        {"wav24_stored_16", 0x0F, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 24), 20, 2, 0},
-        {"float_stored_8", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 32, true), 20, 1, 0},
-        {"float_stored_16", 0x1F, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 32, true), 20, 2, 0},
-        {"wav16", 0x7F, 0x44, AudioFixtures::Wav(mono, 1, 22050, 16), 20, 0, 0},
-        {"wav16_stream_in_memory", 0x3F, 0x04, AudioFixtures::Wav(mono, 1, 22050, 16), 14, 0, 1},
-        {"module_playing_reloaded", 0xFF, 0x10, AudioFixtures::TrackerModule(), 12, 0, 0},
-        {"module_too_long", 0x07, 0x04, AudioFixtures::SlowTrackerModule(10), 12, 0, 0},
+        {"wav8_stored_16", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 8), 20, 2, 0},
+        {"wav8_stored_float_stereo", 0x03, 0x45, 0, AudioFixtures::Wav(stereo, 2, 22050, 8), 20, 5, 0},
+        {"wav24_stored_8", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 24), 20, 1, 0},
+        {"wav24_stored_16", 0x0F, 0x45, 1, AudioFixtures::Wav(stereo, 2, 22050, 24), 20, 2, 0},
+        {"float_stored_8", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 32, true), 20, 1, 0},
+        {"float_stored_16", 0x1F, 0x45, 1, AudioFixtures::Wav(stereo, 2, 22050, 32, true), 20, 2, 0},
+        {"wav16", 0x7F, 0x44, 1, AudioFixtures::Wav(mono, 1, 22050, 16), 20, 0, 0},
+        {"wav16_stream_in_memory", 0x3F, 0x04, 1, AudioFixtures::Wav(mono, 1, 22050, 16), 14, 0, 1},
+        {"module_playing_reloaded", 0xFF, 0x10, 1, AudioFixtures::TrackerModule(), 12, 0, 0},
+        {"module_too_long", 0x07, 0x04, 1, AudioFixtures::SlowTrackerModule(10), 12, 0, 0},
     };
     for (const auto& seed : seeds)
     {
@@ -1614,7 +1614,7 @@ void AudioClipSeeds()
         dynamic_array<uint8_t> stream(kMemDynamicArray);
         WriteObjectToVector(*clip, stream, 0);
         DeleteObjectWithLabel(clip);
-        std::vector<uint8_t> input = {seed.steps, seed.access};
+        std::vector<uint8_t> input = {seed.steps, seed.access, seed.mixer};
         input.insert(input.end(), stream.begin(), stream.end());
         Seed(seed.name, input);
     }
