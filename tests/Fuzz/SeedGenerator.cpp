@@ -34,6 +34,9 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "tools/databuilder/AnimationClipBuilder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -1620,6 +1623,79 @@ void AudioClipSeeds()
     }
 }
 
+// Stored forms of audio sources (as data copied onto a component, without "m_GameObject") and
+// of audio managers, written by their own transfer, behind the fuzz target's option byte.
+void AudioSettingsSeeds()
+{
+    auto write = [](const std::string& name, uint8_t option, Object& object, uint32_t flags) {
+        dynamic_array<uint8_t> stream(kMemDynamicArray);
+        WriteObjectToVector(object, stream, flags);
+        std::vector<uint8_t> input = {option};
+        input.insert(input.end(), stream.begin(), stream.end());
+        Seed(name, input);
+    };
+    const struct
+    {
+        const char* name;
+        uint8_t option;
+        int rolloffMode;
+        float minDistance, maxDistance, volume, pitch;
+        int priority;
+        bool customCurves;
+    } sources[] = {
+        {"source_default", 0x04, 0, 1.0f, 500.0f, 1.0f, 1.0f, 128, false},
+        {"source_linear_equal_distances", 0x06, 1, 5.0f, 5.0f, 0.5f, -2.0f, 0, false},
+        {"source_custom_curves", 0x0A, 2, 2.0f, 30.0f, 0.25f, 3.0f, 255, true},
+        {"source_no_attenuation", 0x0C, 7, 0.0f, 0.0f, 0.0f, 0.5f, 17, false},
+    };
+    for (const auto& each : sources)
+    {
+        AudioSource* source = static_cast<AudioSource*>(CreateObjectOfClass(ClassID(AudioSource), 0, kMemBaseObject, kCreateObjectDefault));
+        source->Reset();
+        source->SetRolloffMode(each.rolloffMode);
+        source->SetMinDistance(each.minDistance);
+        source->SetMaxDistance(each.maxDistance);
+        source->SetVolume(each.volume);
+        source->SetPitch(each.pitch);
+        source->SetPriority(each.priority);
+        if (each.customCurves)
+        {
+            const Keyframe rolloff[] = {Keyframe(0.0f, 1.0f), Keyframe(0.3f, 0.8f), Keyframe(1.0f, 0.0f)};
+            source->GetRolloffCustomCurve().Assign(rolloff, rolloff + 3);
+            const Keyframe pan[] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 1.0f)};
+            source->GetPanLevelCustomCurve().Assign(pan, pan + 2);
+            const Keyframe spread[] = {Keyframe(0.0f, 0.5f), Keyframe(2.0f, 0.0f)};
+            source->GetSpreadCustomCurve().Assign(spread, spread + 2);
+        }
+        write(each.name, each.option, *source, kTransferCopySerializedData);
+        DeleteObjectWithLabel(source);
+    }
+    const struct
+    {
+        const char* name;
+        uint8_t option;
+        int speakerMode, dspBufferSize;
+        float volume, rolloffScale, doppler;
+    } managers[] = {
+        {"manager_default", 0x05, 2, 0, 1.0f, 1.0f, 1.0f},
+        {"manager_mono_rebuilds_the_kit", 0x07, 1, 512, 0.5f, 2.0f, 0.0f},
+        {"manager_refused_buffer_size", 0x09, 3, 17, 1.0f, 1.0f, 1.0f},
+        {"manager_quiet_far_rolloff", 0x0D, 2, 0, 0.0f, 10.0f, 5.0f},
+    };
+    for (const auto& each : managers)
+    {
+        AudioManager* manager = static_cast<AudioManager*>(CreateObjectOfClass(ClassID(AudioManager), 0, kMemBaseObject, kCreateObjectDefault));
+        manager->Reset();
+        manager->SetDefaultSpeakerMode(each.speakerMode);
+        manager->SetDSPBufferSize(each.dspBufferSize);
+        manager->SetVolume(each.volume);
+        manager->SetRolloffScale(each.rolloffScale);
+        manager->SetDopplerFactor(each.doppler);
+        write(each.name, each.option, *manager, 0);
+        DeleteObjectWithLabel(manager);
+    }
+}
+
 // CompressedMeshSeeds.cpp
 void CompressedMeshSeeds(const std::function<void(const std::string&, const std::vector<uint8_t>&)>& seed);
 
@@ -1717,6 +1793,7 @@ int main(int argc, char** argv)
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
         {"remote_notification", RemoteNotificationSeeds},
         {"audio_decoders", AudioDecoderSeeds},    {"audio_clip", AudioClipSeeds},
+        {"audio_settings", AudioSettingsSeeds},
         {"navmesh_tile", NavMeshTileSeeds},       {"cooked_mesh", CookedMeshSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
