@@ -331,8 +331,9 @@ FMOD::Channel AudioClip::CreateChannel()
                 continue;
             if (instance.channel && (instance.channel.getPaused(&paused) == FMOD::kOK && paused))
                 continue;
-            // The source that played the finished channel has no channel records to drop yet;
-            // the instance's sound is simply played again.
+            // The source that played the finished channel is not stopped: the kit's channels
+            // carry a generation, so its stale handle answers "invalid handle" and its own
+            // update drops it, and its one-shots play on.
             channel = manager->PlaySound(instance.sound);
             if (channel)
             {

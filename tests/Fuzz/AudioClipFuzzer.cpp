@@ -7,8 +7,10 @@
 //   byte 0: the steps, one bit each: 0 write samples, 1 read samples before playing, 2 play on a
 //           source and mix, 3 read while it plays, 4 reload the clip while it plays, 5 a one-shot,
 //           6 the 3D update after the mix, 7 stop before the reload;
-//   byte 1: the frames of each sample access (0..255) and, in its top bits, the offset's share
-//           of the clip's length;
+//   byte 1: the frames of each sample access (4 × its low 6 bits, 1 for 0) and, in its top two
+//           bits, the offset's share of the clip's length;
+//   byte 2: bit 0 the mixer runs on its own from the play to the update (as with an output
+//           device), so the reads, writes, one-shot and reload meet a mix in progress;
 //   the clip's stream (its stored form: name, "m_Format", "m_Type", "m_3D", "m_UseHardware",
 //   "m_Stream", "m_AudioData").
 // Checks: a sample access touches no float past the frames × channels it was given (the arrays
@@ -28,8 +30,10 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -85,6 +89,31 @@ void Mix(unsigned frames)
     g_Manager->Update();
     g_Manager->GetFMODSystem()->mixFrames(frames);
 }
+
+// Mixes block after block on a thread of its own until stopped.
+class FreeMixer
+{
+public:
+    explicit FreeMixer(bool run)
+    {
+        if (run)
+            m_Thread = std::thread([this] {
+                for (int blocks = 0; !m_Stop.load(std::memory_order_relaxed) && blocks < 64; ++blocks)
+                    g_Manager->GetFMODSystem()->mixFrames(256);
+            });
+    }
+    ~FreeMixer() { Stop(); }
+    void Stop()
+    {
+        m_Stop.store(true, std::memory_order_relaxed);
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -116,16 +145,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
     const uint8_t steps = data[0];
+    const bool freeMixer = (data[2] & 1) != 0;
     const int frames = data[1] & 0x3F ? (data[1] & 0x3F) * 4 : 1;
     const int offsetShare = data[1] >> 6;   // 0, 1/3, 2/3 or all of the clip's length
 
     AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(ClassID(AudioClip), 0, kMemBaseObject, kCreateObjectDefault));
     clip->Reset();
     dynamic_array<uint8_t> stream(kMemDynamicArray);
-    stream.assign(data + 2, data + size);
+    stream.assign(data + 3, data + size);
     ReadObjectFromVector(*clip, stream, 0);
     clip->AfterLoad(kAfterLoadFromDisk);
     CheckShape(*clip);
@@ -141,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_Source->SetLoop((steps & 0x40) != 0);
         g_Source->Play();
         Mix(512);
+        FreeMixer mixer(freeMixer);
         if (steps & 0x20)
             g_Source->PlayOneShot(*clip, 0.5f);
         if (steps & 0x08)
@@ -152,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             clip->ReloadFromDisk();
             CheckShape(*clip);
         }
+        mixer.Stop();
         Mix(512);
         if (steps & 0x40)
             g_Source->UpdateChannels();

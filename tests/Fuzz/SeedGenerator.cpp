@@ -34,6 +34,9 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "tools/databuilder/AnimationClipBuilder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -1582,8 +1585,8 @@ void AudioDecoderSeeds()
     }
 }
 
-// Stored forms of clips written through the clip's own writer, behind the fuzz target's two step
-// bytes: WAVs of each sample width whose stored "m_Format" says another width (what once made
+// Stored forms of clips written through the clip's own writer, behind the fuzz target's three
+// option bytes: WAVs of each sample width whose stored "m_Format" says another width (what once made
 // sample access overrun the kit's buffer or the caller's array), agreeing ones, a module, a clip
 // streamed from memory and a module too long to decode.
 void AudioClipSeeds()
@@ -1593,20 +1596,20 @@ void AudioClipSeeds()
     const struct
     {
         const char* name;
-        uint8_t steps, access;
+        uint8_t steps, access, mixer;
         std::vector<uint8_t> image;
         int type, format, loadMode;
     } seeds[] = {
-        {"wav8_stored_16", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 8), 20, 2, 0},
-        {"wav8_stored_float_stereo", 0x03, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 8), 20, 5, 0},
-        {"wav24_stored_8", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 24), 20, 1, 0},
-        {"wav24_stored_16", 0x0F, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 24), 20, 2, 0},
-        {"float_stored_8", 0x03, 0x85, AudioFixtures::Wav(mono, 1, 22050, 32, true), 20, 1, 0},
-        {"float_stored_16", 0x1F, 0x45, AudioFixtures::Wav(stereo, 2, 22050, 32, true), 20, 2, 0},
-        {"wav16", 0x7F, 0x44, AudioFixtures::Wav(mono, 1, 22050, 16), 20, 0, 0},
-        {"wav16_stream_in_memory", 0x3F, 0x04, AudioFixtures::Wav(mono, 1, 22050, 16), 14, 0, 1},
-        {"module_playing_reloaded", 0xFF, 0x10, AudioFixtures::TrackerModule(), 12, 0, 0},
-        {"module_too_long", 0x07, 0x04, AudioFixtures::SlowTrackerModule(10), 12, 0, 0},
+        {"wav8_stored_16", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 8), 20, 2, 0},
+        {"wav8_stored_float_stereo", 0x03, 0x45, 0, AudioFixtures::Wav(stereo, 2, 22050, 8), 20, 5, 0},
+        {"wav24_stored_8", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 24), 20, 1, 0},
+        {"wav24_stored_16", 0x0F, 0x45, 1, AudioFixtures::Wav(stereo, 2, 22050, 24), 20, 2, 0},
+        {"float_stored_8", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 32, true), 20, 1, 0},
+        {"float_stored_16", 0x1F, 0x45, 1, AudioFixtures::Wav(stereo, 2, 22050, 32, true), 20, 2, 0},
+        {"wav16", 0x7F, 0x44, 1, AudioFixtures::Wav(mono, 1, 22050, 16), 20, 0, 0},
+        {"wav16_stream_in_memory", 0x3F, 0x04, 1, AudioFixtures::Wav(mono, 1, 22050, 16), 14, 0, 1},
+        {"module_playing_reloaded", 0xFF, 0x10, 1, AudioFixtures::TrackerModule(), 12, 0, 0},
+        {"module_too_long", 0x07, 0x04, 1, AudioFixtures::SlowTrackerModule(10), 12, 0, 0},
     };
     for (const auto& seed : seeds)
     {
@@ -1617,9 +1620,82 @@ void AudioClipSeeds()
         dynamic_array<uint8_t> stream(kMemDynamicArray);
         WriteObjectToVector(*clip, stream, 0);
         DeleteObjectWithLabel(clip);
-        std::vector<uint8_t> input = {seed.steps, seed.access};
+        std::vector<uint8_t> input = {seed.steps, seed.access, seed.mixer};
         input.insert(input.end(), stream.begin(), stream.end());
         Seed(seed.name, input);
+    }
+}
+
+// Stored forms of audio sources (as data copied onto a component, without "m_GameObject") and
+// of audio managers, written by their own transfer, behind the fuzz target's option byte.
+void AudioSettingsSeeds()
+{
+    auto write = [](const std::string& name, uint8_t option, Object& object, uint32_t flags) {
+        dynamic_array<uint8_t> stream(kMemDynamicArray);
+        WriteObjectToVector(object, stream, flags);
+        std::vector<uint8_t> input = {option};
+        input.insert(input.end(), stream.begin(), stream.end());
+        Seed(name, input);
+    };
+    const struct
+    {
+        const char* name;
+        uint8_t option;
+        int rolloffMode;
+        float minDistance, maxDistance, volume, pitch;
+        int priority;
+        bool customCurves;
+    } sources[] = {
+        {"source_default", 0x04, 0, 1.0f, 500.0f, 1.0f, 1.0f, 128, false},
+        {"source_linear_equal_distances", 0x06, 1, 5.0f, 5.0f, 0.5f, -2.0f, 0, false},
+        {"source_custom_curves", 0x0A, 2, 2.0f, 30.0f, 0.25f, 3.0f, 255, true},
+        {"source_no_attenuation", 0x0C, 7, 0.0f, 0.0f, 0.0f, 0.5f, 17, false},
+    };
+    for (const auto& each : sources)
+    {
+        AudioSource* source = static_cast<AudioSource*>(CreateObjectOfClass(ClassID(AudioSource), 0, kMemBaseObject, kCreateObjectDefault));
+        source->Reset();
+        source->SetRolloffMode(each.rolloffMode);
+        source->SetMinDistance(each.minDistance);
+        source->SetMaxDistance(each.maxDistance);
+        source->SetVolume(each.volume);
+        source->SetPitch(each.pitch);
+        source->SetPriority(each.priority);
+        if (each.customCurves)
+        {
+            const Keyframe rolloff[] = {Keyframe(0.0f, 1.0f), Keyframe(0.3f, 0.8f), Keyframe(1.0f, 0.0f)};
+            source->GetRolloffCustomCurve().Assign(rolloff, rolloff + 3);
+            const Keyframe pan[] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 1.0f)};
+            source->GetPanLevelCustomCurve().Assign(pan, pan + 2);
+            const Keyframe spread[] = {Keyframe(0.0f, 0.5f), Keyframe(2.0f, 0.0f)};
+            source->GetSpreadCustomCurve().Assign(spread, spread + 2);
+        }
+        write(each.name, each.option, *source, kTransferCopySerializedData);
+        DeleteObjectWithLabel(source);
+    }
+    const struct
+    {
+        const char* name;
+        uint8_t option;
+        int speakerMode, dspBufferSize;
+        float volume, rolloffScale, doppler;
+    } managers[] = {
+        {"manager_default", 0x05, 2, 0, 1.0f, 1.0f, 1.0f},
+        {"manager_mono_rebuilds_the_kit", 0x07, 1, 512, 0.5f, 2.0f, 0.0f},
+        {"manager_refused_buffer_size", 0x09, 3, 17, 1.0f, 1.0f, 1.0f},
+        {"manager_quiet_far_rolloff", 0x0D, 2, 0, 0.0f, 10.0f, 5.0f},
+    };
+    for (const auto& each : managers)
+    {
+        AudioManager* manager = static_cast<AudioManager*>(CreateObjectOfClass(ClassID(AudioManager), 0, kMemBaseObject, kCreateObjectDefault));
+        manager->Reset();
+        manager->SetDefaultSpeakerMode(each.speakerMode);
+        manager->SetDSPBufferSize(each.dspBufferSize);
+        manager->SetVolume(each.volume);
+        manager->SetRolloffScale(each.rolloffScale);
+        manager->SetDopplerFactor(each.doppler);
+        write(each.name, each.option, *manager, 0);
+        DeleteObjectWithLabel(manager);
     }
 }
 
@@ -1746,6 +1822,7 @@ int main(int argc, char** argv)
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
         {"remote_notification", RemoteNotificationSeeds},
         {"audio_decoders", AudioDecoderSeeds},    {"audio_clip", AudioClipSeeds},
+        {"audio_settings", AudioSettingsSeeds},
         {"navmesh_tile", NavMeshTileSeeds},       {"cooked_mesh", CookedMeshSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
