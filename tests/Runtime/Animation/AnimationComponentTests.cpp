@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/CurveBinder.h"
 #include "Runtime/Animation/Clips/AnimationState.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
