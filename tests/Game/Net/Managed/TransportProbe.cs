@@ -43,9 +43,21 @@ namespace GameTests
             if (transport != null)
                 transport.Disconnect();
             NetTransport.ConnectTimeoutMilliseconds = timeoutMs;
+            NetTransport.StallTimeoutMilliseconds = 20000;
+            NetTransport.MaxIncomingMessages = 8192;
+            NetTransport.MaxIncomingBytes = 16 * 1024 * 1024;
             transport = new NetTransport();
             listener = new TransportProbe();
             transport.SetListener(listener);
+        }
+
+        // The stall limit and the incoming queue's bounds for the next connection (Reset puts
+        // back the game's own).
+        public static void SetLimits(int stallMs, int maxMessages, int maxBytes)
+        {
+            NetTransport.StallTimeoutMilliseconds = stallMs;
+            NetTransport.MaxIncomingMessages = maxMessages;
+            NetTransport.MaxIncomingBytes = maxBytes;
         }
 
         public static void Connect(int port)
