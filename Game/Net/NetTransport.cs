@@ -36,7 +36,7 @@ namespace Game.Net
         // log line) instead of growing the game's memory without end. Bodies count their length
         // plus a message's own size. Test-only switches.
         public static int MaxIncomingMessages = 8192;
-        public static int MaxIncomingBytes = 16 * 1024 * 1024;
+        public static int MaxIncomingBytes = 32 * 1024 * 1024;
         internal const int MessageOverhead = 64;
 
         internal enum Kind { Message, Connected, ConnectFailed, ConnectionLost }
@@ -54,7 +54,7 @@ namespace Game.Net
                 Kind = kind;
                 Message = message;
                 From = from;
-                Size = message == null ? 0 : MessageOverhead + message.GetReader().Available();
+                Size = message == null || message.GetReader() == null ? 0 : MessageOverhead + message.GetReader().Available();
             }
         }
 

@@ -45,7 +45,7 @@ namespace GameTests
             NetTransport.ConnectTimeoutMilliseconds = timeoutMs;
             NetTransport.StallTimeoutMilliseconds = 20000;
             NetTransport.MaxIncomingMessages = 8192;
-            NetTransport.MaxIncomingBytes = 16 * 1024 * 1024;
+            NetTransport.MaxIncomingBytes = 32 * 1024 * 1024;
             transport = new NetTransport();
             listener = new TransportProbe();
             transport.SetListener(listener);
