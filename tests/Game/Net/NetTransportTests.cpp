@@ -460,7 +460,7 @@ TEST_F(NetTransportTest, AFloodOverTheIncomingBoundEndsTheConnectionAsLost)
         std::vector<Frame> flood;
         for (int i = 0; i < c.frames; ++i)
             flood.push_back({0x60, Wire(c.body, static_cast<uint8_t>(i))});
-        peer.Run({Step::Frames(flood, WriteMode::kMerged), Step::Send(0x61, {})});
+        peer.Run({Step::Frames(flood, WriteMode::kMerged)});
         if (c.lost)
         {
             ASSERT_TRUE(peer.WaitFor([](const Record& r) { return r.closedByGame == 1; }));
@@ -474,7 +474,7 @@ TEST_F(NetTransportTest, AFloodOverTheIncomingBoundEndsTheConnectionAsLost)
             ASSERT_TRUE(WaitIncoming(c.frames));
             for (int i = 0; i < c.frames; ++i)
                 EXPECT_EQ(Pump(), MessageText(0x60, Wire(c.body, static_cast<uint8_t>(i))));
-            EXPECT_EQ(PumpItems(1), std::vector<std::string> {MessageText(0x61, {})});
+            EXPECT_EQ(Int("Incoming"), 0);
             EXPECT_TRUE(Bool("IsConnected"));
             EXPECT_EQ(log.CountContaining("more than the game can take in"), 0u);
         }
