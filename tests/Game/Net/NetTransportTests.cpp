@@ -99,7 +99,11 @@ protected:
         EnsureGameTestRuntime();
         Reset();
     }
-    void TearDown() override { CallStatic(Probe(), "Disconnect", {}); }
+    void TearDown() override
+    {
+        CallStatic(Probe(), "Disconnect", {});
+        CallStatic(Probe(), "RestoreLimits", {});
+    }
 
     // A started peer and a connected transport that has dispatched "connected" and then a
     // first empty frame of command 127 from the peer, so the key is in (5 + 9 + 5 bytes).
