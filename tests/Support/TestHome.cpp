@@ -8,8 +8,17 @@
 // a test binary started by another test process (MIREL_TEST_HOME set) keeps its parent's.
 // The graphics driver's shader cache is not the user's state and is slow to rebuild: it stays
 // shared between test processes, in the temporary folder, not in the user's cache.
+//
+// A process that ends without running its exit handlers (killed at a time-out, a crash) leaves
+// its home behind: the folder's name holds the process id, and a later test process removes the
+// homes of processes that are gone once they are two hours old (longer than any test may run),
+// so that a home of a live process elsewhere is never taken.
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +42,35 @@ void RemoveHome()
     std::filesystem::remove_all(g_Home, error);
 }
 
+const char kPrefix[] = "mirel-test-home-";
+
+// Removes the homes left by processes that are gone (see above).
+void RemoveStaleHomes(const std::filesystem::path& temporary)
+{
+    std::error_code error;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator entry(temporary, error), end; !error && entry != end; entry.increment(error))
+    {
+        const std::string name = entry->path().filename().string();
+        if (name.compare(0, sizeof(kPrefix) - 1, kPrefix) != 0)
+            continue;
+        char* after = nullptr;
+        const long pid = std::strtol(name.c_str() + sizeof(kPrefix) - 1, &after, 10);
+        struct stat info;
+        if (pid <= 0 || after == nullptr || *after != '-' || lstat(entry->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != getuid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code timeError;
+        const auto written = std::filesystem::last_write_time(entry->path(), timeError);
+        if (timeError || now - written < std::chrono::hours(2))
+            continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(entry->path(), removeError);
+    }
+}
+
 __attribute__((constructor(101))) void MakeOwnHome()
 {
     const char* inherited = std::getenv("MIREL_TEST_HOME");
@@ -43,7 +81,8 @@ __attribute__((constructor(101))) void MakeOwnHome()
     std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
     if (error)
         temporary = "/tmp";
-    std::string pattern = (temporary / "mirel-test-home-XXXXXX").string();
+    RemoveStaleHomes(temporary);
+    std::string pattern = (temporary / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (pattern.size() >= sizeof(g_Home) || mkdtemp(pattern.data()) == nullptr)
     {
         // Without a home of its own a test could read or change the user's: refuse to run.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,4 +60,38 @@ TEST(TestHome, AForkedChildsExitLeavesTheHome)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(std::filesystem::is_directory(home));
+}
+
+// A new test process removes the homes of processes that are gone once they are two hours old,
+// and keeps a younger one and one of a live process (this one).
+TEST(TestHome, ANewTestProcessRemovesOnlyOldHomesOfEndedProcesses)
+{
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    // A process id no process has: above the kernel's largest.
+    const std::string gone = "mirel-test-home-" + std::to_string(1 << 23) + "-";
+    const struct
+    {
+        std::string name;
+        int hoursOld;
+        bool kept;
+    } cases[] = {
+        {gone + "old", 3, false},
+        {gone + "young", 1, true},
+        {"mirel-test-home-" + std::to_string(getpid()) + "-live", 3, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::create_directories(temporary / c.name / ".local");
+        std::filesystem::last_write_time(temporary / c.name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(c.hoursOld));
+    }
+    // The binary again, as a test process of its own (not inheriting this one's home).
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    ASSERT_EQ(std::system(("env -u MIREL_TEST_HOME '" + self + "' --gtest_list_tests > /dev/null").c_str()), 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(temporary / c.name), c.kept);
+        std::error_code error;
+        std::filesystem::remove_all(temporary / c.name, error);
+    }
 }
