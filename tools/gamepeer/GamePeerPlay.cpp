@@ -4,6 +4,7 @@
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
+#include "tools/gamepeer/GamePeerMenu.h"
 
 #include <algorithm>
 #include <iterator>
@@ -153,6 +154,7 @@ std::vector<Rule> PlayRules()
         return std::vector<Frame>{{kMapEntryCommand, MapEntryBody(choice.map, 0, choice.x, choice.y, {player, neighbour})}};
     };
     rules.push_back(entry);
+    AddMenuRules(rules, kPlayNeighbourId, neighbour.name, neighbour.items, {{kPlayHairTemplate, 1, "Hair"}, {kPlayShoesTemplate, 1, "Shoes"}});
     return rules;
 }
 }
