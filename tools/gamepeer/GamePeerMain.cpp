@@ -15,7 +15,8 @@
 //   -farm PATH       answers the farm's requests 60 to 74 from a farm kept by the peer, one
 //                    line each (GamePeerFarm.h: player, balance, seed, farm, cell, animal,
 //                    crop, kind, price, grow, ...); every request is also logged decoded
-//   (none of -script, -farm and -table: the peer's own scenario, from the login onto a map)
+//   (none of -script, -farm and -table: the peer's own scenario, from the login onto a map,
+//   and its game hall with the peer's players at the tables)
 //   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
 //                    each: seats N, area ROOM TABLE, kind K, value V, start B,
 //                    player ID NAME BALANCE [EXPERIENCE [ICON]],
@@ -25,6 +26,7 @@
 //                    (a piece: hex bytes, or mover, next or self for a player's id)
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerFarm.h"
+#include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
@@ -225,7 +227,15 @@ int main(int argc, char** argv)
     std::string error;
     bool started;
     uint16_t port;
-    if (table)
+    if (!scripted && !farmServer && !table)
+    {
+        // The own scenario's hall and its tables (GamePeerHall.h).
+        several = std::make_unique<gamepeer::TablePeer>(options, gamepeer::HallTables());
+        several->SetLog(log);
+        started = several->Start(&error);
+        port = several->Port();
+    }
+    else if (table)
     {
         table->connection = options;
         several = std::make_unique<gamepeer::TablePeer>(*table);

@@ -1,0 +1,47 @@
+#include "tools/gamepeer/GamePeerHall.h"
+
+#include "tools/gamepeer/GamePeerPlay.h"
+
+namespace gamepeer
+{
+namespace
+{
+TableOptions HallTable(int8_t room, int8_t kind, int placeMap, const char* game, int delay)
+{
+    TableOptions table;
+    table.room = room;
+    table.table = 1;
+    table.areaKind = kind;
+    table.seatCount = 2;
+    table.startByte = 30;
+    table.placeMap = placeMap;
+    TablePlayer person;
+    person.record.id = kPlayPlayerId;
+    person.record.balance = 1000;
+    person.name = "Mira";
+    TablePlayer seat;
+    seat.record.id = kHallSeatPlayerId;
+    seat.record.balance = 1000;
+    seat.name = "Tam";
+    table.players = {person, seat};
+    TableRelay move;
+    move.command = move.send = 21;
+    move.withMover = move.withNext = true;
+    TableRelay last;
+    last.command = last.send = 22;
+    last.withMover = true;
+    last.keep = 2;
+    last.endsGame = true;
+    table.relays = {move, last};
+    table.seatPlayer = SeatPlayerFor(game);
+    table.seatGame = game;
+    table.seatDelayMilliseconds = delay;
+    return table;
+}
+}
+
+std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
+{
+    return {HallTable(1, 1, 1, "five", seatDelayMilliseconds), HallTable(2, 5, 3, "xiangqi", seatDelayMilliseconds)};
+}
+}
