@@ -1,6 +1,11 @@
 // The peer's table for several game clients: bare socket clients that do the key exchange, log
 // in, join and play; each reads what the table sends it over its own scrambled stream.
 #include "tools/gamepeer/GamePeerTable.h"
+#include "tools/gamepeer/GamePeerSeatXiangqi.h"
+
+#include <map>
+#include <random>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -474,4 +479,189 @@ TEST(GamePeerTable, AFullTableSeatsNobodyMoreAndAFreedSeatIsTakenAgain)
     TableClient fourth(peer.Port());
     JoinAsTheGameDoes(fourth, 101);
     EXPECT_EQ(fourth.Until(kMembersCommand), "04 F7 " + IdHex(101) + " " + IdHex(250) + " " + MemberHex(1, false) + " " + MemberHex(2, false));
+}
+
+namespace table_tests
+{
+int32_t BodyInt(const Frame& f, size_t at)
+{
+    return static_cast<int32_t>(uint32_t(f.body[at]) << 24 | uint32_t(f.body[at + 1]) << 16 | uint32_t(f.body[at + 2]) << 8 | f.body[at + 3]);
+}
+
+// The next frame with the command, null-bodied when none came.
+Frame NextOf(TableClient& client, int8_t command)
+{
+    Frame frame;
+    while (client.NextFrame(frame))
+        if (frame.command == command)
+            return frame;
+    return {};
+}
+}
+
+// A person alone at a five-in-a-row table of two: the peer's seat player takes the other seat,
+// gets ready, and answers every move of the person's with a stone of its own on an empty cell in
+// turn, until one of them has five; then it is ready for the next game. A second person takes
+// the seat player's seat between games.
+TEST(GamePeerTable, ASeatPlayerFillsTheEmptySeatAndPlaysThePerson)
+{
+    TableOptions options = FiveInRowTable(2);
+    for (const std::string line : {"seat-players five", "seat-delay 0"})
+    {
+        std::string why;
+        ASSERT_TRUE(ParseTableLine(line, options, why)) << why;
+    }
+    TablePeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    TableClient person(peer.Port());
+    JoinAsTheGameDoes(person, 101);
+    EXPECT_EQ(person.Until(kMembersCommand), "04 F7 " + IdHex(101) + " " + IdHex(250) + " " + MemberHex(1, false) + " " + MemberHex(2, false));
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01");
+    person.Write(kStartCommand, {0x04, 0xF7});
+    EXPECT_EQ(person.Until(kStartCommand), "04 F7 0F " + IdHex(101));
+
+    // The person fills column 0 from the top (skipping taken cells); the seat player answers.
+    std::map<std::pair<int, int>, int32_t> board;
+    int y = 0;
+    bool over = false;
+    for (int move = 0; move < 200 && !over; ++move)
+    {
+        while (board.count({0, y}))
+            ++y;
+        person.Write(21, {0x04, 0xF7, 0x00, static_cast<uint8_t>(y)});
+        Frame own = NextOf(person, 21);
+        ASSERT_EQ(own.body.size(), 12u);
+        EXPECT_EQ(BodyInt(own, 2), 101);
+        EXPECT_EQ(BodyInt(own, 8), 102) << "the seat player's turn";
+        board[{0, y}] = 101;
+        // The answer: the seat player's stone, or its win.
+        Frame answer;
+        while (person.NextFrame(answer) && answer.command != 21 && answer.command != 22)
+        {
+        }
+        ASSERT_TRUE(answer.command == 21 || answer.command == 22);
+        ASSERT_GE(answer.body.size(), 8u);
+        if (answer.command == 22 && BodyInt(answer, 2) == 101)
+            break;   // cannot be: the person never sends 22
+        EXPECT_EQ(BodyInt(answer, 2), 102);
+        const std::pair<int, int> cell {static_cast<int8_t>(answer.body[6]), static_cast<int8_t>(answer.body[7])};
+        EXPECT_TRUE(cell.first >= 0 && cell.first < 20 && cell.second >= 0 && cell.second < 20);
+        EXPECT_EQ(board.count(cell), 0u) << "on a taken cell";
+        board[cell] = 102;
+        if (answer.command == 22)
+            over = true;
+        else
+            EXPECT_EQ(BodyInt(answer, 8), 101) << "the person's turn again";
+        ASSERT_FALSE(::testing::Test::HasFailure());
+    }
+    // The person's five in column 0 is never sent as a win by this test, so the seat player wins
+    // (it blocks the column and builds its own line).
+    EXPECT_TRUE(over);
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01") << "ready for the next game";
+
+    // A second person takes the seat player's seat; the list shows both persons.
+    TableClient second(peer.Port());
+    JoinAsTheGameDoes(second, 102);
+    EXPECT_EQ(second.Until(kMembersCommand), "04 F7 " + IdHex(101) + " " + IdHex(250) + " " + MemberHex(1, false) + " " + MemberHex(2, false));
+    const Record record = peer.Snapshot();
+    EXPECT_GT(std::count_if(record.frames.begin(), record.frames.end(), [](const Record::Received& r) { return r.connection < 0; }), 2)
+        << "the seat player's requests are in the record";
+}
+
+// The hall's way to a table, as the game goes: the place map the player entered chooses the
+// table; the hall item (-1 with 3) gets state 3, the kind request (61) the table's kind, the area
+// request (6) the seat and the member list; the seat player gets ready and answers Xiangqi moves
+// as black; leaving (15, then 7) returns the player to the hall (state 9). Without a place map
+// the area request gets the hall's rooms; a room's request (7) its tables, a table's pick (8)
+// its kind, then the seat.
+TEST(GamePeerTable, TheHallSeatsThePlayerAtThePlaceMapsTableAgainstASeatPlayer)
+{
+    Options connection;
+    std::vector<TableOptions> tables;
+    for (const auto& [room, kind, place, game] : {std::tuple {1, 1, 1, "five"}, std::tuple {2, 5, 3, "xiangqi"}})
+    {
+        TableOptions table;
+        for (const std::string& line : std::vector<std::string> {"seats 2", "area " + std::to_string(room) + " 1", "kind " + std::to_string(kind), "start 30",
+                                       std::string("player 77 Mira 1000"), std::string("player 901 Tam 1000"), std::string("relay 21 mover next"),
+                                       std::string("relay 22 mover keep 2 win"), "seat-players " + std::string(game), std::string("seat-delay 0")})
+        {
+            std::string why;
+            ASSERT_TRUE(ParseTableLine(line, table, why)) << line << ": " << why;
+        }
+        table.placeMap = place;
+        tables.push_back(table);
+    }
+    TablePeer peer(connection, tables);
+    ASSERT_TRUE(peer.Start());
+    const std::string mira = Hex(Body().Int(77).String("Mira").Int(1000).Byte(0).Int(0).Byte(0).Short(-1));
+    const std::string tam = Hex(Body().Int(901).String("Tam").Int(1000).Byte(0).Int(0).Byte(0).Short(-1));
+
+    TableClient player(peer.Port());
+    ASSERT_TRUE(player.Connected());
+    player.Write(kMapEntryCommand, Body().Byte(3).Byte(-1).Short(0).Short(0));   // the Xiangqi place map
+    player.Write(kMapEntryCommand, Body().Byte(0).Byte(-1).Short(0).Short(0));   // its door
+    player.Write(kStateCommand, {3});
+    EXPECT_EQ(player.Until(kStateCommand), "03");
+    player.Write(kAreaKindCommand, {0});
+    EXPECT_EQ(player.Until(kAreaKindCommand), "05");
+    player.Write(kAreaRequestCommand, {});
+    EXPECT_EQ(player.Until(kMembersCommand), "02 01 " + IdHex(77) + " " + IdHex(0) + " " + mira + " " + tam);
+    EXPECT_EQ(player.Until(kReadyCommand), IdHex(901) + " 01");
+    player.Write(kStartCommand, {0x02, 0x01});
+    EXPECT_EQ(player.Until(kStartCommand), "02 01 1E " + IdHex(77));
+
+    // Red's moves from the player's own position; black's answers must be legal on it.
+    xiangqi::Position position;
+    std::mt19937 random(4);
+    for (int ply = 0; ply < 6; ++ply)
+    {
+        std::array<int, 128> moves;
+        const int count = position.Generate(moves);
+        int move = 0;
+        for (int tries = 0; tries < 500 && move == 0; ++tries)
+        {
+            const int candidate = moves[std::uniform_int_distribution<int>(0, count - 1)(random)];
+            xiangqi::Position trial = position;
+            if (trial.Legal(candidate) && trial.Make(candidate) && !trial.GameOver())
+                move = candidate;
+        }
+        ASSERT_NE(move, 0);
+        position.Make(move);
+        player.Write(21, {0x02, 0x01, static_cast<uint8_t>(xiangqi::Source(move)), static_cast<uint8_t>(xiangqi::Target(move))});
+        Frame echo = NextOf(player, 21);
+        ASSERT_EQ(echo.body.size(), 12u);
+        EXPECT_EQ(BodyInt(echo, 2), 77);
+        Frame answer;
+        while (player.NextFrame(answer) && answer.command != 21 && answer.command != 22)
+        {
+        }
+        ASSERT_GE(answer.body.size(), 8u);
+        EXPECT_EQ(BodyInt(answer, 2), 901);
+        const int reply = xiangqi::Move(answer.body[6], answer.body[7]);
+        EXPECT_TRUE(position.Legal(reply)) << "black's reply " << reply;
+        ASSERT_TRUE(position.Make(reply));
+        if (answer.command == 22)
+            break;
+    }
+
+    // Leaving: the hall again.
+    player.Write(kLeaveCommand, {0x02, 0x01});
+    player.Write(kRoomCommand, {0x02});
+    EXPECT_EQ(player.Until(kStateCommand), "09");
+
+    // Another player, from no place map: the rooms, one room's tables, a table's pick.
+    TableClient other(peer.Port());
+    ASSERT_TRUE(other.Connected());
+    other.Write(kStateCommand, {3});
+    EXPECT_EQ(other.Until(kStateCommand), "03");
+    other.Write(kAreaKindCommand, {0});
+    EXPECT_EQ(other.Until(kAreaKindCommand), "01");
+    other.Write(kAreaRequestCommand, {});
+    EXPECT_EQ(other.Until(kAreaRequestCommand), "01 01 01 00 02 01 05 00");
+    other.Write(kRoomCommand, {0x02});
+    EXPECT_EQ(other.Until(kRoomCommand), "02 01 20 00 " + IdHex(0));
+    other.Write(kTablePickCommand, Body().Byte(2).Byte(1).String(""));
+    EXPECT_EQ(other.Until(kAreaKindCommand), "05");
+    other.Write(kAreaRequestCommand, {});
+    EXPECT_EQ(other.Until(kMembersCommand), "02 01 " + IdHex(77) + " " + IdHex(0) + " " + mira + " " + tam);
 }
