@@ -42,6 +42,6 @@ TableOptions HallTable(int8_t room, int8_t kind, int placeMap, const char* game,
 
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
 {
-    return {HallTable(1, 1, 1, "five", seatDelayMilliseconds), HallTable(2, 5, 3, "xiangqi", seatDelayMilliseconds)};
+    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 5, "xiangqi", seatDelayMilliseconds)};
 }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The game hall of the peer's own scenario (GamePeerPlay.h): one room with one two-seat table
-// per game, each behind a place of the world map. A player who enters the place map of a game,
-// takes its door (to map 0, which the scenario answers with map 21, whose passage opens the
-// hall) and picks an item of the hall sits in seat 0 of that game's table; the peer's seat
+// per game, each behind a place of the world map. A player who enters the place map of a game
+// and takes its door (to map 0, which the scenario answers with map 21, the games room) sits in
+// seat 0 of that game's table, as one who picks an item of the game hall does; the peer's seat
 // players (GamePeerSeat.h) take the other seat, get ready and play at a human pace.
 #include "tools/gamepeer/GamePeerTable.h"
 
@@ -15,9 +15,10 @@ constexpr int32_t kHallSeatPlayerId = 901;
 // The default pace of the seat players' requests (ready, moves).
 constexpr int kHallSeatDelayMilliseconds = 1500;
 
-// The hall's tables: five-in-a-row (room 1, kind 1, behind place map 1) and Xiangqi (room 2,
-// kind 5, behind place map 3), each with the scenario's player in seat 0 and a seat player in
-// seat 1, 30 seconds a move; the moves relayed with the mover and the next mover (21), the final
+// The hall's tables: five-in-a-row (room 1, kind 1, behind place map 3, the world map's first
+// selected place) and Xiangqi (room 2, kind 5, behind place map 5), each with the scenario's
+// player in seat 0 and a seat player in seat 1, 30 seconds a move; the moves relayed with the mover and the next mover (21), the final
 // one with the mover (22, ending the game).
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayMilliseconds);
+
 }

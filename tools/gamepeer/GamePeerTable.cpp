@@ -643,8 +643,15 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
             (!rule.matchBody || rule.body == frame.body))
         {
             RunSteps(client, rule.steps);
-            if (rule.answer)
-                RunSteps(client, {Step::Frames(rule.answer(frame))});
+            if (!rule.answer)
+                continue;
+            std::vector<Frame> answers = rule.answer(frame);
+            // As the single peer says it: what a rule computed from the frame.
+            for (const Frame& answer : answers)
+                Note("connection " + std::to_string(client.number) + " answers " + std::to_string(frame.command) + " with " +
+                     std::to_string(answer.command) + " (" + std::to_string(answer.body.size()) + " bytes)" +
+                     (answer.body.empty() ? "" : ": " + Hex(answer.body)));
+            RunSteps(client, {Step::Frames(std::move(answers))});
         }
     if (client.socket < 0)
         return;
@@ -672,6 +679,16 @@ bool TablePeer::OnHallFrame(Client& client, const Frame& frame)
                 if (m_Tables[i].options.placeMap == static_cast<int8_t>(in[0]))
                     client.placeTable = static_cast<int>(i);
         return false;
+    case kHouseInfoCommand:
+        // Map 21, the games room: the game waits under its busy screen for an area's member
+        // list. The areas' client state starts the way to the table of the place map the player
+        // came from (the first table without one).
+        if (m_Tables.empty())
+            return false;
+        if (client.placeTable < 0)
+            client.placeTable = 0;
+        SendFrame(client, {kStateCommand, StateBody(3)});
+        return true;
     case kStateCommand:
         if (in.size() != 1 || in[0] != 3)
             return false;

@@ -45,6 +45,8 @@ constexpr int8_t kStartCommand = 20;
 constexpr int8_t kTablePickCommand = 8;
 constexpr int8_t kLeaveCommand = 15;
 constexpr int8_t kRoomCommand = 7;
+// What the game asks for as it enters map 21 (the games room).
+constexpr int8_t kHouseInfoCommand = -67;
 
 // The player of one seat: the login's record and what the member list says of it.
 struct TablePlayer
@@ -161,7 +163,8 @@ public:
     // room's request 7 gets its tables (7: the room, then per table its table byte, seats taken
     // and seats (low and high four bits), playing (bit 0) and its value), a table's pick 8 its
     // kind (61) and then its seat; leaving (15, then 7) frees the seat and returns the player to
-    // the hall (the client state 9).
+    // the hall (the client state 9). Entering map 21 (its request -67) leads the same way to the
+    // table: the client state 3 at once.
     TablePeer(Options connection, std::vector<TableOptions> hall);
     ~TablePeer();   // Stop()
     TablePeer(const TablePeer&) = delete;
