@@ -42,6 +42,18 @@ TableOptions HallTable(int8_t room, int8_t kind, int placeMap, const char* game,
 
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
 {
-    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 5, "xiangqi", seatDelayMilliseconds)};
+    // The dice table: the house (a seat player) owns it, the person bets with another seat
+    // player; 15 seconds a round.
+    TableOptions dice = HallTable(3, 22, 4, "dice", seatDelayMilliseconds);
+    dice.seatCount = 5;
+    dice.startByte = 15;
+    dice.relays.clear();
+    dice.diceServer = true;
+    dice.personSeat = 1;
+    TablePlayer bettor = dice.players[1];
+    bettor.record.id = kHallSecondSeatPlayerId;
+    bettor.name = "Ode";
+    dice.players = {dice.players[1], dice.players[0], bettor};
+    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 5, "xiangqi", seatDelayMilliseconds), dice};
 }
 }

@@ -1,5 +1,6 @@
 #include "tools/gamepeer/GamePeerSeat.h"
 
+#include "tools/gamepeer/GamePeerSeatDice.h"
 #include "tools/gamepeer/GamePeerSeatFive.h"
 #include "tools/gamepeer/GamePeerSeatXiangqi.h"
 #include "tools/gamepeer/GamePeerTable.h"
@@ -179,6 +180,10 @@ SeatPlayerMaker SeatPlayerFor(const std::string& game)
     if (game == "xiangqi")
         return [](int8_t room, int8_t table, int32_t self, uint32_t seed) -> std::unique_ptr<SeatPlayer> {
             return std::make_unique<XiangqiSeatPlayer>(room, table, self, seed);
+        };
+    if (game == "dice")
+        return [](int8_t room, int8_t table, int32_t self, uint32_t seed) -> std::unique_ptr<SeatPlayer> {
+            return std::make_unique<DiceSeatPlayer>(room, table, self, seed);
         };
     return {};
 }

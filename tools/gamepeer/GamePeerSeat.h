@@ -41,6 +41,8 @@ protected:
     virtual void Begin(const std::vector<uint8_t>& start) = 0;
     // A game command (not 8, 9, 16 or 20) with the body after the area bytes.
     virtual void Take(int8_t command, const std::vector<uint8_t>& body) = 0;
+    // The player owns the table (as the last member list said).
+    bool Owner() const { return m_Owner == m_Self; }
     // A request of the game: [room, table, body...].
     void Request(int8_t command, const std::vector<uint8_t>& body);
     // The game is over (a result came, or the player's own final move went out): the player is
@@ -69,6 +71,7 @@ private:
 // seed of its own.
 using SeatPlayerMaker = std::function<std::unique_ptr<SeatPlayer>(int8_t room, int8_t table, int32_t self, uint32_t seed)>;
 
-// The seat player of a game by its name ("five", "xiangqi"); an empty maker for another name.
+// The seat player of a game by its name ("five", "xiangqi", "dice"); an empty maker for another
+// name.
 SeatPlayerMaker SeatPlayerFor(const std::string& game);
 }

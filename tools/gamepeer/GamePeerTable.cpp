@@ -1,5 +1,7 @@
 #include "tools/gamepeer/GamePeerTable.h"
 
+#include "tools/gamepeer/GamePeerSeatDice.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -7,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 namespace gamepeer
@@ -247,6 +251,15 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
         options.seatGame = rest[0];
         return true;
     }
+    if (key == "server")
+    {
+        if (!want(1))
+            return false;
+        if (rest[0] != "dice")
+            return why = "'" + rest[0] + "' is not a server part (dice)", false;
+        options.diceServer = true;
+        return true;
+    }
     if (key == "seat-delay")
     {
         if (!want(1))
@@ -256,7 +269,7 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
         options.seatDelayMilliseconds = static_cast<int>(a);
         return true;
     }
-    why = "'" + key + "' is not a table line (seats, area, kind, value, start, player, relay, deal, reply, seat-players, seat-delay)";
+    why = "'" + key + "' is not a table line (seats, area, kind, value, start, player, relay, deal, reply, seat-players, seat-delay, server)";
     return false;
 }
 
@@ -316,6 +329,15 @@ struct TablePeer::Table
     bool playing = false;
     int turnSeat = -1;
     std::map<int8_t, int> arrivals;   // each game command's arrivals in this game
+    // The dice round while its bets are taken, and the rounds played (the throw's seed).
+    std::unique_ptr<DiceRound> round;
+    int rounds = 0;
+};
+
+struct TablePeer::Timer
+{
+    std::chrono::steady_clock::time_point at;
+    std::function<void()> run;
 };
 
 struct TablePeer::Due
@@ -436,10 +458,63 @@ void TablePeer::Note(const std::string& line)
 
 int TablePeer::DueTimeout() const
 {
-    if (m_Due.empty())
+    if (m_Due.empty() && m_Timers.empty())
         return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_Due.front().at - std::chrono::steady_clock::now()).count();
+    auto next = m_Due.empty() ? m_Timers.front().at : m_Due.front().at;
+    if (!m_Timers.empty())
+        next = std::min(next, m_Timers.front().at);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count();
     return static_cast<int>(std::clamp<int64_t>(left, 0, 3600000));
+}
+
+void TablePeer::After(int milliseconds, std::function<void()> run)
+{
+    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto place = std::find_if(m_Timers.begin(), m_Timers.end(), [&](const Timer& t) { return t.at > at; });
+    m_Timers.insert(place, Timer {at, std::move(run)});
+}
+
+void TablePeer::CloseBets(int tableIndex)
+{
+    Table& t = m_Tables[static_cast<size_t>(tableIndex)];
+    if (!t.round)
+        return;
+    const int8_t room = t.options.room, tableByte = t.options.table;
+    // Betting closed: every seat's bets.
+    Body closed;
+    closed.Byte(room).Byte(tableByte).Byte(t.options.startByte);
+    for (const auto& bets : t.round->Bets())
+        closed.Bytes(std::vector<uint8_t>(bets.begin(), bets.end()));
+    SendToSeats(t, {62, closed}, nullptr);
+    // The throw, then the payouts, at the seat players' pace (the dice roll until the payouts).
+    std::mt19937 random(static_cast<uint32_t>(tableIndex * 104729 + ++t.rounds));
+    std::array<int, 3> dice {};
+    for (int& die : dice)
+        die = std::uniform_int_distribution<int>(0, kDiceSquares - 1)(random);
+    std::vector<bool> seated;
+    for (int c : t.seatConnection)
+        seated.push_back(c != 0);
+    const std::vector<int32_t> payouts = t.round->Payouts(dice, 0, seated);
+    t.round.reset();
+    const int pace = std::max(t.options.seatDelayMilliseconds, 0);
+    const int round = t.rounds;
+    After(pace, [this, tableIndex, room, tableByte, dice, round] {
+        Table& table = m_Tables[static_cast<size_t>(tableIndex)];
+        if (table.rounds != round || !table.playing)
+            return;
+        SendToSeats(table, {37, Body().Byte(room).Byte(tableByte).Byte(dice[0]).Byte(dice[1]).Byte(dice[2])}, nullptr);
+    });
+    After(pace * 3, [this, tableIndex, room, tableByte, payouts, round] {
+        Table& table = m_Tables[static_cast<size_t>(tableIndex)];
+        if (table.rounds != round || !table.playing)
+            return;
+        Body body;
+        body.Byte(room).Byte(tableByte);
+        for (int32_t payout : payouts)
+            body.Int(payout);
+        SendToSeats(table, {51, body}, nullptr);
+        EndGame(table, "the round is over: the payouts are out");
+    });
 }
 
 void TablePeer::RunDue()
@@ -541,6 +616,13 @@ void TablePeer::Serve()
                 }
         }
         RunDue();
+        while (!m_Timers.empty() && m_Timers.front().at <= std::chrono::steady_clock::now())
+        {
+            std::function<void()> run = std::move(m_Timers.front().run);
+            m_Timers.erase(m_Timers.begin());
+            run();
+            RunDue();
+        }
     }
 }
 
@@ -778,6 +860,8 @@ void TablePeer::Sit(Client& client, int tableIndex)
     Table& table = m_Tables[static_cast<size_t>(tableIndex)];
     const int seats = std::min(table.options.seatCount, static_cast<int>(table.options.players.size()));
     int seat = -1;
+    if (m_Hall && table.options.personSeat < seats && table.seatConnection[table.options.personSeat] == 0)
+        seat = table.options.personSeat;
     for (int s = 0; s < seats && seat < 0; ++s)
         if (table.seatConnection[s] == 0)
             seat = s;
@@ -945,6 +1029,25 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         }
         // The server's own part of the start (an opening move, a first turn) follows the deals.
         RunReplies(t, client, frame.command, id, second);
+        if (t.options.diceServer)
+        {
+            // The bets are taken until two seconds after the round's own seconds (the game sends
+            // its bets once the seconds have passed).
+            t.round = std::make_unique<DiceRound>(t.options.seatCount);
+            const int tableIndex = client.table, round = t.rounds;
+            After((std::max<int>(t.options.startByte, 0) + 2) * 1000, [this, tableIndex, round] {
+                if (m_Tables[static_cast<size_t>(tableIndex)].rounds == round)
+                    CloseBets(tableIndex);
+            });
+        }
+        return;
+    }
+    if (t.options.diceServer && frame.command == 21)
+    {
+        // A seat's bets while the round takes them, to every seat; anything else is dropped.
+        const std::vector<uint8_t> counts(in.begin() + 2, in.end());
+        if (t.round && client.seat != 0 && t.round->Bet(client.seat, counts))
+            SendToSeats(t, {21, Body().Byte(room).Byte(tableByte).Byte(client.seat).Bytes(counts)}, nullptr);
         return;
     }
     if (frame.command == kChatCommand)
@@ -1025,6 +1128,9 @@ int TablePeer::NextSeat(const Table& table, int seat) const
 
 void TablePeer::EndGame(Table& table, const std::string& why)
 {
+    if (table.round)
+        ++table.rounds;   // a round ended early: its timed steps are void
+    table.round.reset();
     table.playing = false;
     table.turnSeat = -1;
     std::fill(table.ready.begin(), table.ready.end(), false);

@@ -130,6 +130,12 @@ struct TableOptions
     SeatPlayerMaker seatPlayer;
     std::string seatGame;
     int seatDelayMilliseconds = 1500;
+    // The server's own part of the dice table: the round's bets (21), betting closed (62) two
+    // seconds after the start's seconds, the throw (37) and the payouts (51) at the seat
+    // players' pace; the owner is the house.
+    bool diceServer = false;
+    // Hall mode: the seat a person takes first (the others are the seat players').
+    int personSeat = 0;
     // Hall mode: the world map's place map (its number) whose way leads to this table's room; -1
     // for none.
     int placeMap = -1;
@@ -139,7 +145,7 @@ struct TableOptions
 // "value V", "start B", "player ID NAME BALANCE [EXPERIENCE [ICON]]",
 // "relay CMD [as CMD] [mover] [keep N] [next] [others] [win]",
 // "deal SEAT PIECE...", "reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...",
-// "seat-players GAME" (five, xiangqi), "seat-delay MS",
+// "seat-players GAME" (five, xiangqi, dice), "seat-delay MS", "server dice",
 // where a piece is hex bytes or mover, next or self (a player id); false with the reason.
 bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why);
 // The member list (8) of the table as it stands: room, table, owner id, table value, then each
@@ -189,6 +195,7 @@ private:
     struct Client;
     struct Table;
     struct Due;
+    struct Timer;
     void Serve();
     void Accept();
     void ReadFrom(Client& client);
@@ -211,6 +218,8 @@ private:
     void EmptySeatPlayers(Table& table);
     void RunDue();
     int DueTimeout() const;
+    void After(int milliseconds, std::function<void()> run);
+    void CloseBets(int tableIndex);
 
     Options m_Connection;
     bool m_Hall = false;
@@ -221,6 +230,8 @@ private:
     std::vector<Table> m_Tables;
     // Seat players' requests waiting for their time, in the order they are due.
     std::vector<Due> m_Due;
+    // The tables' own timed steps (the dice round's), in the order they are due.
+    std::vector<Timer> m_Timers;
     int m_SeatPlayersMade = 0;
     std::function<void(const std::string&)> m_Log;
 

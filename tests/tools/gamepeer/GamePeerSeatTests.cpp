@@ -2,6 +2,7 @@
 // passes their requests on as the table does, every move checked by a rule check of this file's
 // own (written apart from the players' rules: other coordinates, other methods), and the
 // players' answers to the lobby (ready, the owner's start).
+#include "tools/gamepeer/GamePeerSeatDice.h"
 #include "tools/gamepeer/GamePeerSeatFive.h"
 #include "tools/gamepeer/GamePeerSeatXiangqi.h"
 #include "tools/gamepeer/GamePeerTable.h"
@@ -609,4 +610,80 @@ TEST(GamePeerSeat, TheSeatPlayerGetsReadyAndTheOwnerStarts)
     FiveSeatPlayer elsewhere(kRoom, kTable + 1, kSecondId, 1);
     elsewhere.Receive(members);
     EXPECT_TRUE(elsewhere.TakeRequests().empty());
+}
+
+// ---- the dice table ---------------------------------------------------------------------------
+
+// A round's bets and payouts: per square the chips times the dice showing it, or the chips lost;
+// the house pays or takes the sum; a second bet of a seat, more than six chips and a seat outside
+// the table are refused.
+TEST(GamePeerSeatDice, APayoutIsTheChipsTimesTheDiceOnTheirSquaresAndTheHouseTakesTheRest)
+{
+    DiceRound round(5);
+    EXPECT_TRUE(round.Bet(1, {2, 0, 0, 0, 0, 1}));   // 2 on square 0, 1 on square 5
+    EXPECT_TRUE(round.Bet(2, {0, 0, 0, 3, 0, 0}));   // 3 on square 3
+    EXPECT_FALSE(round.Bet(2, {1, 0, 0, 0, 0, 0})) << "one bet a round";
+    EXPECT_FALSE(round.Bet(3, {7, 0, 0, 0, 0, 0})) << "six chips at most";
+    EXPECT_FALSE(round.Bet(5, {1, 0, 0, 0, 0, 0})) << "no such seat";
+    EXPECT_FALSE(round.Bet(3, {1, 0, 0})) << "six counts";
+    const std::vector<bool> seated = {true, true, true, false, false};
+    const struct
+    {
+        std::array<int, 3> dice;
+        int32_t first, second;
+    } cases[] = {
+        {{0, 0, 5}, 2 * 2 + 1 * 1, -3},   // square 0 twice, square 5 once
+        {{1, 2, 4}, -3, -3},
+        {{3, 3, 3}, -3, 9},
+        {{5, 3, 0}, 2 + 1, 3},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<int32_t> payouts = round.Payouts(c.dice, 0, seated);
+        ASSERT_EQ(payouts.size(), 5u);
+        EXPECT_EQ(payouts[1], c.first);
+        EXPECT_EQ(payouts[2], c.second);
+        EXPECT_EQ(payouts[0], -(c.first + c.second)) << "the house";
+        EXPECT_EQ(payouts[3], 0);
+    }
+}
+
+// The bettor puts one to six chips on the squares as a round starts; the house bets nothing.
+TEST(GamePeerSeatDice, TheBettorBetsAtTheStartAndTheHouseDoesNot)
+{
+    TableOptions options;
+    options.room = kRoom;
+    options.table = kTable;
+    options.seatCount = 5;
+    for (int32_t id : {kFirstId, kSecondId})
+    {
+        TablePlayer player;
+        player.record.id = id;
+        player.name = "P";
+        options.players.push_back(player);
+    }
+    const Frame members {kMembersCommand, MembersBody(options, {true, true}, {false, false})};
+    const Frame start {kStartCommand, Body().Byte(kRoom).Byte(kTable).Byte(15).Int(kFirstId)};
+    for (uint32_t seed = 1; seed <= 20; ++seed)
+    {
+        DiceSeatPlayer bettor(kRoom, kTable, kSecondId, seed);
+        bettor.Receive(members);
+        bettor.TakeRequests();   // its ready
+        bettor.Receive(start);
+        const std::vector<Frame> bets = bettor.TakeRequests();
+        ASSERT_EQ(bets.size(), 1u);
+        ASSERT_EQ(bets[0].command, 21);
+        ASSERT_EQ(bets[0].body.size(), 8u);
+        int chips = 0;
+        for (size_t i = 2; i < 8; ++i)
+            chips += bets[0].body[i];
+        EXPECT_GE(chips, 1);
+        EXPECT_LE(chips, 6);
+        DiceRound round(5);
+        EXPECT_TRUE(round.Bet(1, std::vector<uint8_t>(bets[0].body.begin() + 2, bets[0].body.end())));
+    }
+    DiceSeatPlayer house(kRoom, kTable, kFirstId, 1);
+    house.Receive(members);
+    house.Receive(start);
+    EXPECT_TRUE(house.TakeRequests().empty());
 }

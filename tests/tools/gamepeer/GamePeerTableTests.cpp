@@ -665,3 +665,74 @@ TEST(GamePeerTable, TheHallSeatsThePlayerAtThePlaceMapsTableAgainstASeatPlayer)
     other.Write(kAreaRequestCommand, {});
     EXPECT_EQ(other.Until(kMembersCommand), "02 01 " + IdHex(77) + " " + IdHex(0) + " " + mira + " " + tam);
 }
+
+// The dice table's round as the server plays it: the person owns the table (the house) and
+// starts once the seat players are ready; each seat player's bets reach every seat with its seat
+// number; after the round's seconds and two more, betting closes with every seat's bets (62),
+// the dice are thrown (37) and the payouts (51) follow: per square the chips times the dice on
+// it, or the chips lost, the house taking the rest.
+TEST(GamePeerTable, TheDiceTablePlaysARoundToItsPayouts)
+{
+    TableOptions options;
+    for (const std::string line : {"seats 5", "area 3 1", "kind 22", "start 0", "player 101 House 1000", "player 102 A 1000", "player 103 B 1000",
+                                   "seat-players dice", "seat-delay 0", "server dice"})
+    {
+        std::string why;
+        ASSERT_TRUE(ParseTableLine(line, options, why)) << line << ": " << why;
+    }
+    TablePeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    TableClient person(peer.Port());
+    ASSERT_TRUE(person.Connected());
+    person.Write(kLoginLastCommand, {});
+    person.Write(kLoginTakenCommand, {});
+    EXPECT_EQ(person.Until(kAreaKindCommand), "16");
+    person.Write(kAreaRequestCommand, {});
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01");
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(103) + " 01");
+    person.Write(kStartCommand, {0x03, 0x01});
+    EXPECT_NE(person.Until(kStartCommand), "");
+
+    std::map<int, std::vector<uint8_t>> bets;
+    Frame frame;
+    while (bets.size() < 2 && person.NextFrame(frame))
+        if (frame.command == 21)
+        {
+            ASSERT_EQ(frame.body.size(), 9u);
+            bets[frame.body[2]] = std::vector<uint8_t>(frame.body.begin() + 3, frame.body.end());
+        }
+    ASSERT_EQ(bets.size(), 2u);
+    EXPECT_EQ(bets.count(1) + bets.count(2), 2u);
+    // A late bet of the house is not taken.
+    person.Write(21, {0x03, 0x01, 1, 0, 0, 0, 0, 0});
+
+    Frame closed = NextOf(person, 62);
+    ASSERT_EQ(closed.body.size(), 3u + 5 * 6);
+    for (int seat = 0; seat < 5; ++seat)
+    {
+        const std::vector<uint8_t> seatBets(closed.body.begin() + 3 + seat * 6, closed.body.begin() + 9 + seat * 6);
+        EXPECT_EQ(seatBets, bets.count(seat) ? bets[seat] : std::vector<uint8_t>(6, 0)) << "seat " << seat;
+    }
+    Frame thrown = NextOf(person, 37);
+    ASSERT_EQ(thrown.body.size(), 5u);
+    int hits[6] = {};
+    for (int i = 2; i < 5; ++i)
+    {
+        ASSERT_LT(thrown.body[i], 6);
+        ++hits[thrown.body[i]];
+    }
+    Frame paid = NextOf(person, 51);
+    ASSERT_EQ(paid.body.size(), 2u + 5 * 4);
+    int32_t house = 0;
+    for (int seat = 1; seat < 5; ++seat)
+    {
+        int32_t expected = 0;
+        for (int square = 0; square < 6 && bets.count(seat); ++square)
+            expected += bets[seat][square] * (hits[square] ? hits[square] : -1);
+        EXPECT_EQ(BodyInt(paid, 2 + seat * 4), expected) << "seat " << seat;
+        house -= expected;
+    }
+    EXPECT_EQ(BodyInt(paid, 2), house);
+    // The round is over: the seat players are ready for the next.
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01");
+}
