@@ -245,9 +245,10 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
     {
         if (!want(1))
             return false;
-        options.seatPlayer = SeatPlayerFor(rest[0]);
-        if (!options.seatPlayer)
-            return why = "'" + rest[0] + "' is not a game of the seat players (five, xiangqi)", false;
+        SeatPlayerMaker maker = SeatPlayerFor(rest[0]);
+        if (!maker)
+            return why = "'" + rest[0] + "' is not a game of the seat players (five, xiangqi, dice)", false;
+        options.seatPlayer = std::move(maker);
         options.seatGame = rest[0];
         return true;
     }
