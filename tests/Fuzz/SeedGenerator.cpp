@@ -1380,6 +1380,7 @@ namespace
             "deal 5 AA\ndeal 0\ndeal 1 ABC\nreply 21 at 0 : 00\nreply 21 upward : 00\nreply 21 all\nreply 63 others bare :\n"
             "reply 21 at 2 as 22 sender bare win : self next mover 0C\n",
             "seats 5\nkind 22\nseat-players dice\nseat-delay 0\nserver dice\nseat-players chess\nseat-delay -1\nserver five\nseat-players\n",
+            "seats 4\nkind 3\nseat-players shedding\nserver shedding\nseat-delay 600001\n",
         };
         int index = 0;
         for (const char* table : tables)

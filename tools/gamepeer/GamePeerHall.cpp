@@ -54,6 +54,18 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
     bettor.record.id = kHallSecondSeatPlayerId;
     bettor.name = "Ode";
     dice.players = {dice.players[1], dice.players[0], bettor};
-    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 5, "xiangqi", seatDelayMilliseconds), dice};
+    // The shedding table: the person owns it, three seat players fill the other seats.
+    TableOptions shedding = HallTable(4, 3, 6, "shedding", seatDelayMilliseconds);
+    shedding.seatCount = 4;
+    shedding.relays.clear();
+    shedding.sheddingServer = true;
+    for (const auto& [id, name] : {std::pair {kHallSecondSeatPlayerId, "Ode"}, std::pair {kHallThirdSeatPlayerId, "Lis"}})
+    {
+        TablePlayer player = shedding.players[1];
+        player.record.id = id;
+        player.name = name;
+        shedding.players.push_back(player);
+    }
+    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 5, "xiangqi", seatDelayMilliseconds), dice, shedding};
 }
 }

@@ -11,7 +11,7 @@
 namespace gamepeer
 {
 // The seat players' identity at every table of the hall.
-constexpr int32_t kHallSeatPlayerId = 901, kHallSecondSeatPlayerId = 902;
+constexpr int32_t kHallSeatPlayerId = 901, kHallSecondSeatPlayerId = 902, kHallThirdSeatPlayerId = 903;
 // The default pace of the seat players' requests (ready, moves).
 constexpr int kHallSeatDelayMilliseconds = 1500;
 
@@ -21,7 +21,8 @@ constexpr int kHallSeatDelayMilliseconds = 1500;
 // one with the mover (22, ending the game). The dice table (room 3, kind 22, behind place 4, five
 // seats): the house, a seat player, owns it and starts each round once the others are ready; the
 // scenario's player bets in seat 1 and another seat player ("Ode") in seat 2; 15 seconds of
-// bets, then the throw and the payouts.
+// bets, then the throw and the payouts. The shedding table (room 4, kind 3, behind place 6, four
+// seats): the scenario's player owns it, seat players ("Tam", "Ode", "Lis") hold the others.
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayMilliseconds);
 
 }

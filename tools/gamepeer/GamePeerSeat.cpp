@@ -1,5 +1,6 @@
 #include "tools/gamepeer/GamePeerSeat.h"
 
+#include "tools/gamepeer/GamePeerSeatCards.h"
 #include "tools/gamepeer/GamePeerSeatDice.h"
 #include "tools/gamepeer/GamePeerSeatFive.h"
 #include "tools/gamepeer/GamePeerSeatXiangqi.h"
@@ -184,6 +185,10 @@ SeatPlayerMaker SeatPlayerFor(const std::string& game)
     if (game == "dice")
         return [](int8_t room, int8_t table, int32_t self, uint32_t seed) -> std::unique_ptr<SeatPlayer> {
             return std::make_unique<DiceSeatPlayer>(room, table, self, seed);
+        };
+    if (game == "shedding")
+        return [](int8_t room, int8_t table, int32_t self, uint32_t seed) -> std::unique_ptr<SeatPlayer> {
+            return std::make_unique<SheddingSeatPlayer>(room, table, self, seed);
         };
     return {};
 }

@@ -1,5 +1,6 @@
 #include "tools/gamepeer/GamePeerTable.h"
 
+#include "tools/gamepeer/GamePeerSeatCards.h"
 #include "tools/gamepeer/GamePeerSeatDice.h"
 
 #include <netinet/in.h>
@@ -247,7 +248,7 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
             return false;
         SeatPlayerMaker maker = SeatPlayerFor(rest[0]);
         if (!maker)
-            return why = "'" + rest[0] + "' is not a game of the seat players (five, xiangqi, dice)", false;
+            return why = "'" + rest[0] + "' is not a game of the seat players (five, xiangqi, dice, shedding)", false;
         options.seatPlayer = std::move(maker);
         options.seatGame = rest[0];
         return true;
@@ -256,9 +257,9 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
     {
         if (!want(1))
             return false;
-        if (rest[0] != "dice")
-            return why = "'" + rest[0] + "' is not a server part (dice)", false;
-        options.diceServer = true;
+        if (rest[0] != "dice" && rest[0] != "shedding")
+            return why = "'" + rest[0] + "' is not a server part (dice, shedding)", false;
+        (rest[0] == "dice" ? options.diceServer : options.sheddingServer) = true;
         return true;
     }
     if (key == "seat-delay")
@@ -332,6 +333,7 @@ struct TablePeer::Table
     std::map<int8_t, int> arrivals;   // each game command's arrivals in this game
     // The dice round while its bets are taken, and the rounds played (the throw's seed).
     std::unique_ptr<DiceRound> round;
+    std::unique_ptr<SheddingRound> shedding;
     int rounds = 0;
 };
 
@@ -1015,6 +1017,8 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         t.arrivals.clear();
         Note("the game starts");
         const int32_t second = PlayerId(t.options, NextSeat(t, 0));
+        if (t.options.sheddingServer)
+            t.shedding = std::make_unique<SheddingRound>(static_cast<uint32_t>(client.table * 7727 + ++t.rounds));
         for (auto& seated : m_Clients)
         {
             if (!seated->Live() || !seated->joined || seated->seat < 0 || seated->table != client.table)
@@ -1022,7 +1026,15 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
             Body body;
             body.Byte(room).Byte(tableByte);
             const size_t seat = static_cast<size_t>(seated->seat);
-            if (seat < t.options.deals.size() && !t.options.deals[seat].empty())
+            if (t.shedding && seated->seat < SheddingRound::kSeats)
+            {
+                // The seat's own hand, then the first player (the holder of the lowest card).
+                body.Byte(t.options.startByte);
+                for (int card : t.shedding->Hand(seated->seat))
+                    body.Byte(card);
+                body.Int(PlayerId(t.options, t.shedding->Current()));
+            }
+            else if (seat < t.options.deals.size() && !t.options.deals[seat].empty())
                 body.Bytes(PieceBytes(t.options.deals[seat], id, second, PlayerId(t.options, seated->seat)));
             else
                 body.Byte(t.options.startByte).Int(id);
@@ -1043,6 +1055,8 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         }
         return;
     }
+    if (t.options.sheddingServer && OnShedding(t, client, frame))
+        return;
     if (t.options.diceServer && frame.command == 21)
     {
         // A seat's bets while the round takes them, to every seat; anything else is dropped.
@@ -1080,6 +1094,62 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         break;
     }
     RunReplies(t, client, frame.command, id, nextId);
+}
+
+bool TablePeer::OnShedding(Table& t, Client& client, const Frame& frame)
+{
+    const std::vector<uint8_t>& in = frame.body;
+    const int8_t room = t.options.room, tableByte = t.options.table;
+    if (frame.command == 53)
+        return true;   // the client has its cards
+    if (frame.command != 21 && frame.command != 49)
+        return false;
+    if (!t.shedding)
+        return true;
+    const int32_t id = PlayerId(t.options, client.seat);
+    SheddingRound::Turn turn;
+    std::vector<int> played;
+    if (frame.command == 21)
+    {
+        const size_t n = in.size() >= 3 ? in[2] : 0;
+        for (size_t i = 0; i < n && 3 + i < in.size(); ++i)
+            played.push_back(static_cast<int8_t>(in[3 + i]));
+        if (played.size() == n)
+            turn = t.shedding->Play(client.seat, played);
+    }
+    else
+        turn = t.shedding->Pass(client.seat);
+    if (!turn.taken)
+    {
+        // Not this seat's turn, or a play the rules refuse: the player is told and may try again.
+        SendFrame(client, {54, Body().Byte(room).Byte(tableByte).String(frame.command == 21 ? "That does not beat the table." : "Not your turn.")});
+        return true;
+    }
+    const int32_t next = turn.next >= 0 ? PlayerId(t.options, turn.next) : -1;
+    if (frame.command == 49)
+    {
+        SendToSeats(t, {49, Body().Byte(room).Byte(tableByte).Int(id).Int(next).Byte(turn.clear ? 1 : 0)}, nullptr);
+        return true;
+    }
+    Body relayed;
+    relayed.Byte(room).Byte(tableByte).Int(id).Byte(static_cast<int>(played.size()));
+    for (int card : played)
+        relayed.Byte(card);
+    relayed.Int(next);
+    SendToSeats(t, {21, relayed}, nullptr);
+    if (!t.shedding->Over())
+        return true;
+    // The results: settled, then every seat's rank with its balance and experience changes.
+    const std::array<int, SheddingRound::kSeats> ranks = t.shedding->Ranks();
+    SendToSeats(t, {50, Body().Byte(room).Byte(tableByte)}, nullptr);
+    static const int32_t balance[SheddingRound::kSeats] = {30, 10, -10, -30}, experience[SheddingRound::kSeats] = {20, 10, 5, 0};
+    for (int seat = 0; seat < SheddingRound::kSeats; ++seat)
+        SendToSeats(t,
+                    {51, Body().Byte(room).Byte(tableByte).Int(PlayerId(t.options, seat)).Byte(ranks[seat]).Int(balance[ranks[seat]]).Int(experience[ranks[seat]])},
+                    nullptr);
+    t.shedding.reset();
+    EndGame(t, "the game is over: seat " + std::to_string(client.seat) + " has no cards left");
+    return true;
 }
 
 void TablePeer::RunReplies(Table& t, Client& client, int8_t command, int32_t id, int32_t nextId)
@@ -1132,6 +1202,7 @@ void TablePeer::EndGame(Table& table, const std::string& why)
     if (table.round)
         ++table.rounds;   // a round ended early: its timed steps are void
     table.round.reset();
+    table.shedding.reset();
     table.playing = false;
     table.turnSeat = -1;
     std::fill(table.ready.begin(), table.ready.end(), false);

@@ -134,6 +134,9 @@ struct TableOptions
     // seconds after the start's seconds, the throw (37) and the payouts (51) at the seat
     // players' pace; the owner is the house.
     bool diceServer = false;
+    // The server's own part of the shedding game (GamePeerSeatCards.h): the deal to each seat,
+    // the plays and passes checked and relayed, the results; four seats.
+    bool sheddingServer = false;
     // Hall mode: the seat a person takes first (the others are the seat players').
     int personSeat = 0;
     // Hall mode: the world map's place map (its number) whose way leads to this table's room; -1
@@ -145,7 +148,7 @@ struct TableOptions
 // "value V", "start B", "player ID NAME BALANCE [EXPERIENCE [ICON]]",
 // "relay CMD [as CMD] [mover] [keep N] [next] [others] [win]",
 // "deal SEAT PIECE...", "reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...",
-// "seat-players GAME" (five, xiangqi, dice), "seat-delay MS", "server dice",
+// "seat-players GAME" (five, xiangqi, dice, shedding), "seat-delay MS", "server dice|shedding",
 // where a piece is hex bytes or mover, next or self (a player id); false with the reason.
 bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why);
 // The member list (8) of the table as it stands: room, table, owner id, table value, then each
@@ -220,6 +223,7 @@ private:
     int DueTimeout() const;
     void After(int milliseconds, std::function<void()> run);
     void CloseBets(int tableIndex);
+    bool OnShedding(Table& table, Client& client, const Frame& frame);
 
     Options m_Connection;
     bool m_Hall = false;

@@ -2,6 +2,7 @@
 // passes their requests on as the table does, every move checked by a rule check of this file's
 // own (written apart from the players' rules: other coordinates, other methods), and the
 // players' answers to the lobby (ready, the owner's start).
+#include "tools/gamepeer/GamePeerSeatCards.h"
 #include "tools/gamepeer/GamePeerSeatDice.h"
 #include "tools/gamepeer/GamePeerSeatFive.h"
 #include "tools/gamepeer/GamePeerSeatXiangqi.h"
@@ -686,4 +687,194 @@ TEST(GamePeerSeatDice, TheBettorBetsAtTheStartAndTheHouseDoesNot)
     house.Receive(members);
     house.Receive(start);
     EXPECT_TRUE(house.TakeRequests().empty());
+}
+
+// ---- the shedding game ------------------------------------------------------------------------
+
+// The card rules' kinds and what beats what, on the cases the game's rules name.
+TEST(GamePeerSeatCards, TheCombinationsAndWhatBeatsThem)
+{
+    const struct
+    {
+        std::vector<int> cards;
+        int kind;
+    } kinds[] = {
+        {{44, 45}, 2}, {{44, 48}, -1}, {{0, 4, 8}, 1}, {{40, 44, 48}, -1}, {{0, 1, 4, 5}, 7}, {{44, 45, 48, 49}, -1},
+        {{40, 41, 44, 45, 48, 49}, 4}, {{0, 1, 4, 5, 8, 9, 12, 13}, 5}, {{8, 9, 10, 11}, 6}, {{20, 21, 22}, 3}, {{51}, 0}, {{0, 4}, -1},
+    };
+    for (const auto& k : kinds)
+        EXPECT_EQ(cards::Classify(k.cards), k.kind) << Hex(std::vector<uint8_t>(k.cards.begin(), k.cards.end()));
+    const std::vector<int> top {48};
+    EXPECT_TRUE(cards::Beats({8, 9, 10, 11}, 6, top, 0)) << "four of a kind on a single of rank 12";
+    for (int card : {49, 50, 51})
+        EXPECT_TRUE(cards::Beats({card}, 0, top, 0));
+    EXPECT_FALSE(cards::Beats({47}, 0, top, 0));
+    EXPECT_FALSE(cards::Beats({0, 1}, 2, top, 0));
+    EXPECT_FALSE(cards::Beats({0, 4, 8}, 1, top, 0));
+    EXPECT_FALSE(cards::Beats({4, 8, 12, 16}, 1, {0, 4, 8}, 1)) << "runs of different lengths";
+    EXPECT_TRUE(cards::Beats({4, 8, 12}, 1, {0, 4, 8}, 1));
+    EXPECT_TRUE(cards::Beats({0, 1, 4, 5, 8, 9, 12, 13}, 5, {48, 49}, 2)) << "four pairs on a pair of rank 12";
+    EXPECT_TRUE(cards::Beats({0}, 0, {}, -1)) << "a lead";
+    EXPECT_FALSE(cards::Beats({0, 4}, -1, {}, -1));
+}
+
+namespace seat_tests
+{
+// A play as this file's check sees it: singles, pairs, triples and runs by counting ranks.
+int SimpleKind(std::vector<int> c)
+{
+    std::sort(c.begin(), c.end());
+    std::set<int> ranks;
+    for (int card : c)
+        ranks.insert(card / 4);
+    if (c.size() == 1)
+        return 0;
+    if (ranks.size() == 1 && c.size() <= 3)
+        return c.size() == 2 ? 2 : 3;
+    if (c.size() >= 3 && ranks.size() == c.size() && *ranks.rbegin() - *ranks.begin() == static_cast<int>(c.size()) - 1 && *ranks.rbegin() != 12)
+        return 1;
+    return -2;   // none of these
+}
+}
+
+// Games between four seat players through the server's part of the game: every play is of the
+// cards the player holds, of a kind it plays (singles, pairs, triples, runs), of the table's kind
+// and higher (or a lead), the first one holding the lowest card; every request the round takes;
+// the game ends with one hand empty and the ranks a permutation with that seat first.
+TEST(GamePeerSeatCards, SeatPlayersPlaySheddingGamesToAnEmptyHand)
+{
+    for (uint32_t seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SheddingRound round(seed);
+        std::array<std::unique_ptr<SheddingSeatPlayer>, 4> players;
+        std::array<std::vector<int>, 4> hands;
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            players[seat] = std::make_unique<SheddingSeatPlayer>(kRoom, kTable, 201 + seat, seed * 4 + seat);
+            hands[seat] = round.Hand(seat);
+        }
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            Body deal;
+            deal.Byte(kRoom).Byte(kTable).Byte(30);
+            for (int card : hands[seat])
+                deal.Byte(card);
+            deal.Int(201 + round.Current());
+            players[seat]->Receive({kStartCommand, deal});
+        }
+        EXPECT_EQ(std::count(hands[round.Current()].begin(), hands[round.Current()].end(), 0), 1) << "the lowest card leads";
+        std::vector<int> table;
+        bool first = true;
+        int plies = 0;
+        for (; plies < 1000 && !round.Over(); ++plies)
+        {
+            const int seat = round.Current();
+            std::vector<Frame> requests;
+            for (int s = 0; s < 4; ++s)
+            {
+                std::vector<Frame> got = players[s]->TakeRequests();
+                if (s != seat)
+                    EXPECT_TRUE(got.empty() || got[0].command == kReadyCommand) << "seat " << s << " moved out of turn";
+                else
+                    requests = got;
+            }
+            ASSERT_EQ(requests.size(), 1u) << "the seat to move moves once";
+            const Frame& request = requests[0];
+            const int32_t id = 201 + seat;
+            if (request.command == 49)
+            {
+                const SheddingRound::Turn turn = round.Pass(seat);
+                ASSERT_TRUE(turn.taken);
+                if (turn.clear)
+                    table.clear();
+                for (auto& p : players)
+                    p->Receive({49, Body().Byte(kRoom).Byte(kTable).Int(id).Int(201 + turn.next).Byte(turn.clear ? 1 : 0)});
+                continue;
+            }
+            ASSERT_EQ(request.command, 21);
+            ASSERT_GE(request.body.size(), 4u);
+            std::vector<int> played;
+            for (size_t i = 3; i < request.body.size(); ++i)
+                played.push_back(static_cast<int8_t>(request.body[i]));
+            ASSERT_EQ(played.size(), static_cast<size_t>(request.body[2]));
+            std::sort(played.begin(), played.end());
+            for (int card : played)
+            {
+                const auto held = std::find(hands[seat].begin(), hands[seat].end(), card);
+                ASSERT_NE(held, hands[seat].end()) << "a card it does not hold: " << card;
+                hands[seat].erase(held);
+            }
+            const int kind = SimpleKind(played);
+            ASSERT_NE(kind, -2);
+            if (!table.empty())
+            {
+                EXPECT_EQ(kind, SimpleKind(table));
+                EXPECT_EQ(played.size(), table.size());
+                EXPECT_GT(played.back(), table.back()) << "beats the table";
+            }
+            if (first)
+            {
+                EXPECT_EQ(played.front(), 0) << "the first play holds the lowest card";
+            }
+            first = false;
+            const SheddingRound::Turn turn = round.Play(seat, played);
+            ASSERT_TRUE(turn.taken) << "the round takes the play";
+            table = played;
+            Body relayed;
+            relayed.Byte(kRoom).Byte(kTable).Int(id).Byte(static_cast<int>(played.size()));
+            for (int card : played)
+                relayed.Byte(card);
+            relayed.Int(turn.next >= 0 ? 201 + turn.next : -1);
+            for (auto& p : players)
+                p->Receive({21, relayed});
+            EXPECT_EQ(players[seat]->Hand(), hands[seat]) << "the player's own hand";
+        }
+        ASSERT_TRUE(round.Over()) << plies << " turns";
+        const std::array<int, 4> ranks = round.Ranks();
+        std::array<int, 4> sorted = ranks;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::array<int, 4> {0, 1, 2, 3}));
+        for (int seat = 0; seat < 4; ++seat)
+            if (hands[seat].empty())
+            {
+                EXPECT_EQ(ranks[seat], 0);
+            }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// The round refuses what the rules refuse: another seat's turn, cards the seat does not hold, a
+// play that is no combination or does not beat the table, a first play without the lowest card.
+TEST(GamePeerSeatCards, TheRoundRefusesWhatTheRulesRefuse)
+{
+    SheddingRound round(3);
+    const int seat = round.Current();
+    const std::vector<int> hand = round.Hand(seat);
+    const int other = (seat + 1) % 4;
+    EXPECT_FALSE(round.Play(other, {round.Hand(other).front()}).taken) << "not its turn";
+    EXPECT_FALSE(round.Pass(other).taken);
+    EXPECT_FALSE(round.Play(seat, {round.Hand(other).front()}).taken) << "a card it does not hold";
+    EXPECT_FALSE(round.Play(seat, {hand[1]}).taken) << "the first play holds the lowest card";
+    EXPECT_FALSE(round.Play(seat, {0, 0}).taken) << "one card twice";
+    EXPECT_TRUE(round.Play(seat, {0}).taken);
+    EXPECT_EQ(round.Current(), other);
+    // Any single beats the 0; then the next seat's pair does not go on a single, nor does its
+    // lowest card when it is below the table's.
+    const int played = round.Hand(other).front();
+    EXPECT_TRUE(round.Play(other, {played}).taken);
+    const int third = (other + 1) % 4;
+    const std::vector<int>& thirdHand = round.Hand(third);
+    EXPECT_FALSE(round.Play(third, {thirdHand[0], thirdHand[1]}).taken) << "no pair on a single";
+    if (thirdHand.front() < played)
+    {
+        EXPECT_FALSE(round.Play(third, {thirdHand.front()}).taken) << "a lower single";
+    }
+    EXPECT_TRUE(round.Pass(third).taken);
+    EXPECT_TRUE(round.Pass((third + 1) % 4).taken);
+    const SheddingRound::Turn back = round.Pass(seat);
+    EXPECT_TRUE(back.taken);
+    EXPECT_TRUE(back.clear) << "everyone else passed: a new lead for the last player";
+    EXPECT_EQ(back.next, other);
 }

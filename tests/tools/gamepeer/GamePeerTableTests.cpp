@@ -5,6 +5,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include <arpa/inet.h>
@@ -735,4 +736,108 @@ TEST(GamePeerTable, TheDiceTablePlaysARoundToItsPayouts)
     EXPECT_EQ(BodyInt(paid, 2), house);
     // The round is over: the seat players are ready for the next.
     EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01");
+}
+
+// The shedding table as the server plays it: the person owns the table, the seat players fill
+// the three other seats and get ready; each seat is dealt its own 13 cards, all 52 dealt once,
+// with the holder of the lowest card to lead; a play of a card not held is refused with a
+// message; the person leads its lowest card when it leads and passes otherwise, and the game
+// runs to an empty hand: settled (50) and a result for every seat with the ranks 0 to 3.
+TEST(GamePeerTable, TheSheddingTableDealsChecksThePlaysAndRanksThePlayers)
+{
+    TableOptions options;
+    for (const std::string line : {"seats 4", "area 5 1", "kind 3", "start 30", "player 101 P 1000", "player 102 A 1000", "player 103 B 1000",
+                                   "player 104 C 1000", "seat-players shedding", "seat-delay 0", "server shedding"})
+    {
+        std::string why;
+        ASSERT_TRUE(ParseTableLine(line, options, why)) << line << ": " << why;
+    }
+    TablePeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    TableClient person(peer.Port());
+    ASSERT_TRUE(person.Connected());
+    person.Write(kLoginLastCommand, {});
+    person.Write(kLoginTakenCommand, {});
+    EXPECT_EQ(person.Until(kAreaKindCommand), "03");
+    person.Write(kAreaRequestCommand, {});
+    for (int32_t id : {102, 103, 104})
+        EXPECT_EQ(person.Until(kReadyCommand), IdHex(id) + " 01");
+    person.Write(kStartCommand, {0x05, 0x01});
+    const Frame deal = NextOf(person, kStartCommand);
+    ASSERT_EQ(deal.body.size(), 2u + 1 + 13 + 4);
+    std::vector<int> hand;
+    for (int i = 0; i < 13; ++i)
+        hand.push_back(deal.body[3 + i]);
+    std::sort(hand.begin(), hand.end());
+    const std::vector<int> dealtHand = hand;
+    int32_t turn = BodyInt(deal, 16);
+    EXPECT_TRUE(turn >= 101 && turn <= 104);
+    EXPECT_EQ(turn == 101, hand.front() == 0) << "the lowest card leads";
+    // A card the person does not hold (in turn or not): refused with a message, read below among
+    // the others' plays.
+    int notHeld = 0;
+    while (std::count(hand.begin(), hand.end(), notHeld))
+        ++notHeld;
+    bool refusalAwaited = true;
+    person.Write(21, {0x05, 0x01, 1, static_cast<uint8_t>(notHeld)});
+
+    bool leading = true;
+    bool over = false;
+    for (int steps = 0; steps < 2000 && !over; ++steps)
+    {
+        if (turn == 101)
+        {
+            if (leading)
+            {
+                person.Write(21, {0x05, 0x01, 1, static_cast<uint8_t>(hand.front())});
+                hand.erase(hand.begin());
+            }
+            else
+                person.Write(49, {0x05, 0x01});
+        }
+        Frame frame;
+        while (person.NextFrame(frame) && frame.command != 21 && frame.command != 49)
+            if (frame.command == 54)
+            {
+                ASSERT_TRUE(refusalAwaited) << "the person's move was refused";
+                refusalAwaited = false;
+            }
+        if (frame.command == 21)
+        {
+            const size_t n = frame.body[6];
+            turn = BodyInt(frame, 7 + n);
+            leading = false;
+            over = turn == -1;
+        }
+        else
+        {
+            ASSERT_EQ(frame.body.size(), 11u);
+            turn = BodyInt(frame, 6);
+            leading = frame.body[10] != 0;
+        }
+    }
+    ASSERT_TRUE(over);
+    EXPECT_FALSE(refusalAwaited) << "the play out of turn was refused";
+    EXPECT_EQ(NextOf(person, 50).body.size(), 2u);
+    std::set<int> ranks;
+    for (int seat = 0; seat < 4; ++seat)
+    {
+        const Frame result = NextOf(person, 51);
+        ASSERT_EQ(result.body.size(), 2u + 4 + 1 + 4 + 4);
+        EXPECT_EQ(BodyInt(result, 2), 101 + seat);
+        ranks.insert(result.body[6]);
+    }
+    EXPECT_EQ(ranks, (std::set<int> {0, 1, 2, 3}));
+    // The seat players were dealt the other 39 cards (what the peer sent them is all out once
+    // the results have come).
+    std::set<int> dealt(dealtHand.begin(), dealtHand.end());
+    for (int seat = 1; seat < 4; ++seat)
+    {
+        const std::vector<Frame> sent = peer.SentTo(-seat);
+        const auto start = std::find_if(sent.begin(), sent.end(), [](const Frame& f) { return f.command == kStartCommand; });
+        ASSERT_NE(start, sent.end()) << "seat " << seat;
+        for (int i = 0; i < 13; ++i)
+            dealt.insert(start->body[3 + i]);
+    }
+    EXPECT_EQ(dealt.size(), 52u);
 }
