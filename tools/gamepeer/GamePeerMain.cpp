@@ -23,7 +23,8 @@
 //                    relay CMD [as CMD] [mover] [keep N] [next] [others] [win],
 //                    deal SEAT PIECE...,
 //                    reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...
-//                    (a piece: hex bytes, or mover, next or self for a player's id)
+//                    (a piece: hex bytes, or mover, next or self for a player's id),
+//                    seat-players GAME, seat-delay MS, server dice|shedding
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerFarm.h"
 #include "tools/gamepeer/GamePeerHall.h"
