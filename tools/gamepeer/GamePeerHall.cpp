@@ -44,7 +44,7 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
 {
     // The dice table: the house (a seat player) owns it, the person bets with another seat
     // player; 15 seconds a round.
-    TableOptions dice = HallTable(3, 22, 4, "dice", seatDelayMilliseconds);
+    TableOptions dice = HallTable(3, 22, 1, "dice", seatDelayMilliseconds);
     dice.seatCount = 5;
     dice.startByte = 15;
     dice.relays.clear();
@@ -55,7 +55,7 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
     bettor.name = "Ode";
     dice.players = {dice.players[1], dice.players[0], bettor};
     // The shedding table: the person owns it, three seat players fill the other seats.
-    TableOptions shedding = HallTable(4, 3, 6, "shedding", seatDelayMilliseconds);
+    TableOptions shedding = HallTable(4, 3, 25, "shedding", seatDelayMilliseconds);
     shedding.seatCount = 4;
     shedding.relays.clear();
     shedding.sheddingServer = true;
@@ -66,6 +66,6 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
         player.name = name;
         shedding.players.push_back(player);
     }
-    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 5, "xiangqi", seatDelayMilliseconds), dice, shedding};
+    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 4, "xiangqi", seatDelayMilliseconds), dice, shedding};
 }
 }

@@ -15,14 +15,17 @@ constexpr int32_t kHallSeatPlayerId = 901, kHallSecondSeatPlayerId = 902, kHallT
 // The default pace of the seat players' requests (ready, moves).
 constexpr int kHallSeatDelayMilliseconds = 1500;
 
-// The hall's tables: five-in-a-row (room 1, kind 1, behind place map 3, the world map's first
-// selected place) and Xiangqi (room 2, kind 5, behind place map 5), each with the scenario's
-// player in seat 0 and a seat player in seat 1, 30 seconds a move; the moves relayed with the mover and the next mover (21), the final
-// one with the mover (22, ending the game). The dice table (room 3, kind 22, behind place 4, five
-// seats): the house, a seat player, owns it and starts each round once the others are ready; the
-// scenario's player bets in seat 1 and another seat player ("Ode") in seat 2; 15 seconds of
-// bets, then the throw and the payouts. The shedding table (room 4, kind 3, behind place 6, four
-// seats): the scenario's player owns it, seat players ("Tam", "Ode", "Lis") hold the others.
+// The hall's tables, each seat player paced at seatDelayMilliseconds:
+// - five-in-a-row (room 1, kind 1) behind place map 3 ("the garden", the world map's first
+//   selected place) and Xiangqi (room 2, kind 5) behind place map 4 ("the hall"): the
+//   scenario's player in seat 0, a seat player ("Tam") in seat 1, 30 seconds a move; the moves
+//   relayed with the mover and the next mover (21), the final one with the mover (22, ending the
+//   game);
+// - dice (room 3, kind 22, five seats) behind place map 1 ("the market"): the house, "Tam", owns
+//   the table and starts each round once the others are ready; the scenario's player bets in
+//   seat 1 and "Ode" in seat 2; 15 seconds of bets, then the throw and the payouts;
+// - shedding (room 4, kind 3, four seats) behind map 25 ("the harbour"): the scenario's player
+//   owns the table, "Tam", "Ode" and "Lis" hold the other seats.
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayMilliseconds);
 
 }
