@@ -317,6 +317,7 @@ struct TablePeer::Client
     int placeTable = -1;
     int pendingTable = -1;
     bool leaving = false;
+    bool inAreas = false;   // given the areas' client state 3 (until it leaves)
 
     bool Live() const { return socket >= 0 || seatPlayer != nullptr; }
     bool Person() const { return socket >= 0; }
@@ -768,22 +769,25 @@ bool TablePeer::OnHallFrame(Client& client, const Frame& frame)
         // Map 21, the games room: the game waits under its busy screen for an area's member
         // list. The areas' client state starts the way to the table of the place map the player
         // came from (the first table without one).
-        if (m_Tables.empty())
+        if (m_Tables.empty() || in.size() != 1 || in[0] != 0)
             return false;
         if (client.placeTable < 0)
             client.placeTable = 0;
+        client.inAreas = true;
         SendFrame(client, {kStateCommand, StateBody(3)});
         return true;
     case kStateCommand:
         if (in.size() != 1 || in[0] != 3)
             return false;
         // A hall item: the client state of the areas.
+        client.inAreas = true;
         SendFrame(client, {kStateCommand, StateBody(3)});
         return true;
     case kAreaKindCommand:
     {
-        if (m_Tables.empty())
-            return true;
+        // The areas' kind request (one byte) only: the farm's 61 is another request.
+        if (m_Tables.empty() || !client.inAreas || in.size() != 1)
+            return false;
         client.pendingTable = client.table >= 0 ? client.table : client.placeTable;
         const Table& table = m_Tables[static_cast<size_t>(std::max(0, client.pendingTable))];
         SendFrame(client, {kAreaKindCommand, {static_cast<uint8_t>(table.options.areaKind)}});
@@ -818,6 +822,7 @@ bool TablePeer::OnHallFrame(Client& client, const Frame& frame)
         {
             // The leave's second request: back to the hall.
             client.leaving = false;
+            client.inAreas = false;
             SendFrame(client, {kStateCommand, StateBody(9)});
             return true;
         }

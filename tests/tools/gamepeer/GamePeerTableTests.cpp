@@ -578,6 +578,10 @@ TEST(GamePeerTable, ASeatPlayerFillsTheEmptySeatAndPlaysThePerson)
 TEST(GamePeerTable, TheHallSeatsThePlayerAtThePlaceMapsTableAgainstASeatPlayer)
 {
     Options connection;
+    Rule probe;
+    probe.command = 99;
+    probe.steps = {Step::Send(99, {})};
+    connection.rules = {probe};
     std::vector<TableOptions> tables;
     for (const auto& [room, kind, place, game] : {std::tuple {1, 1, 1, "five"}, std::tuple {2, 5, 3, "xiangqi"}})
     {
@@ -599,6 +603,12 @@ TEST(GamePeerTable, TheHallSeatsThePlayerAtThePlaceMapsTableAgainstASeatPlayer)
 
     TableClient player(peer.Port());
     ASSERT_TRUE(player.Connected());
+    // Outside the areas a 61 is not the areas' kind request (the farm's has an id), and another
+    // -67 than the games room's is not answered.
+    player.Write(kAreaKindCommand, Body().Int(5));
+    player.Write(kAreaKindCommand, {0});
+    player.Write(kHouseInfoCommand, {1});
+    EXPECT_EQ(ReceivedUpToProbe(player), "");
     player.Write(kMapEntryCommand, Body().Byte(3).Byte(-1).Short(0).Short(0));   // the Xiangqi place map
     player.Write(kMapEntryCommand, Body().Byte(0).Byte(-1).Short(0).Short(0));   // its door
     player.Write(kStateCommand, {3});
