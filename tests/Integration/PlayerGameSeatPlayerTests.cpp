@@ -87,61 +87,67 @@ TEST(PlayerGameSeatPlayerTest, RedsFirstMoveIsAnsweredByThePeersSeatPlayer)
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }
 
-// Each case: the world map's taps onto the place (the garden is selected already; the hall is
-// selected by a first tap and entered by a second at its glided place), the door's tap in the
-// place map's bottom row (its left, where the camera shows it), the last frame, and the table:
-// its area bytes, kind, number and the seat player's game.
-TEST(PlayerGameSeatPlayerTest, TheOwnScenarioSeatsThePersonAtThePlacesTableAgainstASeatPlayer)
+namespace
 {
-    const struct
-    {
-        const char* name;
-        std::string placeTaps;
-        int place;
-        std::string doorTap;
-        int frames;
-        const char* area;
-        const char* kind;
-        int table;
-        const char* game;
-    } cases[] = {
-        {"five-in-a-row behind the garden", SeatTap(450, 720, 256), 3, SeatTap(530, 96, 612), 890, "01 01", "01", 0, "five"},
-        {"Xiangqi behind the hall", SeatTap(450, 144, 420) + SeatTap(570, 272, 256), 4, SeatTap(680, 24, 612), 1000, "02 01", "05", 1, "xiangqi"},
-    };
+// A way through the own scenario: the world map's taps onto the place (the garden is selected
+// already; the hall is selected by a first tap and entered by a second at its glided place), the
+// door's tap in the place map's bottom row (its left, where the camera shows it), the last
+// frame, and the table: its area bytes, kind, number and the seat player's game.
+struct SeatWay
+{
+    std::string placeTaps;
+    int place;
+    std::string doorTap;
+    int frames;
+    const char* area;
+    const char* kind;
+    int table;
+    const char* game;
+};
+
+void WalkToTheTable(const SeatWay& way)
+{
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        TempFolder home;
-        PeerProcess peer;
-        const int port = peer.StartOwnScenario();
-        ASSERT_GT(port, 0) << peer.Output();
-        // The login (name, password, the first server, the look confirmed), the place, the door.
-        std::string script = "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n";
-        script += SeatTap(60, 480, 300) + SeatTap(300, 480, 638) + c.placeTaps + c.doorTap;
-        script += std::to_string(c.frames - 10) + " screenshot\n";
-        const DrivenRun run = DrivePlayer(bundle, home, "seat", script,
-                                          "-frames " + std::to_string(c.frames) + " -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
-        ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
-        EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    TempFolder home;
+    PeerProcess peer;
+    const int port = peer.StartOwnScenario();
+    ASSERT_GT(port, 0) << peer.Output();
+    // The login (name, password, the first server, the look confirmed), the place, the door.
+    std::string script = "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n";
+    script += SeatTap(60, 480, 300) + SeatTap(300, 480, 638) + way.placeTaps + way.doorTap;
+    script += std::to_string(way.frames - 10) + " screenshot\n";
+    const DrivenRun run = DrivePlayer(bundle, home, "seat", script,
+                                      "-frames " + std::to_string(way.frames) + " -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 
-        const std::string output = peer.Output();
-        const std::string mira = gamepeer::Hex(gamepeer::Body().Int(gamepeer::kPlayPlayerId));
-        const std::string tam = gamepeer::Hex(gamepeer::Body().Int(gamepeer::kHallSeatPlayerId));
-        const std::string table = std::to_string(c.table);
-        // The place's map, its door (map 0, answered with the games room, map 21), the room's
-        // request, the areas' state, the table's kind, the seat and the member list with both
-        // players, the seat player ready.
-        EXPECT_TRUE(TextHoldsInOrder(output, {"connection 1 frame 50 (6 bytes): 0" + std::to_string(c.place), "connection 1 frame 50 (6 bytes): 00",
-                                              "connection 1 sent 50 (56 bytes): 15", "connection 1 frame -67", "connection 1 sent -1 (1 bytes): 03",
-                                              "connection 1 frame 61", std::string("connection 1 sent 61 (1 bytes): ") + c.kind,
-                                              "connection 1 frame 6 (0 bytes)", "connection 1 sits in seat 0 of table " + table,
-                                              std::string("seat player -1 (") + c.game + ") sits in seat 1 of table " + table,
-                                              std::string("connection 1 sent 8 (53 bytes): ") + c.area + " " + mira,
-                                              std::string("seat player -1 frame 16 (3 bytes): ") + c.area + " 01",
-                                              "connection 1 sent 16 (5 bytes): " + tam + " 01"}))
-            << output;
-        EXPECT_TRUE(run.Shot(c.frames - 10).ok) << run.run.output;
-    }
+    const std::string output = peer.Output();
+    const std::string mira = gamepeer::Hex(gamepeer::Body().Int(gamepeer::kPlayPlayerId));
+    const std::string tam = gamepeer::Hex(gamepeer::Body().Int(gamepeer::kHallSeatPlayerId));
+    const std::string table = std::to_string(way.table);
+    // The place's map, its door (map 0, answered with the games room, map 21), the room's
+    // request, the areas' state, the table's kind, the seat and the member list with both
+    // players, the seat player ready.
+    EXPECT_TRUE(TextHoldsInOrder(output, {"connection 1 frame 50 (6 bytes): 0" + std::to_string(way.place), "connection 1 frame 50 (6 bytes): 00",
+                                          "connection 1 sent 50 (56 bytes): 15", "connection 1 frame -67", "connection 1 sent -1 (1 bytes): 03",
+                                          "connection 1 frame 61", std::string("connection 1 sent 61 (1 bytes): ") + way.kind,
+                                          "connection 1 frame 6 (0 bytes)", "connection 1 sits in seat 0 of table " + table,
+                                          std::string("seat player -1 (") + way.game + ") sits in seat 1 of table " + table,
+                                          std::string("connection 1 sent 8 (53 bytes): ") + way.area + " " + mira,
+                                          std::string("seat player -1 frame 16 (3 bytes): ") + way.area + " 01",
+                                          "connection 1 sent 16 (5 bytes): " + tam + " 01"}))
+        << output;
+    EXPECT_TRUE(run.Shot(way.frames - 10).ok) << run.run.output;
+}
+}
+
+TEST(PlayerGameSeatPlayerTest, TheOwnScenarioSeatsThePersonAtTheGardensFiveInARowTable)
+{
+    WalkToTheTable({SeatTap(450, 720, 256), 3, SeatTap(530, 96, 612), 890, "01 01", "01", 0, "five"});
+}
+
+TEST(PlayerGameSeatPlayerTest, TheOwnScenarioSeatsThePersonAtTheHallsXiangqiTable)
+{
+    WalkToTheTable({SeatTap(450, 144, 420) + SeatTap(570, 272, 256), 4, SeatTap(680, 24, 612), 1000, "02 01", "05", 1, "xiangqi"});
 }
