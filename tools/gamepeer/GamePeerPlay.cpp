@@ -103,6 +103,8 @@ PlayMapChoice PlayMapFor(int map)
     if (const DataBuilder::GamePlaceMap* place = DataBuilder::FindGamePlaceMap(map))
         return {static_cast<int8_t>(map), static_cast<int16_t>(DataBuilder::GamePlaceMapArrivalX(*place)),
                 static_cast<int16_t>(DataBuilder::GamePlaceMapArrivalY())};
+    if (map == 0)
+        return {kPlayHallMap, kPlayPlayerX, kPlayPlayerY};   // the doors' way to the hall
     return {kPlayMap, kPlayPlayerX, kPlayPlayerY};
 }
 
