@@ -108,7 +108,7 @@ namespace Game.Screens
             {
                 if (!transport.IsConnected())
                     font.DrawString(surface, OfflineText, GameController.StatusTextX, GameController.StatusTextY, GameController.StatusTextAnchor);
-                else if (GameController.IsCurrent(TextInputScreen.Instance))
+                else if (GameController.IsCurrent(ServerSelectScreen.Instance))
                     font.DrawString(surface, transport.TrafficText, GameController.StatusTextX, GameController.StatusTextY, GameController.StatusTextAnchor);
             }
             GameController.Painter.DrawScreenFrame(surface);
