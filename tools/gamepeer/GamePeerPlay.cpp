@@ -4,6 +4,7 @@
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
+#include "tools/gamepeer/GamePeerShop.h"
 
 #include <algorithm>
 #include <iterator>
@@ -153,6 +154,7 @@ std::vector<Rule> PlayRules()
         return std::vector<Frame>{{kMapEntryCommand, MapEntryBody(choice.map, 0, choice.x, choice.y, {player, neighbour})}};
     };
     rules.push_back(entry);
+    AddShopRules(rules);
     return rules;
 }
 }
