@@ -75,7 +75,7 @@ void AddShopRules(std::vector<Rule>& rules)
         login->answer = [accepted](const Frame& request)
         {
             if (FirstText(request.body) == kPlayRefusedName)
-                return std::vector<Frame>{{-10, Body().String(kPlayRefusedText).Byte(0)}};
+                return std::vector<Frame>{{-10, Body().String(kPlayRefusedText).Byte(1)}};
             return accepted;
         };
     }

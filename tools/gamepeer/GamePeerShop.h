@@ -3,8 +3,9 @@
 // the login refused for one name, the look with a second option for each part, and the trader's
 // frames bought. AddShopRules changes the scenario's rules in place (it is given PlayRules' list
 // before it is returned):
-// - the login -2 of the name kPlayRefusedName is answered with -10 (kPlayRefusedText, no logout)
-//   instead of the player record; every other name gets the record as before;
+// - the login -2 of the name kPlayRefusedName is answered with -10 (kPlayRefusedText, with the
+//   logout: its OK leads back to the login form) instead of the player record; every other name
+//   gets the record as before;
 // - the frame set -15 gains two frames cut the other way round (the body in the hair's colour,
 //   the hair in the body's), and the template set -16 gains a body, a hair and shoes of variant
 //   2 on them, numbered before the others: the look's second variant shows them first and the
