@@ -56,9 +56,10 @@ Rule* FindRule(std::vector<Rule>& rules, int8_t command)
 
 std::vector<Frame> TraderPurchaseAnswer(const std::vector<uint8_t>& body)
 {
-    if (body.size() < 5)
+    if (body.size() < 6)
         return {};
-    const int32_t price = static_cast<int8_t>(body[4]) == kPlayLargeFrameCode ? kPlayLargeFramePrice : kPlaySmallFramePrice;
+    const int16_t code = static_cast<int16_t>(body[4] << 8 | body[5]);
+    const int32_t price = code == kPlayLargeFrameCode ? kPlayLargeFramePrice : kPlaySmallFramePrice;
     return {{-33, Body().Int(-price).Byte(1)}, {-9, Body().String(kPlayBoughtText)}};
 }
 

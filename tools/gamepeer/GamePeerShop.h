@@ -10,7 +10,7 @@
 //   the hair in the body's), and the template set -16 gains a body, a hair and shoes of variant
 //   2 on them, numbered before the others: the look's second variant shows them first and the
 //   first variant's parts as its second option; the first variant stays as it was;
-// - the trader's purchase 59 (target id, frame code) is answered with the price taken off the
+// - the trader's purchase 59 (i32 target id, i16 frame code) is answered with the price taken off the
 //   balance (-33: -price, kind 1) and a text that says what was bought (-9).
 #include "tools/gamepeer/GamePeer.h"
 
@@ -32,7 +32,7 @@ constexpr int8_t kPlaySmallFrameCode = 0, kPlayLargeFrameCode = 102;
 constexpr int32_t kPlaySmallFramePrice = 50, kPlayLargeFramePrice = 100;
 inline const std::string kPlayBoughtText = "You bought the frame.";
 
-// The purchase's answer frames for a 59 body (i32 target, i8 code); none for a short body.
+// The purchase's answer frames for a 59 body (i32 target, i16 code); none for a short body.
 std::vector<Frame> TraderPurchaseAnswer(const std::vector<uint8_t>& body);
 
 void AddShopRules(std::vector<Rule>& rules);
