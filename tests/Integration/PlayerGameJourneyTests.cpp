@@ -5,7 +5,8 @@
 //   the chosen parts; then on the map the trader's large frame is bought (59), and after the
 //   peer's answer the trader shows the balance less the price;
 // - a refused login: the peer's refusal, its OK back to the login form, the name corrected with
-//   the keys and the login accepted.
+//   the keys and the login accepted;
+// - no server: the connect-failed notice, its retry once the server is up, and the login.
 // Each checks the screenshots, the peer's log and that the game's log holds no exception.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
@@ -15,9 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -311,5 +318,91 @@ TEST(PlayerGameJourneyTest, ARefusedLoginLeadsBackToTheLoginFormAndTheCorrectedO
     EXPECT_NE(CompareRegion(refusedShot, formFill, fill, 2).wrong, 0u) << "no login form behind the box";
     EXPECT_GT(JourneyCount(refusedShot, {kJourneyHalfWidth - 250, kJourneyHalfHeight - 60, 500, 120}, 0x7ADED4), 100 * 40) << "the box";
     EXPECT_GT(JourneyCount(acceptedShot, kLookPanel, gamepeer::kPlayBodyColour), 0) << "the look's figure";
+}
+
+// ---- No server, then a retry -------------------------------------------------------------
+
+// A loopback port nothing listens on: one the system hands out, closed again.
+int JourneyFreePort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = 0;
+    if (socket >= 0 && bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (socket >= 0)
+        close(socket);
+    return port;
+}
+
+// The connect-failed notice's two buttons (Yes on the left, Back on the right) under the box's
+// text, in the soft keys' colour.
+const WindowRect kRetryYes{286, 316, 176, 72}, kRetryBack{500, 316, 176, 72};
+const uint32_t kRetryButtonColour = 0x1414B5;
+
+TEST(PlayerGameJourneyTest, WithoutAServerTheNoticesRetryLogsInOnceTheServerIsUp)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    const int port = JourneyFreePort();
+    ASSERT_GT(port, 0);
+
+    // The login with nothing at the port. The notice comes when the connection attempt ends (the
+    // transport's time-out, counted in seconds, not frames): the run is timed in seconds, its
+    // Yes button is tapped every 60 frames from the start (a tap there before the notice falls
+    // on the waiting box, after the retry on the look's panel), a screenshot every 15 frames:
+    // one falls on each tap's press, before the release that the button acts on, so the notice
+    // is on a screenshot however long it stood.
+    JourneyLines lines;
+    JourneyLogin(lines, "Mira", 60);
+    for (int frame = 105; frame < 6000; frame += 60)
+        JourneyTap(lines, frame, kRetryYes.x + kRetryYes.width / 2, kRetryYes.y + kRetryYes.height / 2);
+    std::ofstream(home / "retry.txt") << JourneyScript(lines, {});
+    RunningPlayer player;
+    ASSERT_TRUE(player.Start("-seconds 30 -fixed-step 0.02 -screenshot-every 15 -server 127.0.0.1:" + std::to_string(port) + " -input-script '" +
+                                 (home / "retry.txt") + "'",
+                             bundle.Player(), "XDG_DATA_HOME=" + home.Path()));
+    ASSERT_NE(player.WaitFor("Could not connect to the game server", 60), std::string::npos) << player.Finish().output;
+    PeerProcess peer;
+    ASSERT_EQ(peer.StartOwnScenarioOn(port), port) << peer.Output();
+    const RunResult result = player.Finish();
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    DrivenRun run;
+    run.run = result;
+    run.log = result.output;
+    std::istringstream output(result.output);
+    std::string line;
+    while (std::getline(output, line))
+    {
+        int frame = 0;
+        char path[4096] = {};
+        if (std::sscanf(line.c_str(), "Screenshot of frame %d: %4095[^\n]", &frame, path) == 2)
+            run.shots[frame] = path;
+    }
+    JourneyCleanLog(run);
+
+    // The notice came up with its two buttons (in one of the screenshots), and the first connect
+    // failure showed it once: the retry reached the server.
+    EXPECT_EQ(CountOf(result.output, "No connection to the game server: the notice is shown"), 1) << result.output;
+    bool shown = false;
+    for (const auto& [frame, path] : run.shots)
+    {
+        const PNGReadBack shot = run.Shot(frame);
+        shown = shown || (shot.ok && JourneyCount(shot, kRetryYes, kRetryButtonColour) > kRetryYes.width * kRetryYes.height / 2 &&
+                          JourneyCount(shot, kRetryBack, kRetryButtonColour) > kRetryBack.width * kRetryBack.height / 2);
+    }
+    EXPECT_TRUE(shown) << "the notice's Yes and Back";
+    // The retry logged in again with the selected server: the peer's one connection has the
+    // server text's hash and the login, and the game took the player record.
+    gamepeer::Body login;
+    login.String("mira").String("pw1").String("mirel-game");
+    const std::string said = peer.Output();
+    EXPECT_TRUE(JourneyPeerSaid(said, "connection 1 frame -2 (" + std::to_string(login.Take().size()) + " bytes): " + gamepeer::Hex(login.Take()))) << said;
+    EXPECT_FALSE(run.Lines("Login accepted").empty()) << result.output;
 }
 }
