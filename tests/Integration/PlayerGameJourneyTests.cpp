@@ -5,7 +5,8 @@
 //   the chosen parts; then on the map the trader's large frame is bought (59), and after the
 //   peer's answer the trader shows the balance less the price;
 // - a refused login: the peer's refusal, its OK back to the login form, the name corrected with
-//   the keys and the login accepted;
+//   the keys, the server list's back button to the form and again to the list, and the login
+//   accepted;
 // - no server: the connect-failed notice, its retry once the server is up, and the login.
 // Each checks the screenshots, the peer's log and that the game's log holds no exception.
 #include "tests/Integration/PlayerDriver.h"
@@ -41,6 +42,8 @@ const WindowRect kLookPanel{kJourneyHalfWidth - 150 * kJourneyScale / 2, kJourne
 // below them; cells drawn in 0x0DAAB2.
 const int kGridCell = 45 * kJourneyScale;
 const uint32_t kGridCellColour = 0x0DAAB2;
+// The soft keys' buttons, and the strip menu's back button (its icon's first frame).
+const uint32_t kRetryButtonColour = 0x1414B5, kListBackColour = 0x0C14B5;
 
 // The input script's lines by frame (the script must come in frame order).
 using JourneyLines = std::multimap<int, std::string>;
@@ -251,7 +254,12 @@ TEST(PlayerGameJourneyTest, TheLookIsChosenAndConfirmedThenTheTradersFrameIsBoug
 // ---- A refused login -----------------------------------------------------------------------
 
 const int kRefusedShot = 100, kRefusedOkFrame = 110, kFormShot = 140, kClearFrame = 150, kNameKeysFrame = 170, kLoginButtonFrame = 190,
-          kSecondServerFrame = 230, kAcceptedShot = 400, kRefusedFrames = 410;
+          kListShot = 220, kListBackFrame = 230, kBackShot = 250, kReturnFrame = 260, kSecondServerFrame = 290, kAcceptedShot = 460,
+          kRefusedFrames = 470;
+// The server list's strip menu: 210 x scale wide, 7 rows of the soft bar's 80 pixels less its
+// caption (c + 2 margins) high, centred; the list starts c + 2 margins below its top, and the
+// back button is its top-right square of 30 x scale.
+const int kListRowHeight = 80, kListWidth = 210 * kJourneyScale, kListBack = 30 * kJourneyScale;
 
 TEST(PlayerGameJourneyTest, ARefusedLoginLeadsBackToTheLoginFormAndTheCorrectedOneIsAccepted)
 {
@@ -265,7 +273,8 @@ TEST(PlayerGameJourneyTest, ARefusedLoginLeadsBackToTheLoginFormAndTheCorrectedO
     // The refused name, then after the refusal's OK the name field (focused on the form) cleared
     // with backspace and typed again with the keys, and the form's login button: the command's
     // button is centred on the form's left (x = form x + button width / 2 + 30 x scale) and its
-    // top half a button above the form's bottom edge.
+    // top half a button above the form's bottom edge. On the server list its back button leads
+    // to the form again, the keyboard on the name field: return there, and the server.
     JourneyLines lines;
     JourneyLogin(lines, gamepeer::kPlayRefusedName, 60);
     JourneyTap(lines, kRefusedOkFrame, 480, 350);
@@ -276,8 +285,13 @@ TEST(PlayerGameJourneyTest, ARefusedLoginLeadsBackToTheLoginFormAndTheCorrectedO
         JourneyKey(lines, kNameKeysFrame + 2 * static_cast<int>(i), std::string(1, name[i]));
     const int formX = 225, formY = 162, formH = 310, buttonWidth = 175;
     JourneyTap(lines, kLoginButtonFrame, formX + buttonWidth / 2 + 30 * kJourneyScale, formY + formH - 10);
+    // The list's top from where the list starts (the last place logged before the tap, below):
+    // top = list top - k with k = c + 2 margins = (list top - (half height - 7 rows / 2)) x 2 / 3.
+    const int listTop = 187, caption = (listTop - (kJourneyHalfHeight - 7 * kListRowHeight / 2)) * 2 / 3;
+    JourneyTap(lines, kListBackFrame, kJourneyHalfWidth + kListWidth / 2 - kListBack / 2, listTop - caption + kListBack / 2);
+    JourneyKey(lines, kReturnFrame, "return");
     JourneyTap(lines, kSecondServerFrame, 480, 300);
-    const DrivenRun run = DrivePlayer(bundle, home, "refused", JourneyScript(lines, {kRefusedShot, kFormShot, kAcceptedShot}),
+    const DrivenRun run = DrivePlayer(bundle, home, "refused", JourneyScript(lines, {kRefusedShot, kFormShot, kListShot, kBackShot, kAcceptedShot}),
                                       "-frames " + std::to_string(kRefusedFrames) + " -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
     JourneyCleanLog(run);
@@ -291,6 +305,11 @@ TEST(PlayerGameJourneyTest, ARefusedLoginLeadsBackToTheLoginFormAndTheCorrectedO
         placed = placed || (std::sscanf(line.c_str(), "Login form at %d %d %d %d", &x, &y, &w, &h) == 4 && x == formX && y == formY && h == formH);
     }
     EXPECT_TRUE(placed) << run.log;
+    const std::vector<std::string> lists = run.Lines("Server list at ");
+    ASSERT_FALSE(lists.empty()) << run.log;
+    int listX = 0, listY = 0;
+    ASSERT_EQ(std::sscanf(lists.back().c_str(), "Server list at %d %d", &listX, &listY), 2) << lists.back();
+    EXPECT_EQ(listY, listTop) << "the list where the back button's tap was placed";
 
     // The refusal on the first connection, the accepted login on the second (the refusal's OK
     // logged out).
@@ -310,11 +329,23 @@ TEST(PlayerGameJourneyTest, ARefusedLoginLeadsBackToTheLoginFormAndTheCorrectedO
     // The refusal's box over the dimmed map, in the middle of the screen, with the box's fill;
     // then the login form's fill between its two fields (as the login form's test computes it);
     // then the look's panel with the new player's figure.
-    const PNGReadBack refusedShot = run.Shot(kRefusedShot), formShot = run.Shot(kFormShot), acceptedShot = run.Shot(kAcceptedShot);
-    ASSERT_TRUE(refusedShot.ok && formShot.ok && acceptedShot.ok) << run.run.output;
+    const PNGReadBack refusedShot = run.Shot(kRefusedShot), formShot = run.Shot(kFormShot), listShot = run.Shot(kListShot),
+                      backShot = run.Shot(kBackShot), acceptedShot = run.Shot(kAcceptedShot);
+    ASSERT_TRUE(refusedShot.ok && formShot.ok && listShot.ok && backShot.ok && acceptedShot.ok) << run.run.output;
     const int fill[3] = {0x7A, 0xDE, 0xD4};
     const WindowRect formFill{formX + 100, formY + 92, 80, 18};
     EXPECT_EQ(CompareRegion(formShot, formFill, fill, 2).wrong, 0u) << "the login form";
+    // The list's back button in its top-right corner, in the soft keys' colour.
+    EXPECT_GT(JourneyCount(listShot, {kJourneyHalfWidth + kListWidth / 2 - kListBack, listTop - caption, kListBack, kListBack}, kListBackColour),
+              kListBack * kListBack / 4)
+        << "the back button";
+    // Back from the list: the form raised above the keyboard (its last logged place).
+    int raisedY = formY;
+    for (const std::string& line : run.Lines("Login form at "))
+        if (line.find(" above the keyboard") != std::string::npos)
+            std::sscanf(line.c_str(), "Login form at %*d %d", &raisedY);
+    ASSERT_LT(raisedY, formY) << run.log;
+    EXPECT_EQ(CompareRegion(backShot, {formX + 100, raisedY + 92, 80, 18}, fill, 2).wrong, 0u) << "the login form again";
     EXPECT_NE(CompareRegion(refusedShot, formFill, fill, 2).wrong, 0u) << "no login form behind the box";
     EXPECT_GT(JourneyCount(refusedShot, {kJourneyHalfWidth - 250, kJourneyHalfHeight - 60, 500, 120}, 0x7ADED4), 100 * 40) << "the box";
     EXPECT_GT(JourneyCount(acceptedShot, kLookPanel, gamepeer::kPlayBodyColour), 0) << "the look's figure";
@@ -342,7 +373,6 @@ int JourneyFreePort()
 // The connect-failed notice's two buttons (Yes on the left, Back on the right) under the box's
 // text, in the soft keys' colour.
 const WindowRect kRetryYes{286, 316, 176, 72}, kRetryBack{500, 316, 176, 72};
-const uint32_t kRetryButtonColour = 0x1414B5;
 
 TEST(PlayerGameJourneyTest, WithoutAServerTheNoticesRetryLogsInOnceTheServerIsUp)
 {
