@@ -58,7 +58,11 @@ std::vector<Frame> TraderPurchaseAnswer(const std::vector<uint8_t>& body)
 {
     if (body.size() < 6)
         return {};
+    // 59 carries the ring's entries too (a greeting is code 100): only the trader's two frames
+    // are purchases.
     const int16_t code = static_cast<int16_t>(body[4] << 8 | body[5]);
+    if (code != kPlayLargeFrameCode && code != kPlaySmallFrameCode)
+        return {};
     const int32_t price = code == kPlayLargeFrameCode ? kPlayLargeFramePrice : kPlaySmallFramePrice;
     return {{-33, Body().Int(-price).Byte(1)}, {-9, Body().String(kPlayBoughtText)}};
 }

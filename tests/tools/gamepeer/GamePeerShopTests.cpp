@@ -84,6 +84,7 @@ TEST(GamePeerShop, ThePurchaseTakesThePriceOfTheFrameAskedFor)
         {"the large frame", Body().Int(kPlayNeighbourId).Short(kPlayLargeFrameCode), kPlayLargeFramePrice},
         {"the small frame", Body().Int(kPlayNeighbourId).Short(kPlaySmallFrameCode), kPlaySmallFramePrice},
         {"a body cut short", Body().Int(kPlayNeighbourId).Byte(kPlayLargeFrameCode), 0},
+        {"the ring's greeting, no purchase", Body().Int(kPlayNeighbourId).Short(100), 0},
     };
     for (const auto& c : cases)
     {
