@@ -377,10 +377,11 @@ void PhysicsManager::RecreateSceneIfEmpty()
 
 void PhysicsManager::AddToDepthList(int depth, RigidbodyDepthLink& link)
 {
+    // The last list holds every depth from 63 on, so ordering there is no longer parent first:
+    // each body linked into it is reported.
     if (depth >= kDepthListCount - 1)
     {
-        if (depth > kDepthListCount - 1)
-            ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
         depth = kDepthListCount - 1;
     }
     m_DepthLists[std::max(depth, 0)].push_back(link);

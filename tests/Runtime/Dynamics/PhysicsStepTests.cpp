@@ -77,7 +77,7 @@ TEST_F(PhysicsStepTest, DepthsOf63AndMoreShareTheLastListWithAnError)
         int list;
         bool logged;
     };
-    const Case cases[] = {{0, 0, false}, {5, 5, false}, {63, 63, false}, {70, 63, true}};
+    const Case cases[] = {{0, 0, false}, {5, 5, false}, {62, 62, false}, {63, 63, true}, {70, 63, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.depth);
