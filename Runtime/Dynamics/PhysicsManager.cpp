@@ -42,6 +42,11 @@ namespace
 {
 constexpr uint32_t kSettingsMetaFlags = 2048;
 constexpr int kMinPenetrationParameter = 1;
+// Kit parameters with no named role here: set as the manager always sets them (this kit stores
+// them and reads none of them).
+constexpr int kStartupParameter = 98;
+constexpr int kConstructionParameterA = 8;
+constexpr int kConstructionParameterB = 73;
 constexpr float kDefaultMinPenetration = 1.0f;
 
 // Kit memory on the "Physics" label, 16-byte aligned.
@@ -129,6 +134,7 @@ void PhysicsManager::InitializeClass()
         ErrorString("Couldn't load physics");
         return;
     }
+    s_Kit->SetParameter(kStartupParameter, 0.0f);
     CreatePhysicsScene();
     s_Raycast = CreatePhysXRaycast(&PhysicsManager::GetMainScene);
     SetRaycastInterface(s_Raycast);
@@ -209,6 +215,8 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     if (s_Kit != nullptr)
     {
         s_Kit->SetParameter(kPhysicsSkinWidth, 0.01f);
+        s_Kit->SetParameter(kConstructionParameterA, 1.0f);
+        s_Kit->SetParameter(kConstructionParameterB, 0.01f);
         ApplyDefaultMaterial();
     }
 }

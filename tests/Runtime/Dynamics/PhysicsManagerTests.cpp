@@ -188,6 +188,25 @@ TEST_F(PhysicsManagerTest, AKitThatDoesNotStartMakesEveryOperationANoOp)
     Manager().AfterLoad(kAfterLoadFromCode);
 }
 
+TEST_F(PhysicsManagerTest, ANewManagerSetsItsKitParameters)
+{
+    PhysicsKit& kit = *PhysicsManager::GetKit();
+    const struct
+    {
+        int parameter;
+        float value;
+    } cases[] = {{1, 0.01f}, {8, 1.0f}, {73, 0.01f}};
+    for (const auto& c : cases)
+        kit.SetParameter(c.parameter, 5.0f);
+    PhysicsManager* manager = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID(PhysicsManager), 0, kMemBaseObject, kCreateObjectDefault));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.parameter);
+        EXPECT_FLOAT_EQ(kit.GetParameter(c.parameter), c.value);
+    }
+    DeleteObjectWithLabel(manager);
+}
+
 TEST_F(PhysicsManagerTest, TheKitsErrorsAreLoggedExceptCode206)
 {
     LogCapture log;
