@@ -150,6 +150,8 @@ void Rigidbody::CreateActor(bool active)
     std::vector<Collider*> colliders;
     if (m_Actor != nullptr)
     {
+        // The colliders get their shapes back on the new actor once it exists: re-created while
+        // the body has none, each collider would ask the body for an actor again.
         body = m_Actor->SaveBodyDesc();
         colliders = CollidersOf(*m_Actor);
         ReleaseActor(false);
