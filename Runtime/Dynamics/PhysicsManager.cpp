@@ -72,7 +72,8 @@ public:
     {
         if (code == 206)
             return;
-        ErrorString(std::string(message) + " (" + file + ":" + std::to_string(line) + ")");
+        // The entry names the kit's file and line, not this adapter's.
+        LogMessage(message != nullptr ? message : "", 0, file != nullptr ? file : "", line, kLogModeError, 0, 0);
     }
     void Print(const char* message) override { LogString(message); }
 };

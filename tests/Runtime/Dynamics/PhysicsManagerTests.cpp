@@ -213,8 +213,12 @@ TEST_F(PhysicsManagerTest, TheKitsErrorsAreLoggedExceptCode206)
     PhysicsErrorStream& errors = *PhysicsManager::GetKit()->GetErrorStream();
     errors.ReportError(206, "dropped", "kit.cpp", 1);
     EXPECT_EQ(log.Count(), 0u);
+    ConsoleCapture console;
     errors.ReportError(1, "reported", "kit.cpp", 2);
-    EXPECT_EQ(log.CountContaining("reported"), 1u);
+    EXPECT_NE(console.Stop().find("(Filename: kit.cpp Line: 2)"), std::string::npos);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "reported");
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
     // A refused call reaches the log through the stream.
     PhysicsManager::GetMainScene()->SetGravity(Vector3f(NAN, 0.0f, 0.0f));
     EXPECT_EQ(log.CountContaining("PhysicsScene::SetGravity"), 1u);
