@@ -197,3 +197,38 @@ TEST_F(RigidbodyTest, RootMotionDrivesTheBodysVelocityInItsOwnFrame)
     }
 }
 }
+
+namespace
+{
+// Root motion with a gravity weight of 0 takes gravity off the body for the step: the force it
+// adds cancels gravity, so the animated vertical velocity survives the step. A body without
+// gravity gets no force.
+TEST_F(RigidbodyTest, RootMotionScalesGravityDownByItsWeight)
+{
+    const struct
+    {
+        bool useGravity;
+        float weight;
+        float expectedDrop;   // of the vertical velocity over one step
+    } cases[] = {{true, 0.0f, 0.0f}, {true, 1.0f, 9.81f * 0.02f}, {true, 0.5f, 0.5f * 9.81f * 0.02f}, {false, 0.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.weight);
+        GameObject& walker = MakeObject("Walker", Vector3f(0.0f, 30.0f, 0.0f));
+        Rigidbody& body = AddBody(walker);
+        body.SetUseGravity(c.useGravity);
+        body.SetVelocity(Vector3f(0.0f, 1.0f, 0.0f));
+        AnimatorMoveRecord record;
+        record.deltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+        record.rotation = Quaternionf::identity;
+        record.gravityWeight = c.weight;
+        record.handled = 0;
+        body.OnAnimatorMove(record);
+        const float before = body.GetVelocity().y;
+        Steps(1);
+        EXPECT_NEAR(before - body.GetVelocity().y, c.expectedDrop, 1e-3f);
+        body.SetVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+        body.SetUseGravity(false);
+    }
+}
+}
