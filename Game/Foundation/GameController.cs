@@ -624,9 +624,19 @@ namespace Game.Foundation
             }
         }
 
+        // The failures already logged, by type, message and stack: a fault that recurs every
+        // frame is logged once, with its stack, and not again.
+        static readonly System.Collections.Generic.Dictionary<string, bool> LoggedFailures = new System.Collections.Generic.Dictionary<string, bool>();
+
         static void LogFailure(Exception failure)
         {
-            Debug.LogError(failure.GetType().Name + ": " + failure.Message);
+            string text = failure.GetType().Name + ": " + failure.Message;
+            string stack = failure.StackTrace ?? "";
+            string key = text + "\n" + stack;
+            if (LoggedFailures.ContainsKey(key))
+                return;
+            LoggedFailures[key] = true;
+            Debug.LogError(stack.Length > 0 ? text + "\n" + stack : text);
         }
     }
 }
