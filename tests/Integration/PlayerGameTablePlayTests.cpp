@@ -1,0 +1,142 @@
+// The board tables as people play them in the real game: two player processes (the game's own
+// first level and behaviour, no test behaviour), each logged in through the login form by its
+// input script, against the game-server peer's table (mirel-gamepeer -table), which seats them
+// straight after the login. The second player taps its ready key, the owner its start key, and
+// they take turns making their moves by taps on the board (PlayerTableTurns.h: only the player
+// whose turn it is runs). The screenshots show the lobby and the board as the layout numbers
+// place them, the peer's log holds every request, the logs no exception.
+#include "tests/Integration/PlayerTableTurns.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tools/gamepeer/GamePeer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace player_process;
+
+// Five-in-a-row on the 960 x 640 screen at scale 2: cells of 10 x 2 + 20 = 40 px, the view
+// (960 - 20) x (640 - 60) capped at the board's 800, so 800 x 580 at ((960 - 800) / 2,
+// (640 - 580) / 2). The start glides the view 10 x 40 - 320 = 80 px down (across it cannot
+// scroll); a move in rows 2 and 4 centres it back at the top.
+constexpr int kFiveCell = 40, kFiveViewLeft = 80, kFiveViewTop = 30, kFiveViewWidth = 800, kFiveViewHeight = 580, kFiveStartScroll = 80;
+constexpr int kFiveOwnerRow = 2, kFiveOtherRow = 4;
+// Board colours: the fill, the view's frame and the winning line.
+constexpr uint32_t kFiveBoardFill = 0xEBEBEB, kFiveViewFrame = 0x2F8542, kFiveViewFrameOut = 0x429E56;
+
+// The owner's frames: its start, then a move every kFiveTurnFrames; the other's: its ready, then a
+// move every kFiveTurnFrames. Each player stops a few frames after its move, so its next move comes
+// some 90 of its own frames after the other's move arrived.
+constexpr int kFiveOwnerStart = 200, kFiveOwnerFirstMove = 260, kFiveOtherReady = 150, kFiveOtherFirstMove = 250, kFiveTurnFrames = 100;
+
+std::string FiveMove(int frame, int column, int row, int scroll)
+{
+    const int x = kFiveViewLeft + column * kFiveCell + kFiveCell / 2, y = kFiveViewTop + row * kFiveCell + kFiveCell / 2 - scroll;
+    return ScriptedTap(frame, x, y, 2) + ScriptedTap(frame + 6, x, y, 2);
+}
+
+// The winning line's red (0xC22622) under the round-end box's dimming.
+int FiveLinePixels(const PNGReadBack& shot)
+{
+    int count = 0;
+    for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
+        if (shot.rgba[i] >= 60 && shot.rgba[i] > 2 * shot.rgba[i + 1] && shot.rgba[i] > 2 * shot.rgba[i + 2])
+            ++count;
+    return count;
+}
+}
+
+// The owner (101, seat 0) plays (10, 2) .. (14, 2), the other (102) (10, 4) .. (13, 4): the
+// owner's fifth stone wins. Before it the owner's board shows its fill, its frame and the eight
+// stones, and the lobby before the start showed the table's lines; after it both players see the
+// winning line under the round's end.
+TEST(PlayerGameTablePlayTest, TwoPeoplePlayFiveInARowFromTheLoginToTheWin)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder owner, other, files;
+    const std::string table = files / "table.txt";
+    std::ofstream(table) << "seats 2\narea 4 -9\nkind 1\nvalue 100\nstart 30\n"
+                         << "player 101 Ann 1000 0\nplayer 102 Bob 1000 0\n"
+                         << "relay 21 mover next\nrelay 22 mover keep 2 win\n";
+    TablePeerProcess peer;
+    ASSERT_GT(peer.Start(table), 0) << peer.Output();
+
+    const int ownerLast = kFiveOwnerFirstMove + 4 * kFiveTurnFrames, otherLast = kFiveOtherFirstMove + 3 * kFiveTurnFrames;
+    const int lobbyShot = kFiveOwnerStart - 10, ownerBefore = ownerLast - 10, ownerWon = ownerLast + 60, otherWon = otherLast + kFiveTurnFrames;
+    std::string ownerInput = TableLogin("Ann") + ScreenshotAt(lobbyShot) + ScriptedTap(kFiveOwnerStart, kSoftKeyX, kSoftKeyY, 2);
+    for (int k = 0; k < 5; ++k)
+        ownerInput += FiveMove(kFiveOwnerFirstMove + k * kFiveTurnFrames, 10 + k, kFiveOwnerRow, k == 0 ? kFiveStartScroll : 0);
+    ownerInput += ScreenshotAt(ownerBefore) + ScreenshotAt(ownerWon);
+    std::string otherInput = TableLogin("Bob") + ScriptedTap(kFiveOtherReady, kSoftKeyX, kSoftKeyY, 2);
+    for (int k = 0; k < 4; ++k)
+        otherInput += FiveMove(kFiveOtherFirstMove + k * kFiveTurnFrames, 10 + k, kFiveOtherRow, 0);
+    otherInput += ScreenshotAt(otherWon);
+
+    TurnPlayer ann, bob;
+    ASSERT_TRUE(ann.Start(bundle, owner, "owner", FrameOrder(ownerInput), "-frames " + std::to_string(ownerWon + 10) + kTableOptions, peer.Port()));
+    size_t at = TakeTurn(peer, ann, "connection 1 sent 8 ", 0);
+    ASSERT_NE(at, std::string::npos) << peer.Output();
+    ASSERT_TRUE(bob.Start(bundle, other, "other", FrameOrder(otherInput), "-frames " + std::to_string(otherWon + 10) + kTableOptions, peer.Port()));
+    at = TakeTurn(peer, bob, "connection 2 sent 16 ", at);
+    ASSERT_NE(at, std::string::npos) << peer.Output();
+    for (int k = 0; k < 5 && at != std::string::npos; ++k)
+    {
+        at = TakeTurn(peer, ann, k < 4 ? "connection 1 frame 21 (" : "connection 1 frame 22 (", at);
+        if (k < 4 && at != std::string::npos)
+            at = TakeTurn(peer, bob, "connection 2 frame 21 (", at);
+    }
+    const DrivenRun annRun = ann.Finish(), bobRun = bob.Finish();
+    ASSERT_NE(at, std::string::npos) << peer.Output() << annRun.log << bobRun.log;
+    for (const DrivenRun* run : {&annRun, &bobRun})
+    {
+        EXPECT_EQ(run->run.exitCode, 0) << run->run.output;
+        EXPECT_EQ(run->log.find("Exception"), std::string::npos) << run->log;
+    }
+
+    // The requests: the ready, the start, each move with its cell, the win with its line.
+    std::vector<std::string> requests = {"connection 2 frame 16 (3 bytes): 04 F7 01", "connection 1 frame 20 (2 bytes): 04 F7"};
+    for (int k = 0; k < 4; ++k)
+    {
+        requests.push_back("connection 1 frame 21 (4 bytes): 04 F7 " + gamepeer::Hex({static_cast<uint8_t>(10 + k), kFiveOwnerRow}));
+        requests.push_back("connection 2 frame 21 (4 bytes): 04 F7 " + gamepeer::Hex({static_cast<uint8_t>(10 + k), kFiveOtherRow}));
+    }
+    requests.push_back("connection 1 frame 22 (8 bytes): 04 F7 0E 02 0A 02 01 00");
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), requests)) << peer.Output();
+
+    // The lobby: the three lines of the table (area title, room and table, value) over the map's
+    // background, centred on the screen; no board.
+    const PNGReadBack lobby = annRun.Shot(lobbyShot);
+    ASSERT_TRUE(lobby.ok) << annRun.run.output;
+    EXPECT_GT(BrightPixels(lobby, {kScreenWidth / 2 - 150, kScreenHeight / 2 - 90, 300, 100}), 300) << "the lobby's lines";
+    EXPECT_NE(ShotPixel(lobby, kFiveViewLeft + 8, kFiveViewTop + 300), kFiveBoardFill);
+
+    // Before the owner's last move: the board's fill in a cell away from its lines, the view's two
+    // frame lines, a stone on each of the eight cells played and none on the ninth.
+    const PNGReadBack before = annRun.Shot(ownerBefore);
+    ASSERT_TRUE(before.ok) << annRun.run.output;
+    EXPECT_TRUE(ShotNear(ShotPixel(before, kFiveViewLeft + 3 * kFiveCell + 8, kFiveViewTop + 8 * kFiveCell + 25), kFiveBoardFill)) << std::hex << ShotPixel(before, kFiveViewLeft + 3 * kFiveCell + 8, kFiveViewTop + 8 * kFiveCell + 25);
+    EXPECT_TRUE(ShotNear(ShotPixel(before, kFiveViewLeft, kFiveViewTop + kFiveViewHeight / 2), kFiveViewFrame)) << std::hex << ShotPixel(before, kFiveViewLeft, kFiveViewTop + kFiveViewHeight / 2);
+    EXPECT_TRUE(ShotNear(ShotPixel(before, kFiveViewLeft - 1, kFiveViewTop + kFiveViewHeight / 2), kFiveViewFrameOut));
+    // The frame is the view's clip, one pixel wider and higher than the view: its bottom line
+    // lies one pixel below the view's last row.
+    EXPECT_TRUE(ShotNear(ShotPixel(before, kFiveViewLeft + kFiveViewWidth / 2, kFiveViewTop + kFiveViewHeight + 1), kFiveViewFrame));
+    for (int k = 0; k < 5; ++k)
+        for (int row : {kFiveOwnerRow, kFiveOtherRow})
+        {
+            SCOPED_TRACE("stone " + std::to_string(10 + k) + ", " + std::to_string(row));
+            const uint32_t centre = ShotPixel(before, kFiveViewLeft + (10 + k) * kFiveCell + kFiveCell / 2 + 1, kFiveViewTop + row * kFiveCell + kFiveCell / 2 + 1);
+            if (k < 4)
+                EXPECT_FALSE(ShotNear(centre, kFiveBoardFill)) << std::hex << centre;
+            else
+                EXPECT_TRUE(ShotNear(centre, kFiveBoardFill) || ShotNear(centre, 0xC3C3C3)) << std::hex << centre;
+        }
+    EXPECT_EQ(FiveLinePixels(before), 0);
+
+    // The win: the line runs four cells under the five stones and shows in the gaps between them.
+    for (const PNGReadBack& won : {annRun.Shot(ownerWon), bobRun.Shot(otherWon)})
+    {
+        ASSERT_TRUE(won.ok);
+        EXPECT_GE(FiveLinePixels(won), 4 * 6);
+    }
+}
