@@ -8,6 +8,7 @@
 #include "tests/Integration/PlayerTableTurns.h"
 #include "tests/Integration/PlayerPeerScript.h"
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/databuilder/GamePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +140,111 @@ TEST(PlayerGameTablePlayTest, TwoPeoplePlayFiveInARowFromTheLoginToTheWin)
         ASSERT_TRUE(won.ok);
         EXPECT_GE(FiveLinePixels(won), 4 * 6);
     }
+}
+
+namespace
+{
+// Xiangqi on the same screen: cells of 28 x 2 by 27 x 2, the view 640 - 20 - 30 high, the board's
+// nine columns and ten rows centred in it.
+constexpr int kXqCellW = 56, kXqCellH = 54;
+constexpr int kXqOriginX = (kScreenWidth - 9 * kXqCellW) / 2, kXqOriginY = (kScreenHeight - 20 - 30 - 10 * kXqCellH) / 2;
+constexpr int kXqOwnerStart = 200, kXqOwnerFirstMove = 260, kXqOtherReady = 150, kXqOtherFirstMove = 250, kXqTurnFrames = 100;
+
+// A move as the player sees the board: a tap on the piece's cell, one on the target's.
+std::string XqMove(int frame, int c0, int r0, int c1, int r1)
+{
+    const auto tap = [](int frame, int c, int r) { return ScriptedTap(frame, kXqOriginX + c * kXqCellW + kXqCellW / 2, kXqOriginY + r * kXqCellH + kXqCellH / 2, 2); };
+    return tap(frame, c0, r0) + tap(frame + 6, c1, r1);
+}
+
+int XqPicture(const std::string& name)
+{
+    const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (pictures[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The piece frame's marker colour at a cell of the board as that player sees it (sampled off
+// the piece's centre, drawn one pixel right and 1 + 7 down of the cell's).
+::testing::AssertionResult XqPieceAt(const PNGReadBack& shot, int frame, int column, int row)
+{
+    const int x = kXqOriginX + column * kXqCellW + kXqCellW / 2 + 1 + 5, y = kXqOriginY + row * kXqCellH + kXqCellH / 2 + 1 + 7 + 5;
+    const uint32_t expected = DataBuilder::GamePictureColour(XqPicture("Xiangqi/Pieces"), frame, 1), actual = ShotPixel(shot, x, y);
+    if (ShotNear(actual, expected, 3))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << actual << " for " << expected << std::dec << " at " << x << " " << y;
+}
+}
+
+// Red (the owner, 101) and black (102, on the turned board) from the login: black's ready,
+// red's start, then red's cannon up two rows, black's rook one row down, the cannon one column
+// across, black's advisor to the palace's centre, and the cannon over the pawn onto the bishop:
+// mate, sent as the final move. Each board shows its own side at the bottom.
+TEST(PlayerGameTablePlayTest, TwoPeoplePlayXiangqiFromTheLoginToTheMate)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder redHome, blackHome, files;
+    const std::string table = files / "table.txt";
+    std::ofstream(table) << "seats 2\narea 4 -9\nkind 5\nstart 30\nplayer 101 Red 1000\nplayer 102 Black 1000\n"
+                         << "relay 21 mover next\nrelay 22 mover keep 2 win\n";
+    TablePeerProcess peer;
+    ASSERT_GT(peer.Start(table), 0) << peer.Output();
+
+    const int redMate = kXqOwnerFirstMove + 2 * kXqTurnFrames, blackLast = kXqOtherFirstMove + kXqTurnFrames;
+    const int redBefore = redMate - 10, redEnd = redMate + 60, blackBefore = blackLast - 10, blackEnd = blackLast + kXqTurnFrames;
+    const std::string red = TableLogin("Red") + ScriptedTap(kXqOwnerStart, kSoftKeyX, kSoftKeyY, 2) + XqMove(kXqOwnerFirstMove, 1, 7, 1, 5) +
+                            XqMove(kXqOwnerFirstMove + kXqTurnFrames, 1, 5, 2, 5) + ScreenshotAt(redBefore) + XqMove(redMate, 2, 5, 2, 0) + ScreenshotAt(redEnd);
+    const std::string black = TableLogin("Black") + ScriptedTap(kXqOtherReady, kSoftKeyX, kSoftKeyY, 2) + XqMove(kXqOtherFirstMove, 8, 9, 8, 8) +
+                              ScreenshotAt(blackBefore) + XqMove(blackLast, 3, 9, 4, 8) + ScreenshotAt(blackEnd);
+
+    TurnPlayer redPlayer, blackPlayer;
+    ASSERT_TRUE(redPlayer.Start(bundle, redHome, "red", FrameOrder(red), "-frames " + std::to_string(redEnd + 10) + kTableOptions, peer.Port()));
+    size_t at = TakeTurn(peer, redPlayer, "connection 1 sent 8 ", 0);
+    ASSERT_NE(at, std::string::npos) << peer.Output();
+    ASSERT_TRUE(blackPlayer.Start(bundle, blackHome, "black", FrameOrder(black), "-frames " + std::to_string(blackEnd + 10) + kTableOptions, peer.Port()));
+    at = TakeTurn(peer, blackPlayer, "connection 2 sent 16 ", at);
+    for (const auto& [player, marker] : std::vector<std::pair<TurnPlayer*, std::string>>{{&redPlayer, "connection 1 frame 21 ("},
+                                                                                        {&blackPlayer, "connection 2 frame 21 ("},
+                                                                                        {&redPlayer, "connection 1 frame 21 ("},
+                                                                                        {&blackPlayer, "connection 2 frame 21 ("},
+                                                                                        {&redPlayer, "connection 1 frame 22 ("}})
+        if (at != std::string::npos)
+            at = TakeTurn(peer, *player, marker, at);
+    const DrivenRun redRun = redPlayer.Finish(), blackRun = blackPlayer.Finish();
+    ASSERT_NE(at, std::string::npos) << peer.Output() << redRun.log << blackRun.log;
+    for (const DrivenRun* run : {&redRun, &blackRun})
+    {
+        EXPECT_EQ(run->run.exitCode, 0) << run->run.output;
+        EXPECT_EQ(run->log.find("Exception"), std::string::npos) << run->log;
+    }
+    EXPECT_NE(redRun.log.find("Xiangqi game over: mate"), std::string::npos) << redRun.log;
+    EXPECT_NE(blackRun.log.find("Xiangqi game over: the server's final move"), std::string::npos) << blackRun.log;
+
+    // The moves on the wire (squares of the 16 x 16 board: file + 3, rank + 3); black's are the
+    // board's squares whatever its turned view showed.
+    const auto square = [](int c, int r) { return gamepeer::Hex({static_cast<uint8_t>(c + 3 + (r + 3) * 16)}); };
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 2 frame 16 (3 bytes): 04 F7 01", "connection 1 frame 20 (2 bytes): 04 F7",
+                                                 "connection 1 frame 21 (4 bytes): 04 F7 " + square(1, 7) + " " + square(1, 5),
+                                                 "connection 2 frame 21 (4 bytes): 04 F7 " + square(0, 0) + " " + square(0, 1),
+                                                 "connection 1 frame 21 (4 bytes): 04 F7 " + square(1, 5) + " " + square(2, 5),
+                                                 "connection 2 frame 21 (4 bytes): 04 F7 " + square(5, 0) + " " + square(4, 1),
+                                                 "connection 1 frame 22 (8 bytes): 04 F7 " + square(2, 5) + " " + square(2, 0) + " 06 0A 01 00"}))
+        << peer.Output();
+
+    // Red's board before the mate, unturned: its king (frame 0) on the bottom row's middle, the
+    // black king (7) on the top row's, its cannon (5) at (2, 5). Black's before its last move,
+    // turned: the red king at the top, its own at the bottom, red's cannon at (8 - 2, 9 - 5), its
+    // advisor (8) still at (8 - 5, 9 - 0).
+    const PNGReadBack redShot = redRun.Shot(redBefore), blackShot = blackRun.Shot(blackBefore);
+    ASSERT_TRUE(redShot.ok && blackShot.ok) << redRun.run.output << blackRun.run.output;
+    EXPECT_TRUE(XqPieceAt(redShot, 0, 4, 9));
+    EXPECT_TRUE(XqPieceAt(redShot, 7, 4, 0));
+    EXPECT_TRUE(XqPieceAt(redShot, 5, 2, 5));
+    EXPECT_TRUE(XqPieceAt(blackShot, 0, 4, 0));
+    EXPECT_TRUE(XqPieceAt(blackShot, 7, 4, 9));
+    EXPECT_TRUE(XqPieceAt(blackShot, 5, 6, 4));
+    EXPECT_TRUE(XqPieceAt(blackShot, 8, 3, 9));
 }
