@@ -316,6 +316,7 @@ namespace Game.Foundation
                 PointerReleased = false;
                 UpdateFloatingTexts();
                 UpdateFades();
+                lastUpdateFailure = null;
             }
             catch (ThreadAbortException)
             {
@@ -323,7 +324,7 @@ namespace Game.Foundation
             }
             catch (Exception failure)
             {
-                LogFailure(failure);
+                LogFailure(failure, ref lastUpdateFailure);
             }
         }
 
@@ -556,6 +557,7 @@ namespace Game.Foundation
                 if (TransitionState != -1)
                     PaintTransition(surface);
                 BeginFullScreenDraw(surface);
+                lastPaintFailure = null;
             }
             catch (ThreadAbortException)
             {
@@ -563,7 +565,7 @@ namespace Game.Foundation
             }
             catch (Exception failure)
             {
-                LogFailure(failure);
+                LogFailure(failure, ref lastPaintFailure);
             }
         }
 
@@ -624,19 +626,19 @@ namespace Game.Foundation
             }
         }
 
-        // The failures already logged, by type, message and stack: a fault that recurs every
-        // frame is logged once, with its stack, and not again.
-        static readonly System.Collections.Generic.Dictionary<string, bool> LoggedFailures = new System.Collections.Generic.Dictionary<string, bool>();
+        // The failure each guard logged last, by type, message and stack, until a frame of that
+        // guard runs through: a fault that recurs every frame is logged once, with its stack.
+        static string lastUpdateFailure, lastPaintFailure;
 
-        static void LogFailure(Exception failure)
+        static void LogFailure(Exception failure, ref string last)
         {
             string text = failure.GetType().Name + ": " + failure.Message;
             string stack = failure.StackTrace ?? "";
             string key = text + "\n" + stack;
-            if (LoggedFailures.ContainsKey(key))
+            if (key == last)
                 return;
-            LoggedFailures[key] = true;
-            Debug.LogError(stack.Length > 0 ? text + "\n" + stack : text);
+            last = key;
+            Debug.LogError(stack.Length > 0 ? key : text);
         }
     }
 }

@@ -214,10 +214,10 @@ TEST_F(AreaHandlerTest, TheAttachOperationsSetTheAreasModeKindAndTitle)
     } kinds[] = {
         {22, "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.1 transition -1 screen -"},
         {21, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.0 transition -1 screen -"},
-        {1, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Object area transition -1 screen -"},
-        {5, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Tile area transition -1 screen -"},
-        {7, "mode 4 kind 1 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Card table transition -1 screen -"},
-        {3, "mode 4 kind 1 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Second table transition -1 screen -"},
+        {1, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Five in a row transition -1 screen -"},
+        {5, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Xiangqi transition -1 screen -"},
+        {7, "mode 4 kind 1 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Rummy transition -1 screen -"},
+        {3, "mode 4 kind 1 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Shedding game transition -1 screen -"},
     };
     for (const auto& k : kinds)
     {
@@ -323,7 +323,7 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
         EXPECT_EQ(AhStr("Seats"), "100 'Mira' xp 250 ready 0 at 480,630, 7 'Ola' xp 0 ready 1 at 480,110, 8 'Per' xp 100 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 2 0; value -4; lists 0/0") << "the table's lists are emptied and the seats placed, whatever the kind";
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
-        EXPECT_EQ(AhStr("AreaState"), "mode 2 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Tile area transition 1 screen TileArea");
+        EXPECT_EQ(AhStr("AreaState"), "mode 2 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Xiangqi transition 1 screen TileArea");
     }
 }
 
