@@ -5,6 +5,7 @@
 // they take turns making their moves by taps on the board (PlayerTableTurns.h: only the player
 // whose turn it is runs). The screenshots show the lobby and the board as the layout numbers
 // place them, the peer's log holds every request, the logs no exception.
+#include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerTableTurns.h"
 #include "tests/Integration/PlayerPeerScript.h"
 #include "tools/gamepeer/GamePeer.h"
@@ -247,4 +248,74 @@ TEST(PlayerGameTablePlayTest, TwoPeoplePlayXiangqiFromTheLoginToTheMate)
     EXPECT_TRUE(XqPieceAt(blackShot, 7, 4, 9));
     EXPECT_TRUE(XqPieceAt(blackShot, 5, 6, 4));
     EXPECT_TRUE(XqPieceAt(blackShot, 8, 3, 9));
+}
+
+namespace
+{
+// The member list every table of the switching run gets: the owner 7 ("Ola"), the player 101
+// ("Ann") and two empty seats (the two-seat tables read the first two).
+std::vector<uint8_t> SwitchMembers()
+{
+    gamepeer::Body body;
+    body.Byte(4).Byte(-9).Int(7).Int(100);
+    body.Int(101).String("Ann").Int(1000).Byte(0).Int(0).Byte(0).Short(-1);
+    body.Int(7).String("Ola").Int(1000).Byte(0).Int(0).Byte(0).Short(-1);
+    body.Int(-1).Int(-1);
+    return body.Take();
+}
+
+// The card table's card colour on the data builder's card pictures, as drawn.
+bool CardPixel(uint32_t c) { return ((c >> 16) & 0xFF) >= 0xC0 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) >= 0x90; }
+}
+
+// One player moves from a table of one kind to one of another in one run: the peer seats it at
+// five-in-a-row, and when the player taps its ready key moves it to the rummy table (61 with 7)
+// and deals it nine cards there. The five-in-a-row lobby shows its lines; the card table, entered
+// after another kind of area, draws the dealt hand at the bottom (its card pictures kept, not
+// released as for the board area before it).
+TEST(PlayerGameTablePlayTest, FromFiveInARowToTheCardTableWhichDrawsItsDealtHand)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    gamepeer::PlayerRecord record;
+    record.id = 101;
+    record.balance = 1000;
+    gamepeer::Body deal;
+    deal.Byte(4).Byte(-9).Byte(30);
+    for (int card = 0; card < 9; ++card)
+        deal.Byte(card);
+    deal.Int(7).Int(7);
+    const std::string script = home / "switch.txt";
+    {
+        std::ofstream lines(script);
+        PeerScriptLine(lines, -86, -4, gamepeer::PlayerRecordBody(record));
+        lines << "on -70 send -1 03\non -70 send 61 01\n";
+        PeerScriptLine(lines, 6, 8, SwitchMembers());
+        lines << "on 16 send 61 07\n";
+        PeerScriptLine(lines, 16, 20, deal.Take());
+    }
+    PeerProcess peer;
+    const int port = peer.Start(script);
+    ASSERT_GT(port, 0) << peer.Output();
+
+    const int fiveShot = 150, readyTap = 200, cardShot = 260;
+    const std::string input = TableLogin("Ann") + ScreenshotAt(fiveShot) + ScriptedTap(readyTap, kSoftKeyX, kSoftKeyY, 2) + ScreenshotAt(cardShot);
+    const DrivenRun run = DrivePlayer(bundle, home, "switch", input, "-frames " + std::to_string(cardShot + 10) + kTableOptions + " -server 127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    EXPECT_TRUE(TextHoldsInOrder(run.log, {"Area kind 1", "Area kind 7"})) << run.log;
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame 6 (0 bytes)", "connection 1 frame 16 (3 bytes): 04 F7 01", "connection 1 frame 6 (0 bytes)"}))
+        << peer.Output();
+
+    const PNGReadBack five = run.Shot(fiveShot), cards = run.Shot(cardShot);
+    ASSERT_TRUE(five.ok && cards.ok) << run.run.output;
+    EXPECT_GT(BrightPixels(five, {kScreenWidth / 2 - 150, kScreenHeight / 2 - 90, 300, 100}), 300) << "the lobby's lines";
+    // Nine cards along the bottom quarter, each most of its picture in the card colour.
+    int cardPixels = 0;
+    for (int y = kScreenHeight * 3 / 4; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            cardPixels += CardPixel(ShotPixel(cards, x, y));
+    EXPECT_GE(cardPixels, 9 * 2000);
+    EXPECT_EQ(CardPixel(ShotPixel(five, kScreenWidth / 2, kScreenHeight - 100)), false);
 }
