@@ -162,13 +162,15 @@ namespace Game.Areas
                     GameController.SlotEntries[i].Y = GameController.FullHeight - GameController.BottomBarHeight;
         }
 
-        // Area command 6 when the hall mode was clear: the hall's set-up (its pictures, message
-        // box and panel), so that the hall mode the command turns on has the box its messages go
-        // to and the panel the areas open their menus in.
+        // Area command 6 when the hall mode was clear: the hall's set-up (its footer, pictures,
+        // message box and panel), so that the hall mode the command turns on has the bar its soft
+        // keys stand on, the box its messages go to and the panel the areas open their menus in.
         public static void Open()
         {
-            if (GameController.Painter != null)
-                GameController.Painter.LoadSharedImages();
+            if (GameController.Painter == null)
+                return;
+            ApplyFooter();
+            GameController.Painter.LoadSharedImages();
         }
 
         // ---- Show, layout, commands ------------------------------------------------------------

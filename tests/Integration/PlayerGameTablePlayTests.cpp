@@ -319,3 +319,45 @@ TEST(PlayerGameTablePlayTest, FromFiveInARowToTheCardTableWhichDrawsItsDealtHand
     EXPECT_GE(cardPixels, 9 * 2000);
     EXPECT_EQ(CardPixel(ShotPixel(five, kScreenWidth / 2, kScreenHeight - 100)), false);
 }
+
+// The server's way into a table through its area list: after the area kind (Xiangqi's 5) the
+// area request is answered with the list (6), which turns the hall mode on, and then with the
+// members. The table then draws as in the hall: its title lines over the area's background and
+// the bars with the Menu and Ready keys, whose button stands out of the background; a tap on the
+// Ready key (its hit band is the footer's, along the bottom edge) sends the ready toggle.
+TEST(PlayerGameTablePlayTest, ATableEnteredThroughTheAreaListShowsItsSoftKeys)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    gamepeer::PlayerRecord record;
+    record.id = 101;
+    record.balance = 1000;
+    const std::string script = home / "hall.txt";
+    {
+        std::ofstream lines(script);
+        PeerScriptLine(lines, -86, -4, gamepeer::PlayerRecordBody(record));
+        lines << "on -70 send -1 03\non -70 send 61 05\non 6 send 6 01 02 03 04\n";
+        PeerScriptLine(lines, 6, 8, SwitchMembers());
+    }
+    PeerProcess peer;
+    const int port = peer.Start(script);
+    ASSERT_GT(port, 0) << peer.Output();
+
+    const int shot = 150, readyTap = 160;
+    const std::string input = TableLogin("Ann") + ScreenshotAt(shot) + ScriptedTap(readyTap, kSoftKeyX, kSoftKeyY, 2);
+    const DrivenRun run = DrivePlayer(bundle, home, "hall", input, "-frames 190" + std::string(kTableOptions) + " -server 127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    EXPECT_NE(peer.WaitFor("connection 1 frame 16 (3 bytes): 04 F7 01", 10), std::string::npos) << peer.Output();
+
+    const PNGReadBack table = run.Shot(shot);
+    ASSERT_TRUE(table.ok) << run.run.output;
+    // The two title lines about the middle of the screen above the footer.
+    EXPECT_GT(BrightPixels(table, {kScreenWidth / 2 - 150, kScreenHeight / 2 - 60, 300, 90}), 300);
+    // The Menu key at the left and the Ready key in the middle, in one button colour that is not
+    // the background's between them.
+    const uint32_t left = ShotPixel(table, 90, 610), middle = ShotPixel(table, kScreenWidth / 2, 610), between = ShotPixel(table, 300, 610);
+    EXPECT_TRUE(ShotNear(left, middle, 2)) << std::hex << left << " " << middle;
+    EXPECT_FALSE(ShotNear(middle, between, 8)) << std::hex << middle << " " << between;
+}

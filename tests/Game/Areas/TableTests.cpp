@@ -79,7 +79,7 @@ TEST_F(TableTest, LobbyCommandsFollowOwnerReadyAndTheFrameCounter)
         {"ready player after the cooldown", {1, 2}, {true, true}, 2, 1, 0,
          "5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready'"},
         {"not-ready player blinks", {1, 2}, {true, false}, 2, 1, 0,
-         "5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'' 5:''"},
+         "5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'- Ready -' 5:'- Ready -'"},
     };
     for (const auto& c : cases)
     {
