@@ -361,3 +361,75 @@ TEST(PlayerGameTablePlayTest, ATableEnteredThroughTheAreaListShowsItsSoftKeys)
     EXPECT_TRUE(ShotNear(left, middle, 2)) << std::hex << left << " " << middle;
     EXPECT_FALSE(ShotNear(middle, between, 8)) << std::hex << middle << " " << between;
 }
+
+namespace
+{
+// The pixels of the rectangle that stand out of the table's background (the colour at the
+// rectangle's right end, where no card lies): the cards, whatever their suit's colour.
+int CardPixels(const PNGReadBack& shot, const WindowRect& rect)
+{
+    const uint32_t background = ShotPixel(shot, rect.x + rect.width - 10, rect.y + rect.height / 2);
+    int count = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+        for (int x = rect.x; x < rect.x + rect.width; ++x)
+            count += !ShotNear(ShotPixel(shot, x, y), background, 40);
+    return count;
+}
+}
+
+// Rummy from the login: the second player's ready, the owner's start; the server deals each of
+// them nine cards and opens with the other's discard, so the owner draws (the right soft key),
+// raises its first card with a tap and discards it (the middle key). The owner's hand shows ten
+// cards after the draw and nine after the discard; the other sees the discard arrive.
+TEST(PlayerGameTablePlayTest, TwoPeopleAtTheRummyTableDrawAndDiscardFromTheLogin)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder owner, other, files;
+    const std::string table = files / "table.txt";
+    std::ofstream(table) << "seats 4\narea 4 -9\nkind 7\nvalue 100\nplayer 101 Ann 1000 0\nplayer 102 Bob 1000 0\n"
+                         << "deal 0 64 000102030405060708 00000066 00000066\ndeal 1 64 101112131415161718 00000066 00000066\n"
+                         << "reply 20 at 1 as 21 all : 00000065 00000066 20 00\n"
+                         << "reply 63 at 1 : 32\n"
+                         << "reply 21 at 1 all : next mover 00 00\n";
+    TablePeerProcess peer;
+    ASSERT_GT(peer.Start(table), 0) << peer.Output();
+
+    const int start = 200, draw = 260, drawnShot = 290, raise = 300, discard = 320, discardedShot = 360, otherShot = 330;
+    const int rightKeyX = 870, handY = 540, firstCardX = 48;
+    const std::string ownerInput = TableLogin("Ann") + ScriptedTap(start, kSoftKeyX, kSoftKeyY, 2) + ScriptedTap(draw, rightKeyX, kSoftKeyY, 2) +
+                                   ScreenshotAt(drawnShot) + ScriptedTap(raise, firstCardX, handY, 2) + ScriptedTap(discard, kSoftKeyX, kSoftKeyY, 2) +
+                                   ScreenshotAt(discardedShot);
+    const std::string otherInput = TableLogin("Bob") + ScriptedTap(150, kSoftKeyX, kSoftKeyY, 2) + ScreenshotAt(otherShot);
+    TurnPlayer ann, bob;
+    ASSERT_TRUE(ann.Start(bundle, owner, "owner", FrameOrder(ownerInput), "-frames " + std::to_string(discardedShot + 10) + kTableOptions, peer.Port()));
+    size_t at = TakeTurn(peer, ann, "connection 1 sent 8 ", 0);
+    ASSERT_NE(at, std::string::npos) << peer.Output();
+    ASSERT_TRUE(bob.Start(bundle, other, "other", FrameOrder(otherInput), "-frames " + std::to_string(otherShot + 10) + kTableOptions, peer.Port()));
+    at = TakeTurn(peer, bob, "connection 2 sent 16 ", at);
+    if (at != std::string::npos)
+        at = TakeTurn(peer, ann, "connection 1 frame 21 (", at);
+    const DrivenRun annRun = ann.Finish(), bobRun = bob.Finish();
+    ASSERT_NE(at, std::string::npos) << peer.Output() << annRun.log << bobRun.log;
+    for (const DrivenRun* run : {&annRun, &bobRun})
+    {
+        EXPECT_EQ(run->run.exitCode, 0) << run->run.output;
+        EXPECT_EQ(run->log.find("Exception"), std::string::npos) << run->log;
+    }
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 2 frame 16 (3 bytes): 04 F7 01", "connection 1 frame 20 (2 bytes): 04 F7",
+                                                 "connection 1 frame 63 (2 bytes): 04 F7", "connection 1 frame 21 (3 bytes): 04 F7 00"}))
+        << peer.Output();
+
+    const PNGReadBack drawn = annRun.Shot(drawnShot), discarded = annRun.Shot(discardedShot), seen = bobRun.Shot(otherShot);
+    ASSERT_TRUE(drawn.ok && discarded.ok && seen.ok) << annRun.run.output << bobRun.run.output;
+    const WindowRect hand{0, kScreenHeight * 3 / 4, kScreenWidth, kScreenHeight / 4};
+    const int tenCards = CardPixels(drawn, hand), nineCards = CardPixels(discarded, hand);
+    EXPECT_GE(tenCards, 10 * 2000);
+    EXPECT_LT(nineCards, tenCards) << "the discarded card has left the hand";
+    EXPECT_GE(CardPixels(seen, hand), 9 * 2000) << "the other's own dealt hand";
+    // The discarded card (value 0, the first suit's colour) on the owner's discard row, below the
+    // middle, and on the other's screen in the owner's row at the top.
+    EXPECT_TRUE(CardPixel(ShotPixel(discarded, 432, 410))) << std::hex << ShotPixel(discarded, 432, 410);
+    EXPECT_TRUE(CardPixel(ShotPixel(seen, 432, 30))) << std::hex << ShotPixel(seen, 432, 30);
+    EXPECT_FALSE(CardPixel(ShotPixel(drawn, 432, 410))) << "no discard before the discard";
+}
