@@ -981,6 +981,25 @@ namespace
         }
     }
 
+    // ---- The network kit's peer ----------------------------------------------------------------
+
+    // Steps of fuzz_rakpeer_service: the remote connecting and sending, refused, the peer
+    // connecting and being accepted or not, sends both ways, disconnections, drops, datagrams.
+    void RakPeerServiceSeeds()
+    {
+        const Bytes seeds[] = {
+            {0x00, 0x00, 0x09, 0x03, 200, 1, 2, 0x01, 0x02, 201, 0, 0x02, 19},
+            {0x20, 0x00, 0x09, 0x01, 200},
+            {0x15, 0x0F, 0x02, 200, 9, 0x09, 0x02, 0, 0, 0x0E},
+            {0x05, 0x09, 0x01, 0, 0x06},
+            {0x00, 0x00, 0x04, 0x04, 0x80, 0x01, 0x00, 0x01, 0x03, 0x04, 0x05},
+            {0x00, 0x00, 0x01, 0x00, 0x0F, 0x02, 0xC8, 0xC9, 0x03},
+        };
+        int n = 0;
+        for (const Bytes& seed : seeds)
+            Seed("steps" + std::to_string(n++), seed);
+    }
+
     // ---- Font files ----------------------------------------------------------------------------
 
     // Small DejaVu fonts and a collection cut down with fontTools at build time, each behind the
@@ -1771,6 +1790,7 @@ int main(int argc, char** argv)
         {"glyph_packing", GlyphPackingSeeds},     {"text_editor", TextEditorSeeds},
         {"cache_folder", CacheFolderSeeds},       {"class_round_trip", ClassRoundTripSeeds},
         {"managers_frames", ManagersFrameSeeds},   {"component_use", ComponentUseSeeds},
+        {"rakpeer_service", RakPeerServiceSeeds},
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
         {"remote_notification", RemoteNotificationSeeds},
         {"audio_decoders", AudioDecoderSeeds},    {"audio_clip", AudioClipSeeds},
