@@ -12,7 +12,7 @@
 #                  seeds are replayed first (cheap); then the targets of this run's round are
 #                  fuzzed in what is left, each for the part that its share, set where it is
 #                  declared in tests/Fuzz/CMakeLists.txt, has of the round's shares.
-#   FUZZ_ROUNDS    the targets are dealt into this many rounds (default 4), balanced by share;
+#   FUZZ_ROUNDS    the targets are dealt into this many rounds (default 6), balanced by share;
 #                  each run fuzzes one round, the next run the next, so that every target is
 #                  fuzzed once every FUZZ_ROUNDS runs and each gets about FUZZ_ROUNDS times the
 #                  time it would get if all were fuzzed in every run. 1 fuzzes all in every run.
@@ -96,7 +96,7 @@ run_target() {
   echo "$status" >"$work/$name.status"
 }
 
-# The seeds of a target outside the round, replayed once (with the leak check after each).
+# The seeds of a target outside the round, replayed once with libFuzzer's checks as ctest runs them.
 replay_seeds() {
   local name=$1 binary=$2 seeds=$3 probe=$4
   local command=("$binary")
@@ -109,7 +109,7 @@ replay_seeds() {
 }
 
 budget=${FUZZ_BUDGET:-150}
-rounds=${FUZZ_ROUNDS:-4}
+rounds=${FUZZ_ROUNDS:-6}
 [ "$rounds" -ge 1 ] 2>/dev/null || rounds=1
 round=${FUZZ_ROUND:-$(( runs_done % rounds ))}
 # The rounds, dealt from the list: the largest share first, each to the round with the least
