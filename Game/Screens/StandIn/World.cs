@@ -17,7 +17,6 @@ namespace Game.Screens
         // The two map codes that follow the current one.
         public static int nextMapCode;
         public static int nextArea;
-        public void SetTileImage(sbyte kind, sbyte[] bytes) { StandInValues.Call("World.SetTileImage", kind, bytes.Length + " bytes"); }
 
         public void EnterMap(int code, int b)
         {

@@ -206,7 +206,6 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
           "[{visible=true kind=9 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=8 active=1 targetX=0 targetY=0 tileValue=0 x=10 y=11 kind=0 height=0}]"}, 0},
         {"-52 (the login form's server text: below)", -52, Body().String("t").Int(1), "", {}, 0},
         {"-63 starts the weather (no stand-in: EffectBurstTests)", -63, Body().Byte(4), "", {}, 0},
-        {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},
         {"-97 too short for a template is logged", -97, {1, 2, 3}, "", {}, 1},
         // Done: the selected row of the lists -87 left moves, the view is shown again (errors as
         // for -87) and the message box closes.
@@ -784,6 +783,35 @@ TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScree
     DCall("RunReload");
     EXPECT_EQ(DInt("SendQueued"), 1);
     EXPECT_EQ(DStr("Pending"), "kind 3 set 4");
+}
+
+// -94 hands the custom map's id and sheet to the world (frames of 24 times the display scale
+// over the image) and then passes into the overlay presentation through the transition screen,
+// counted from 0; bytes that are no image are refused with an error and change nothing.
+TEST_F(MessageDispatcherImageTest, ACustomMapIsLoadedAndTheOverlayTransitionShown)
+{
+    EncodedImages::PNGDescription description;
+    description.width = 48;
+    description.height = 96;
+    description.rows = EncodedImages::PatternRows8(48, 96, 3);
+    const EncodedImages::Bytes png = EncodedImages::WritePNG(description);
+    ASSERT_FALSE(png.empty());
+    const Wire image(png.begin(), png.end());
+    const int scale = DInt("DisplayScale");
+
+    DCall("PrepareCustomMap");
+    LogCapture refused;
+    Dispatch(-94, Body().Byte(7));
+    EXPECT_GE(Errors(refused), 1u);
+    EXPECT_TRUE(refused.Contains("The custom map's sheet is no image")) << "no clear error";
+    EXPECT_EQ(DStr("CustomMap"), "id -1 sheet none frame 0 screen DispatchGameScreen count -1 overlay off");
+
+    LogCapture log;
+    Dispatch(-94, Concat(Body().Byte(7), image));
+    // The transition's two pictures are not in this test level (their errors are not counted).
+    EXPECT_FALSE(log.Contains("Exception"));
+    EXPECT_EQ(DStr("CustomMap"), "id 7 sheet 48x96 frame " + std::to_string(24 * scale) + " screen PanelScreen count 0 overlay on");
+    DCall("EndCustomMap");
 }
 
 // A failed connect keeps its unsent login sequence in the send queue; the retried connection

@@ -405,6 +405,54 @@ namespace GameTests
             World.tileSheet = new SpriteSheet(picture, 24, 24);
             GameController.TutorialFlag = false;
         }
+        // A 2 x 1 custom map whose graphics layer (one floor cell, one obstacle cell) came
+        // before its sheet (-94).
+        public static void PrepareCustomMap()
+        {
+            World.customMapId = -1;
+            World.tileSheet = null;
+            World.mapWidth = 2;
+            World.mapHeight = 1;
+            World.cellGraphics = new short[] { 0, 2 };
+            GameController.CurrentScreen = GameScreen.GetInstance();
+            // The transition lays the screen out again through the painter.
+            savedPainter = GameController.Painter;
+            GameController.Painter = new TransitionPainter();
+        }
+
+        static IUiPainter savedPainter;
+
+        // Holds no pictures, so it has none to drop or load.
+        sealed class TransitionPainter : GameTests.ProbePainter, IUiPainter
+        {
+            public new void ReleaseScreenImages() { }
+            public new void LoadSharedImages() { }
+        }
+
+        public static void EndCustomMap()
+        {
+            GameController.Painter = savedPainter;
+            GameController.CurrentScreen = null;
+            OverlayScreen.IsActive = false;
+        }
+
+        // "id <custom map id> sheet <image size or none> frame <frame size> screen <current
+        // screen's class> count <its frame count> overlay <overlay presentation on>".
+        public static int DisplayScale() { return UiComponent.Unit; }
+
+        public static string CustomMap()
+        {
+            SpriteSheet sheet = World.tileSheet;
+            ScreenBase screen = GameController.CurrentScreen;
+            PanelScreen panel = screen as PanelScreen;
+            return "id " + World.customMapId
+                + " sheet " + (sheet == null ? "none" : sheet.image.width + "x" + sheet.image.height)
+                + " frame " + (sheet == null ? 0 : sheet.frameWidth)
+                + " screen " + (screen == null ? "none" : screen.GetType().Name)
+                + " count " + (panel == null ? -1 : panel.frameCount)
+                + " overlay " + (OverlayScreen.IsActive ? "on" : "off");
+        }
+
         // Closed, with nothing left queued for the next test's connection.
         public static void Disconnect()
         {
