@@ -1,12 +1,7 @@
-using Game.Foundation;
-using Game.Net;
-using Game.UI;
-
 namespace Game.Screens
 {
-    // Stand-in of the rest of the map state: the saved position the map entry request sends and
-    // the server's map changes. Their issues replace it; the tile grid, the map record, the
-    // loading, the objects, the painting and the tile triggers are real (Screens/Map).
+    // The player's saved exit position, the two map codes that follow the current one, and the
+    // entry onto a map by its id.
     public partial class World
     {
         // The player's saved map position (32-bit; the map entry request sends the low 16 bits);
@@ -14,14 +9,14 @@ namespace Game.Screens
         public static int savedX = -1;
         public static int savedY = -1;
 
-        // The two map codes that follow the current one.
+        // The two map codes that follow the current one (the asset set message sets them).
         public static int nextMapCode;
         public static int nextArea;
 
+        // Enters the map whose id is code (LoadMap counts from 1); prerender unless b is 0.
         public void EnterMap(int code, int b)
         {
-            StandInValues.Call("World.EnterMap", code, b);
-            mapId = code;
+            LoadMap(code + 1, b != 0);
         }
     }
 }
