@@ -154,12 +154,12 @@ namespace GameTests
 
         public static int Placements() { return World.Placements.Count(); }
 
-        // The world's placement step frames times, then the sprites of a layer's list:
+        // The world's frame step frames times, then the sprites of a layer's list:
         // "def D at X,Y" each, ", " between.
         public static string PlaceSprites(int frames, int layer)
         {
             for (int i = 0; i < frames; i++)
-                World.UpdatePlacements();
+                GameController.World.Update();
             ObjectList list = World.LayerList(layer, false);
             StringBuilder text = new StringBuilder();
             for (int i = 0; list != null && i < list.Count(); i++)
