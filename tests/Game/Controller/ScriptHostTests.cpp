@@ -44,7 +44,6 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
 {
     EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0",
                                        "Painter UiPainter1x, display scale 1",
-                                       "[stand-in] AssetLoadingScreen.GetInstance",
                                        "Login settings not stored",
                                        "Start-up: variant 0 was chosen before"}));
     // The game's font starts from its stored glyph texture without an error line.

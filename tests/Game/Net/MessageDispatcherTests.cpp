@@ -767,17 +767,17 @@ TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScree
     EXPECT_EQ(DText(CallStatic(DProbe(), "Picture", {NewString("12")})), "stamp 0 image 64x32");
 
     log.Clear();
+    DCall("SetReturnTarget");
     Dispatch(-92, Concat(Concat(Body().Byte(4).Int(static_cast<int>(image.size())), image),
                          Body().Int(2).Byte(9).Byte(1).Byte(2).Byte(1).Byte(3).Short(5).String("set").Byte(1).Byte(2)));
     EXPECT_EQ(Errors(log), 0u);
-    const std::vector<std::string> lines = StandInLines(log);
-    ASSERT_EQ(lines.size(), 2u);
-    const std::string prepare = "AssetLoadingScreen.Prepare '32x32 frames' [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
-    EXPECT_EQ(lines[0].substr(0, prepare.size()), prepare) << lines[0];
-    const std::string end = "}] 9 32 'Reload'";
-    ASSERT_GT(lines[0].size(), prepare.size() + end.size());
-    EXPECT_EQ(lines[0].substr(lines[0].size() - end.size()), end) << lines[0];
-    EXPECT_EQ(lines[1], "AssetLoadingScreen.Start");
+    EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+    const std::string kept = DStr("LoadingScreen");
+    const std::string prepare = "32x32 frames [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
+    EXPECT_EQ(kept.substr(0, prepare.size()), prepare) << kept;
+    const std::string end = "}] 9 32 'Reload' return kept";
+    ASSERT_GT(kept.size(), prepare.size() + end.size());
+    EXPECT_EQ(kept.substr(kept.size() - end.size()), end) << kept;
 
     ASSERT_EQ(DInt("SendQueued"), 0);
     DCall("RunReload");

@@ -438,6 +438,19 @@ namespace GameTests
 
         // "id <custom map id> sheet <image size or none> frame <frame size> screen <current
         // screen's class> count <its frame count> overlay <overlay presentation on>".
+        // What the loading screen keeps of the asset set: "<frame w>x<h> frames <bytes>
+        // <entries> <byte> <frame size> '<command label>' return <kept: the game screen's
+        // return target>".
+        public static string LoadingScreen()
+        {
+            AssetLoadingScreen screen = AssetLoadingScreen.GetInstance();
+            return screen.sheet.frameWidth + "x" + screen.sheet.frameHeight + " frames " + StandInValues.Describe(screen.bytes)
+                + " " + StandInValues.Describe(screen.Entries) + " " + screen.setByte + " " + screen.frameSize
+                + " '" + screen.reloadCommand.Label + "' return " + (screen.returnTarget != null && screen.returnTarget == GameScreen.returnTarget ? "kept" : "other");
+        }
+
+        public static void SetReturnTarget() { GameScreen.returnTarget = GameScreen.GetInstance(); }
+
         public static int DisplayScale() { return UiComponent.Unit; }
 
         public static string CustomMap()
