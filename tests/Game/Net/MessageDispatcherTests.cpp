@@ -214,7 +214,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
         {"-35 refused reaches the appearance screen (its tests: TwoPageAppearanceTests)", -35, Body().Byte(0), "", {"MessageBox.SetMode 0", "MessageBox.Show '" "Your look could not be saved. Please choose again.'"}, 0},
         {"-6 (the conversation screen: below)", -6, Body().Int(2).String("b").String("c"), "", {}, 0},
-        {"-96", -96, {}, "", {"MessageBox.SetMode 0", "HubScreen.Show"}, 0},
+        {"-96 (the hub screen: below)", -96, {}, "", {"MessageBox.SetMode 0"}, 0},
     };
     for (const auto& c : cases)
     {
@@ -254,7 +254,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
 // form's first field), the layout box from its seven bytes, the two menus and the option flag,
 // client mode 1; then the login is accepted: the data handler installed, -11 and -70 queued.
 
-// -96 reports the player's position (54) before it shows the hub.
+// -96 reports the player's position (54) before it shows the hub and clears its pending object.
 TEST_F(MessageDispatcherTest, TheHubMessageReportsThePlayersPosition)
 {
     DCall("Reset");
@@ -262,8 +262,10 @@ TEST_F(MessageDispatcherTest, TheHubMessageReportsThePlayersPosition)
     int mode = 9, id = 7, x = 100, y = 60;
     CallStatic(ProbeClass("ScreenRequests"), "Install", {&mode});
     CallStatic(ProbeClass("ScreenRequests"), "PlacePlayer", {&id, &x, &y});
+    DCall("SetHubPending");
     Dispatch(-96, {});
     EXPECT_EQ(StringArray(CallStatic(ProbeClass("ScreenRequests"), "Sent", {})), std::vector<std::string>{"54(00 64 00 3C 02)"});
+    EXPECT_EQ(DStr("Hub"), "current, nothing pending");
     CallStatic(ProbeClass("ScreenRequests"), "Remove", {});
 }
 

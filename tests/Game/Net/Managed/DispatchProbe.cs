@@ -451,6 +451,14 @@ namespace GameTests
 
         public static void SetReturnTarget() { GameScreen.returnTarget = GameScreen.GetInstance(); }
 
+        public static void SetHubPending() { HubScreen.GetInstance().PendingObject = new object(); }
+
+        public static string Hub()
+        {
+            HubScreen hub = HubScreen.GetInstance();
+            return (GameController.CurrentScreen == hub ? "current" : "not current") + ", " + (hub.PendingObject == null ? "nothing pending" : "an object pending");
+        }
+
         public static int DisplayScale() { return UiComponent.Unit; }
 
         public static string CustomMap()
