@@ -235,8 +235,8 @@ namespace Game.Foundation
                 // The areas' scrolling grid screen comes with the areas issue.
                 if (IsCurrent(NoticeScreen.Instance))
                     NoticeScreen.Instance.ComputeHeight();
-                if (IsCurrent(TextInputScreen.Instance))
-                    TextInputScreen.Instance.Relayout();
+                if (IsCurrent(ServerSelectScreen.Instance))
+                    ServerSelectScreen.Instance.Relayout();
                 if (IsCurrent(ScrollListScreen.Instance))
                     ScrollListScreen.Instance.Relayout();
                 if (IsCurrent(ShopScreen.Instance))

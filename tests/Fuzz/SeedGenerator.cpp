@@ -1386,6 +1386,8 @@ namespace
             "reply 64 : 40 mover\nreply 64 at 3 as 24 all : 00000000 next\nreply 49 as 51 all win : 00000005 FFFFFFFF\n",
             "deal 5 AA\ndeal 0\ndeal 1 ABC\nreply 21 at 0 : 00\nreply 21 upward : 00\nreply 21 all\nreply 63 others bare :\n"
             "reply 21 at 2 as 22 sender bare win : self next mover 0C\n",
+            "seats 5\nkind 22\nseat-players dice\nseat-delay 0\nserver dice\nseat-players chess\nseat-delay -1\nserver five\nseat-players\n",
+            "seats 4\nkind 3\nseat-players shedding\nserver shedding\nseat-delay 600001\n",
         };
         int index = 0;
         for (const char* table : tables)

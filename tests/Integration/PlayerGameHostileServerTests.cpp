@@ -26,26 +26,26 @@ namespace
 {
 using namespace player_process;
 
-const char* const kEntryHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerQuestionBehaviour";
-const int16_t kFigureImage = 5;
-const uint32_t kBody = 0x2040E0;
+const char* const kHostileEntryHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerQuestionBehaviour";
+const int16_t kHostileFigureImage = 5;
+const uint32_t kHostileBody = 0x2040E0;
 // Map number byte 25 is map 26, the login form's map.
-const int8_t kMapByte = 25;
-const int kFrames = 300;
+const int8_t kHostileMapByte = 25;
+const int kHostileFrames = 300;
 }
 
 TEST(PlayerGameHostileServerTest, ACharacterPlacedFarBelowTheMapIsNoHangAndTheOthersAreDrawn)
 {
     PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, kEntryHost));
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, kHostileEntryHost));
     TempFolder home;
     std::ofstream(home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
 
     gamepeer::PlayerRecord record;
     record.id = 77;
     gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
-    catalogue.first.push_back({kFigureImage, 1});
-    const std::vector<uint8_t> picture = SolidPicture(32, 48, kBody);
+    catalogue.first.push_back({kHostileFigureImage, 1});
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, kHostileBody);
     ASSERT_FALSE(picture.empty());
     const int playerX = 300, playerY = 150, deepY = 20000;
     // The behaviour's two characters (ids 8 and 9): one beside the player, one at y = 20000.
@@ -55,19 +55,19 @@ TEST(PlayerGameHostileServerTest, ACharacterPlacedFarBelowTheMapIsNoHangAndTheOt
     {
         std::ofstream lines(script);
         PeerScriptLogin(lines, record, catalogue);
-        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kFigureImage, 1, picture));
-        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kFigureImage, 0, 0, 16, 24}}));
+        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kHostileFigureImage, 1, picture));
+        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kHostileFigureImage, 0, 0, 16, 24}}));
         PeerScriptLine(lines, -16, -16, gamepeer::TemplateSetBody({{41, "Body", 40, 1, -8, -24}}));
         PeerScriptEmptySets(lines, {-37, -40, -41});
         PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
-        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kMapByte, 0, playerX, playerY, {near, deep}));
+        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kHostileMapByte, 0, playerX, playerY, {near, deep}));
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
     const auto start = std::chrono::steady_clock::now();
-    const DrivenRun run = DrivePlayer(bundle, home, "entry", "", "-server 127.0.0.1:" + std::to_string(port) + " -frames " + std::to_string(kFrames) +
+    const DrivenRun run = DrivePlayer(bundle, home, "entry", "", "-server 127.0.0.1:" + std::to_string(port) + " -frames " + std::to_string(kHostileFrames) +
                                       " -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -88,6 +88,6 @@ TEST(PlayerGameHostileServerTest, ACharacterPlacedFarBelowTheMapIsNoHangAndTheOt
     ASSERT_TRUE(map.ok) << run.log;
     const int footX = s[6] * unit - cameraX, footY = s[7] * unit - cameraY + top;
     std::string found;
-    EXPECT_TRUE(ShotPixelNear(map, footX, footY - 12 * unit, kBody, found)) << "the near character's body: " << found;
+    EXPECT_TRUE(ShotPixelNear(map, footX, footY - 12 * unit, kHostileBody, found)) << "the near character's body: " << found;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }

@@ -19,16 +19,20 @@
 //   -farm PATH       answers the farm's requests 60 to 74 from a farm kept by the peer, one
 //                    line each (GamePeerFarm.h: player, balance, seed, farm, cell, animal,
 //                    crop, kind, price, grow, ...); every request is also logged decoded
-//   (none of -script, -farm and -table: the peer's own scenario, from the login onto a map)
+//   (none of -script, -farm and -table: the peer's own scenario, from the login onto a map,
+//   and its game hall with the peer's players at the tables)
+//   -seat-delay MS   the own scenario's seat players wait MS ms before each request (1500)
 //   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
 //                    each: seats N, area ROOM TABLE, kind K, value V, start B,
 //                    player ID NAME BALANCE [EXPERIENCE [ICON]],
 //                    relay CMD [as CMD] [mover] [keep N] [next] [others] [win],
 //                    deal SEAT PIECE...,
 //                    reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...
-//                    (a piece: hex bytes, or mover, next or self for a player's id)
+//                    (a piece: hex bytes, or mover, next or self for a player's id),
+//                    seat-players GAME, seat-delay MS, server dice|shedding
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerFarm.h"
+#include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
@@ -132,6 +136,7 @@ int main(int argc, char** argv)
     std::string portFile;
     std::shared_ptr<gamepeer::FarmServer> farmServer;
     bool scripted = false;
+    int seatDelay = gamepeer::kHallSeatDelayMilliseconds;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -148,6 +153,12 @@ int main(int argc, char** argv)
             if (!ParseInt(argv[++i], 0, 65535, number))
                 return Usage("the port must be 0 to 65535");
             options.port = static_cast<uint16_t>(number);
+        }
+        else if (option == "-seat-delay")
+        {
+            if (!ParseInt(argv[++i], 0, 600000, number))
+                return Usage("the seat players' delay must be 0 to 600000 ms");
+            seatDelay = static_cast<int>(number);
         }
         else if (option == "-port-file")
             portFile = argv[++i];
@@ -246,7 +257,15 @@ int main(int argc, char** argv)
     std::string error;
     bool started;
     uint16_t port;
-    if (table)
+    if (!scripted && !farmServer && !table)
+    {
+        // The own scenario's hall and its tables (GamePeerHall.h).
+        several = std::make_unique<gamepeer::TablePeer>(options, gamepeer::HallTables(seatDelay));
+        several->SetLog(log);
+        started = several->Start(&error);
+        port = several->Port();
+    }
+    else if (table)
     {
         table->connection = options;
         several = std::make_unique<gamepeer::TablePeer>(*table);

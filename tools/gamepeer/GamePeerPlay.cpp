@@ -5,6 +5,7 @@
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
 #include "tools/gamepeer/GamePeerMenu.h"
+#include "tools/gamepeer/GamePeerShop.h"
 
 #include <algorithm>
 #include <iterator>
@@ -103,6 +104,8 @@ PlayMapChoice PlayMapFor(int map)
     if (const DataBuilder::GamePlaceMap* place = DataBuilder::FindGamePlaceMap(map))
         return {static_cast<int8_t>(map), static_cast<int16_t>(DataBuilder::GamePlaceMapArrivalX(*place)),
                 static_cast<int16_t>(DataBuilder::GamePlaceMapArrivalY())};
+    if (map == 0)
+        return {kPlayHallMap, kPlayPlayerX, kPlayPlayerY};   // the doors' way to the hall
     return {kPlayMap, kPlayPlayerX, kPlayPlayerY};
 }
 
@@ -155,6 +158,7 @@ std::vector<Rule> PlayRules()
     };
     rules.push_back(entry);
     AddMenuRules(rules, kPlayNeighbourId, neighbour.name, neighbour.items, {{kPlayHairTemplate, 1, "Hair"}, {kPlayShoesTemplate, 1, "Shoes"}});
+    AddShopRules(rules);
     return rules;
 }
 }

@@ -84,15 +84,17 @@ TEST(GamePeerPlay, TheScenarioAnswersEachStepFromTheLoginOntoTheMap)
 }
 
 // The map request names the map in its first byte (then the variant and the saved position): a
-// place map of the world map is entered with the player at its entry point, any other map (a
-// door's, one the data builder makes no place map of) is answered with map 25.
+// place map of the world map is entered with the player at its entry point, the doors' map 0 is
+// answered with the hall's map 21, any other map (one the data builder makes no place map of)
+// with map 25.
 TEST(GamePeerPlay, TheMapEntryIsTheRequestedPlaceMapWithThePlayerAtItsEntryPoint)
 {
     const std::vector<Rule> rules = PlayRules();
     std::vector<std::pair<int, int>> placeMaps;   // request's map, the entry's map
     for (int map : DataBuilder::kGameWorldPlaceMaps)
         placeMaps.push_back({map, map});
-    for (int other : {0, 7, 21, 24, 60, -1})
+    placeMaps.push_back({0, kPlayHallMap});
+    for (int other : {7, 21, 24, 60, -1})
         placeMaps.push_back({other, kPlayMap});
     for (const auto& [requested, entered] : placeMaps)
     {
