@@ -206,7 +206,6 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
           "[{visible=true kind=9 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=8 active=1 targetX=0 targetY=0 tileValue=0 x=10 y=11 kind=0 height=0}]"}, 0},
         {"-52 (the login form's server text: below)", -52, Body().String("t").Int(1), "", {}, 0},
         {"-63 starts the weather (no stand-in: EffectBurstTests)", -63, Body().Byte(4), "", {}, 0},
-        {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},
         {"-97 too short for a template is logged", -97, {1, 2, 3}, "", {}, 1},
         // Done: the selected row of the lists -87 left moves, the view is shown again (errors as
         // for -87) and the message box closes.
@@ -215,7 +214,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
         {"-35 refused reaches the appearance screen (its tests: TwoPageAppearanceTests)", -35, Body().Byte(0), "", {"MessageBox.SetMode 0", "MessageBox.Show '" "Your look could not be saved. Please choose again.'"}, 0},
         {"-6 (the conversation screen: below)", -6, Body().Int(2).String("b").String("c"), "", {}, 0},
-        {"-96", -96, {}, "", {"MessageBox.SetMode 0", "HubScreen.Show"}, 0},
+        {"-96 (the hub screen: below)", -96, {}, "", {"MessageBox.SetMode 0"}, 0},
     };
     for (const auto& c : cases)
     {
@@ -255,7 +254,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
 // form's first field), the layout box from its seven bytes, the two menus and the option flag,
 // client mode 1; then the login is accepted: the data handler installed, -11 and -70 queued.
 
-// -96 reports the player's position (54) before it shows the hub.
+// -96 reports the player's position (54) before it shows the hub and clears its pending object.
 TEST_F(MessageDispatcherTest, TheHubMessageReportsThePlayersPosition)
 {
     DCall("Reset");
@@ -263,8 +262,10 @@ TEST_F(MessageDispatcherTest, TheHubMessageReportsThePlayersPosition)
     int mode = 9, id = 7, x = 100, y = 60;
     CallStatic(ProbeClass("ScreenRequests"), "Install", {&mode});
     CallStatic(ProbeClass("ScreenRequests"), "PlacePlayer", {&id, &x, &y});
+    DCall("SetHubPending");
     Dispatch(-96, {});
     EXPECT_EQ(StringArray(CallStatic(ProbeClass("ScreenRequests"), "Sent", {})), std::vector<std::string>{"54(00 64 00 3C 02)"});
+    EXPECT_EQ(DStr("Hub"), "current, nothing pending");
     CallStatic(ProbeClass("ScreenRequests"), "Remove", {});
 }
 
@@ -770,22 +771,51 @@ TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScree
     EXPECT_EQ(DText(CallStatic(DProbe(), "Picture", {NewString("12")})), "stamp 0 image 64x32");
 
     log.Clear();
+    DCall("SetReturnTarget");
     Dispatch(-92, Concat(Concat(Body().Byte(4).Int(static_cast<int>(image.size())), image),
                          Body().Int(2).Byte(9).Byte(1).Byte(2).Byte(1).Byte(3).Short(5).String("set").Byte(1).Byte(2)));
     EXPECT_EQ(Errors(log), 0u);
-    const std::vector<std::string> lines = StandInLines(log);
-    ASSERT_EQ(lines.size(), 2u);
-    const std::string prepare = "AssetLoadingScreen.Prepare '32x32 frames' [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
-    EXPECT_EQ(lines[0].substr(0, prepare.size()), prepare) << lines[0];
-    const std::string end = "}] 9 32 'Reload'";
-    ASSERT_GT(lines[0].size(), prepare.size() + end.size());
-    EXPECT_EQ(lines[0].substr(lines[0].size() - end.size()), end) << lines[0];
-    EXPECT_EQ(lines[1], "AssetLoadingScreen.Start");
+    EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+    const std::string kept = DStr("LoadingScreen");
+    const std::string prepare = "32x32 frames [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
+    EXPECT_EQ(kept.substr(0, prepare.size()), prepare) << kept;
+    const std::string end = "}] 9 32 'Reload' return kept";
+    ASSERT_GT(kept.size(), prepare.size() + end.size());
+    EXPECT_EQ(kept.substr(kept.size() - end.size()), end) << kept;
 
     ASSERT_EQ(DInt("SendQueued"), 0);
     DCall("RunReload");
     EXPECT_EQ(DInt("SendQueued"), 1);
     EXPECT_EQ(DStr("Pending"), "kind 3 set 4");
+}
+
+// -94 hands the custom map's id and sheet to the world (frames of 24 times the display scale
+// over the image) and then passes into the overlay presentation through the transition screen,
+// counted from 0; bytes that are no image are refused with an error and change nothing.
+TEST_F(MessageDispatcherImageTest, ACustomMapIsLoadedAndTheOverlayTransitionShown)
+{
+    EncodedImages::PNGDescription description;
+    description.width = 48;
+    description.height = 96;
+    description.rows = EncodedImages::PatternRows8(48, 96, 3);
+    const EncodedImages::Bytes png = EncodedImages::WritePNG(description);
+    ASSERT_FALSE(png.empty());
+    const Wire image(png.begin(), png.end());
+    const int scale = DInt("DisplayScale");
+
+    DCall("PrepareCustomMap");
+    LogCapture refused;
+    Dispatch(-94, Body().Byte(7));
+    EXPECT_GE(Errors(refused), 1u);
+    EXPECT_TRUE(refused.Contains("The custom map's sheet is no image")) << "no clear error";
+    EXPECT_EQ(DStr("CustomMap"), "id -1 sheet none frame 0 screen DispatchGameScreen count -1 overlay off");
+
+    LogCapture log;
+    Dispatch(-94, Concat(Body().Byte(7), image));
+    // The transition's two pictures are not in this test level (their errors are not counted).
+    EXPECT_FALSE(log.Contains("Exception"));
+    EXPECT_EQ(DStr("CustomMap"), "id 7 sheet 48x96 frame " + std::to_string(24 * scale) + " screen PanelScreen count 0 overlay on");
+    DCall("EndCustomMap");
 }
 
 // A failed connect keeps its unsent login sequence in the send queue; the retried connection

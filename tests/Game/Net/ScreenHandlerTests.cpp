@@ -357,7 +357,7 @@ TEST_F(ScreenHandlerTest, AlternativeMapMessagesReadTheirBodiesInOrder)
         {"-65 with more cells than the body fails", h, -1, -65, Body().Byte(1).Int(9).Short(300).Byte(1), {}, 1},
         {"-46", h, -1, -46, Body().Short(3).String("t"), {"MessageBox.SetMode 0", "MessageBox.Show 't'"}, 0, "GameScreenMessageHandler"},
         {"-43 keeps the paint table and opens the paint menu at the player", h, -1, -43, Body().Short(1).String("n").Int(2).Int(3),
-         {"World.FindLinkedObjectById 0", "MessageBox.SetMode 0"}, 0, nullptr,
+         {"MessageBox.SetMode 0"}, 0, nullptr,
          "not entered | items  | tile set none threshold 0 | paint table n:2/3 | house -1"},
         {"51 a character joins", h, -1, 51, Body().Int(7).String("Bo").Byte(0).Short(1).Short(2).Byte(3).Byte(100).Short(12),
          {"GameScreen.OnCharacterJoined character 7 'Bo' at 1,2 facing 2 score 0 icon 12 badge 3 items null"}, 0},

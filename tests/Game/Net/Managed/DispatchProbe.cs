@@ -154,12 +154,12 @@ namespace GameTests
 
         public static int Placements() { return World.Placements.Count(); }
 
-        // The world's placement step frames times, then the sprites of a layer's list:
+        // The world's frame step frames times, then the sprites of a layer's list:
         // "def D at X,Y" each, ", " between.
         public static string PlaceSprites(int frames, int layer)
         {
             for (int i = 0; i < frames; i++)
-                World.UpdatePlacements();
+                GameController.World.Update();
             ObjectList list = World.LayerList(layer, false);
             StringBuilder text = new StringBuilder();
             for (int i = 0; list != null && i < list.Count(); i++)
@@ -405,6 +405,75 @@ namespace GameTests
             World.tileSheet = new SpriteSheet(picture, 24, 24);
             GameController.TutorialFlag = false;
         }
+        // A 2 x 1 custom map whose graphics layer (one floor cell, one obstacle cell) came
+        // before its sheet (-94).
+        public static void PrepareCustomMap()
+        {
+            World.customMapId = -1;
+            World.tileSheet = null;
+            World.mapWidth = 2;
+            World.mapHeight = 1;
+            World.cellGraphics = new short[] { 0, 2 };
+            GameController.CurrentScreen = GameScreen.GetInstance();
+            // The transition lays the screen out again through the painter.
+            savedPainter = GameController.Painter;
+            GameController.Painter = new TransitionPainter();
+        }
+
+        static IUiPainter savedPainter;
+
+        // Holds no pictures, so it has none to drop or load.
+        sealed class TransitionPainter : GameTests.ProbePainter, IUiPainter
+        {
+            public new void ReleaseScreenImages() { }
+            public new void LoadSharedImages() { }
+        }
+
+        public static void EndCustomMap()
+        {
+            GameController.Painter = savedPainter;
+            GameController.CurrentScreen = null;
+            OverlayScreen.IsActive = false;
+        }
+
+        // "id <custom map id> sheet <image size or none> frame <frame size> screen <current
+        // screen's class> count <its frame count> overlay <overlay presentation on>".
+        // What the loading screen keeps of the asset set: "<frame w>x<h> frames <bytes>
+        // <entries> <byte> <frame size> '<command label>' return <kept: the game screen's
+        // return target>".
+        public static string LoadingScreen()
+        {
+            AssetLoadingScreen screen = AssetLoadingScreen.GetInstance();
+            return screen.sheet.frameWidth + "x" + screen.sheet.frameHeight + " frames " + StandInValues.Describe(screen.bytes)
+                + " " + StandInValues.Describe(screen.Entries) + " " + screen.setByte + " " + screen.frameSize
+                + " '" + screen.reloadCommand.Label + "' return " + (screen.returnTarget != null && screen.returnTarget == GameScreen.returnTarget ? "kept" : "other");
+        }
+
+        public static void SetReturnTarget() { GameScreen.returnTarget = GameScreen.GetInstance(); }
+
+        public static void SetHubPending() { HubScreen.GetInstance().PendingObject = new object(); }
+
+        public static string Hub()
+        {
+            HubScreen hub = HubScreen.GetInstance();
+            return (GameController.CurrentScreen == hub ? "current" : "not current") + ", " + (hub.PendingObject == null ? "nothing pending" : "an object pending");
+        }
+
+        public static int DisplayScale() { return UiComponent.Unit; }
+
+        public static string CustomMap()
+        {
+            SpriteSheet sheet = World.tileSheet;
+            ScreenBase screen = GameController.CurrentScreen;
+            PanelScreen panel = screen as PanelScreen;
+            return "id " + World.customMapId
+                + " sheet " + (sheet == null ? "none" : sheet.image.width + "x" + sheet.image.height)
+                + " frame " + (sheet == null ? 0 : sheet.frameWidth)
+                + " screen " + (screen == null ? "none" : screen.GetType().Name)
+                + " count " + (panel == null ? -1 : panel.frameCount)
+                + " overlay " + (OverlayScreen.IsActive ? "on" : "off");
+        }
+
         // Closed, with nothing left queued for the next test's connection.
         public static void Disconnect()
         {
