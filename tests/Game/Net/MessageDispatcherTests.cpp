@@ -1,5 +1,5 @@
 // The command dispatcher (MessageDispatcher, C#): each command's body read in its order and
-// handed on (seen through the stand-ins' log lines), the second-level handler and the last
+// handed on (seen through the observers' log lines), the second-level handler and the last
 // resort, bad bodies; the response applier's outcomes and replies; the login sequence and the
 // player record against the local game-server peer (tools/gamepeer, in this process); the main
 // request builders as (call, frame) checked by the peer. Every wait is on the peer's record or
@@ -24,7 +24,7 @@ using namespace gamepeer;
 namespace
 {
 typedef std::vector<uint8_t> Wire;
-const std::string kStandIn = "[stand-in] ";
+const std::string kObserved = "[observed] ";
 
 MonoClass* DProbe() { return ProbeClass("DispatchProbe"); }
 
@@ -49,15 +49,15 @@ void Dispatch(int command, const Wire& body)
     CallStatic(DProbe(), "Dispatch", {&command, NewByteArray(body)});
 }
 
-// The stand-ins' lines (without the prefix), leaving out the singletons' GetInstance lines.
-std::vector<std::string> StandInLines(const LogCapture& log)
+// The observers' lines (without the prefix), leaving out the singletons' GetInstance lines.
+std::vector<std::string> ObservedLines(const LogCapture& log)
 {
     std::vector<std::string> lines;
     for (const CapturedLog& entry : log.Entries())
     {
-        if (entry.message.rfind(kStandIn, 0) != 0)
+        if (entry.message.rfind(kObserved, 0) != 0)
             continue;
-        std::string line = entry.message.substr(kStandIn.size());
+        std::string line = entry.message.substr(kObserved.size());
         if (line.size() >= 12 && line.compare(line.size() - 12, 12, ".GetInstance") == 0)
             continue;
         lines.push_back(line);
@@ -95,7 +95,7 @@ Wire Concat(Wire a, const Wire& b)
 
 // ---- The command table ----
 
-// Each body read in its order and handed on: the stand-ins' lines are exactly these, in order;
+// Each body read in its order and handed on: the observers' lines are exactly these, in order;
 // `errors` failures logged (a body ending before a 16- or 32-bit field). Single bytes past the
 // end read 0; invalid UTF-8 reads as U+FFFD.
 // A case whose error lines depend on the program's graphics state.
@@ -225,7 +225,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
             DCall("ShowMap", c.shownMap);
         LogCapture log;
         Dispatch(c.command, c.body);
-        EXPECT_EQ(StandInLines(log), c.lines);
+        EXPECT_EQ(ObservedLines(log), c.lines);
         if (c.errors != kDispatchErrorsNotCounted)
         {
             EXPECT_EQ(Errors(log), c.errors);
@@ -333,7 +333,7 @@ TEST_F(MessageDispatcherTest, TwoConnectFailuresShowTheRetryNoticeThenThePlainOn
         LogCapture log;
         // The retry logs in again from the server list (its command 0): the logging-in box.
         RunBoxCommand(0);
-        EXPECT_EQ(StandInLines(log), std::vector<std::string> {"MessageBox.Show 'Logging in...'"});
+        EXPECT_EQ(ObservedLines(log), std::vector<std::string> {"MessageBox.Show 'Logging in...'"});
     }
     DCall("ConnectionFailed");
     const std::string second = DStr("Box");
@@ -388,7 +388,7 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
         ASSERT_EQ(DInt("LinkOffered"), c.linkBefore);
         LogCapture log;
         Dispatch(-1, Body().Byte(c.state));
-        EXPECT_EQ(StandInLines(log), c.lines);
+        EXPECT_EQ(ObservedLines(log), c.lines);
         EXPECT_EQ(DInt("GameMode"), c.state);
         EXPECT_EQ(DStr("SubHandler"), c.handlerAfter);
         EXPECT_EQ(DInt("LinkOffered"), c.linkAfter);
@@ -430,7 +430,7 @@ TEST_F(MessageDispatcherTest, RewardsAndSmsOrders)
     LogCapture log;
     Dispatch(-30, Body().String("body").Byte(0).String("pre").String("123"));
     EXPECT_EQ(DStr("Box").rfind("closed mode 0", 0), 0u) << DStr("Box");
-    EXPECT_EQ(StandInLines(log), std::vector<std::string> {"MessageBox.SetMode 0"});
+    EXPECT_EQ(ObservedLines(log), std::vector<std::string> {"MessageBox.SetMode 0"});
     EXPECT_EQ(Errors(log), 0u);
 }
 
@@ -511,7 +511,7 @@ TEST_F(MessageDispatcherTest, ALossShowsTheTextAtOnceOnTheLoginFormElseOnALaterF
         LogCapture log;
         EXPECT_EQ(DStr("RunQueued"), "ConnectionLostAction");
         // The text, then the server list's command 0: logging in again.
-        EXPECT_EQ(StandInLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "MessageBox.Show 'Logging in...'"}));
+        EXPECT_EQ(ObservedLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "MessageBox.Show 'Logging in...'"}));
         EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(CallStatic(DProbe(), "CameraZoomAtReset", {}))), 100.0f);
         EXPECT_NE(DStr("Box").find("shown mode 0 'Logging in...'"), std::string::npos) << DStr("Box");
     }
@@ -651,7 +651,7 @@ TEST_F(MessageDispatcherTest, APlacementAsksForAMissingSpriteDefinition)
     Dispatch(-84, Body().Byte(1).Byte(9).Short(0).Byte(1).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(0).Byte(2).Byte(-1).Byte(1));
     Dispatch(-84, placement);
     EXPECT_EQ(DInt("SendQueued"), 1) << "the definition is cached";
-    const std::vector<std::string> lines = StandInLines(log);
+    const std::vector<std::string> lines = ObservedLines(log);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], lines[1]);
     EXPECT_EQ(DStr("SpriteDefinitions"), "[{flags=[-1, 1] frames=[{id=1 x=2 y=3 width=4 height=5 imageId=0}] image=null sequences=[] id=9}]");
@@ -730,7 +730,7 @@ TEST_F(MessageDispatcherTest, AnAssetSetCountBeyondTheBodyIsRefused)
         Dispatch(-92, Body().Byte(1).Int(count).Byte(1).Byte(2));
         EXPECT_EQ(Errors(log), 1u);
         EXPECT_TRUE(log.Contains("A count of " + std::to_string(count) + " bytes where the body holds 2"));
-        EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+        EXPECT_EQ(ObservedLines(log), std::vector<std::string> {});
     }
 }
 
@@ -767,7 +767,7 @@ TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScree
 
     LogCapture log;
     Dispatch(-98, Concat(Body().Short(12).Short(static_cast<int>(image.size())), image));
-    EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+    EXPECT_EQ(ObservedLines(log), std::vector<std::string> {});
     EXPECT_EQ(DText(CallStatic(DProbe(), "Picture", {NewString("12")})), "stamp 0 image 64x32");
 
     log.Clear();
@@ -775,7 +775,7 @@ TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScree
     Dispatch(-92, Concat(Concat(Body().Byte(4).Int(static_cast<int>(image.size())), image),
                          Body().Int(2).Byte(9).Byte(1).Byte(2).Byte(1).Byte(3).Short(5).String("set").Byte(1).Byte(2)));
     EXPECT_EQ(Errors(log), 0u);
-    EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+    EXPECT_EQ(ObservedLines(log), std::vector<std::string> {});
     const std::string kept = DStr("LoadingScreen");
     const std::string prepare = "32x32 frames [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
     EXPECT_EQ(kept.substr(0, prepare.size()), prepare) << kept;

@@ -1,6 +1,6 @@
 // The screen message handlers (ItemMessageHandler, GameScreenMessageHandler,
 // ScreenAltMessageHandler, C#): each command's body read in its order and handed to its screen
-// (seen through the stand-ins' log lines, for the room handler the room screen's state and for
+// (seen through the observers' log lines, for the room handler the room screen's state and for
 // the item handler the farm's state), the
 // commands each one ignores, a failing message logged and dropped, and the two actions (-69's map change, -75's rename reply) by the requests
 // they queue on the shared transport. The probe HandlerProbe sets up on DispatchProbe's reset.
@@ -20,7 +20,7 @@ using namespace gamepeer;
 namespace
 {
 typedef std::vector<uint8_t> HWire;
-const std::string kHStandIn = "[stand-in] ";
+const std::string kHObserved = "[observed] ";
 
 MonoClass* HProbe() { return ProbeClass("HandlerProbe"); }
 MonoClass* HDProbe() { return ProbeClass("DispatchProbe"); }
@@ -47,15 +47,15 @@ void HDispatch(int command, const HWire& body)
     CallStatic(HDProbe(), "Dispatch", {&command, NewByteArray(body)});
 }
 
-// The stand-ins' lines (without the prefix), leaving out the singletons' GetInstance lines.
+// The observers' lines (without the prefix), leaving out the singletons' GetInstance lines.
 std::vector<std::string> HLines(const LogCapture& log)
 {
     std::vector<std::string> lines;
     for (const CapturedLog& entry : log.Entries())
     {
-        if (entry.message.rfind(kHStandIn, 0) != 0)
+        if (entry.message.rfind(kHObserved, 0) != 0)
             continue;
-        std::string line = entry.message.substr(kHStandIn.size());
+        std::string line = entry.message.substr(kHObserved.size());
         if (line.size() >= 12 && line.compare(line.size() - 12, 12, ".GetInstance") == 0)
             continue;
         lines.push_back(line);

@@ -20,17 +20,17 @@ namespace GameTests
     {
         public override void OnCmdM47(ObjectList items)
         {
-            StandInValues.Call("GameScreen.OnCmdM47", items);
+            ObservedValues.Call("GameScreen.OnCmdM47", items);
         }
 
         public override void ShowChoiceList(sbyte mode, sbyte kind, string title, short[] ids, int listId, string[] texts, string[] secondTexts)
         {
-            StandInValues.Call("GameScreen.ShowChoiceList", mode, kind, title, ids, listId, texts, secondTexts);
+            ObservedValues.Call("GameScreen.ShowChoiceList", mode, kind, title, ids, listId, texts, secondTexts);
         }
 
         public override void OnCmdM83(ObjectList entries)
         {
-            StandInValues.Call("GameScreen.OnCmdM83", entries);
+            ObservedValues.Call("GameScreen.OnCmdM83", entries);
         }
     }
 
@@ -55,16 +55,16 @@ namespace GameTests
             transport.SetListener(MessageDispatcher.GetInstance());
             GameController.MessageBox = new Game.Screens.MessageBox();
             // The box's shows and mode changes join the stand-ins' lines that the cases compare.
-            Game.Screens.MessageBox.Observer = line => Game.UI.StandInLog.Call(line);
+            Game.Screens.MessageBox.Observer = line => ObservedValues.Call(line);
             // So do the values the map screen's server entry points are handed.
             GameScreen.Observer = (what, values) =>
             {
                 if (what == "GameScreen.ResumeAfterPause")
                     zoomAtReset = MapCamera.GetInstance().zoom;
-                StandInValues.Call(what, values);
+                ObservedValues.Call(what, values);
             };
             // And the values the fishing screen's server entry points are handed.
-            FishingScreen.Observer = (what, values) => StandInValues.Call(what, values);
+            FishingScreen.Observer = (what, values) => ObservedValues.Call(what, values);
             GameController.ActiveDialog = null;
             GameController.CurrentScreen = null;
             GameController.OverlayPanel = null;
@@ -72,7 +72,7 @@ namespace GameTests
             GameController.SharedList = new ObjectList();
             GameController.TextEntryDialog = new TextPromptDialog();
             ListPopup.instance = null;
-            ListPopup.Observer = (what, values) => StandInValues.Call(what, values);
+            ListPopup.Observer = (what, values) => ObservedValues.Call(what, values);
             // The list popup sizes its panel by font 0's line height: a font of a fixed one here
             // (these tests have no font resources).
             if (GameController.Font0 == null)
@@ -149,8 +149,8 @@ namespace GameTests
         }
 
         // What the dispatcher handed the game data cache.
-        public static string ReceivedList() { return StandInValues.Describe(GameDataCache.ReceivedList); }
-        public static string SpriteDefinitions() { return StandInValues.Describe(GameDataCache.SpriteDefinitions); }
+        public static string ReceivedList() { return ObservedValues.Describe(GameDataCache.ReceivedList); }
+        public static string SpriteDefinitions() { return ObservedValues.Describe(GameDataCache.SpriteDefinitions); }
 
         public static int Placements() { return World.Placements.Count(); }
 
@@ -308,13 +308,13 @@ namespace GameTests
         {
             GameCharacter p = GameSettings.Player;
             return "id " + p.id + " '" + p.name + "' balance " + p.GetBalance() + " counter2 " + p.counters[2] + " calmness " + p.calmness +
-                   " badge " + p.badgeFrame + " icon " + p.iconId + " items " + StandInValues.Describe(p.items);
+                   " badge " + p.badgeFrame + " icon " + p.iconId + " items " + ObservedValues.Describe(p.items);
         }
 
-        public static string LayoutBox() { return StandInValues.Describe(GameSettings.LayoutBox); }
+        public static string LayoutBox() { return ObservedValues.Describe(GameSettings.LayoutBox); }
         public static string Menus()
         {
-            return StandInValues.Describe(GameScreen.menuA) + " " + StandInValues.Describe(GameScreen.menuB) + " option " +
+            return ObservedValues.Describe(GameScreen.menuA) + " " + ObservedValues.Describe(GameScreen.menuB) + " option " +
                    (GameScreen.GetInstance().optionFlag ? "true" : "false");
         }
 
@@ -444,8 +444,8 @@ namespace GameTests
         public static string LoadingScreen()
         {
             AssetLoadingScreen screen = AssetLoadingScreen.GetInstance();
-            return screen.sheet.frameWidth + "x" + screen.sheet.frameHeight + " frames " + StandInValues.Describe(screen.bytes)
-                + " " + StandInValues.Describe(screen.Entries) + " " + screen.setByte + " " + screen.frameSize
+            return screen.sheet.frameWidth + "x" + screen.sheet.frameHeight + " frames " + ObservedValues.Describe(screen.bytes)
+                + " " + ObservedValues.Describe(screen.Entries) + " " + screen.setByte + " " + screen.frameSize
                 + " '" + screen.reloadCommand.Label + "' return " + (screen.returnTarget != null && screen.returnTarget == GameScreen.returnTarget ? "kept" : "other");
         }
 
@@ -556,7 +556,7 @@ namespace GameTests
     {
         public void Handle(NetMessage message)
         {
-            StandInValues.Call("RecordingHandler.Handle", (int)message.Command, message.GetReader().Available() + " bytes left");
+            ObservedValues.Call("RecordingHandler.Handle", (int)message.Command, message.GetReader().Available() + " bytes left");
         }
     }
 }
