@@ -53,6 +53,8 @@ namespace GameTests
     {
         static MapRecorder recorder;
         static DrawSurface surface;
+        // The recording surface the last Setup made (the world fuzz target paints on it).
+        internal static DrawSurface Surface { get { return surface; } }
 
         static GameImage Picture(string name, int width, int height)
         {
