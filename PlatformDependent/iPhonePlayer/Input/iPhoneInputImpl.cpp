@@ -281,7 +281,7 @@ int iPhoneInput::GetDeviceOrientation()
 {
     if (!UIDeviceIsGeneratingOrientationNotifications())
         UIDeviceBeginGeneratingOrientationNotifications();
-    return 1;
+    return UIDeviceGetOrientation();
 }
 
 void iPhoneInput::StopDeviceOrientationNotifications()
