@@ -98,6 +98,14 @@ TEST_F(iPhoneInputTest, EventSequencesAsScriptsSeeThemFrameByFrame)
            {{0, 0, 30, 920, 10, 0, 0.1f}}},
           {nullptr, {{0, 2, 30, 920, 0, 0, 0.1f}}},
           {nullptr, {{0, 2, 30, 920, 0, 0, 0.1f}}}}},
+        {"after a long uptime the delta time is the event's double timestamp less the stored one",
+         {{[&] {
+               const UITouch late = Finger(6, UITouchPhaseBegan, 10, 20, 100000.0);
+               Deliver({late}, {late});
+               const UITouch moved = Moved(late, 15, 20, 100000.0166);
+               Deliver({moved}, {moved});
+           },
+           {{0, 0, 30, 920, 10, 0, 0.0166f}}}}},
         {"several moves in a frame add up; the place is the last one's",
          {{[&] { Deliver({down}, {down}); }, {{0, 0, 20, 920}}},
           {[&] {
