@@ -11,6 +11,23 @@ namespace GameTests
     {
         public static bool InstallScreen = true;
         public static int GuiEvents;
+        // The level's host, which Restart starts again.
+        public static HostProbe Self;
+
+        void Awake()
+        {
+            Self = this;
+        }
+
+        // Every static of the game back at its start value, then the start hook run again on the
+        // level's host: the game as it is after its first frame, whatever a test before left.
+        public static void Restart()
+        {
+            GameStatics.Reset();
+            if (Self != null)
+                Self.Start();
+            GameStatics.RunWaiting();
+        }
 
         public new void OnGUI()
         {
