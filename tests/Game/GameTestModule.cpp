@@ -28,11 +28,6 @@ void EnsureGameTestRuntime()
     EnsureTestScriptingRuntime();
 }
 
-void ResetGameStatics()
-{
-    CallStatic(GameClass("Game.Foundation", "GameStatics"), "Reset", {});
-}
-
 MonoClass* GameClass(const char* nameSpace, const char* name)
 {
     EnsureGameTestRuntime();

@@ -11,10 +11,6 @@
 // Adds GameTestScripts (once) and starts the runtime; every game test calls it first.
 void EnsureGameTestRuntime();
 
-// Every static of the game's module back at its start value (Game.Foundation.GameStatics), for
-// a fixture to call before each test: no test sees what an earlier one left.
-void ResetGameStatics();
-
 MonoClass* GameClass(const char* nameSpace, const char* name);   // of GameScripts
 MonoClass* ProbeClass(const char* name);                          // GameTests.<name>
 
