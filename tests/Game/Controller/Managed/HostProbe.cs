@@ -29,6 +29,22 @@ namespace GameTests
             GameStatics.RunWaiting();
         }
 
+        // What a test leaves in the game's statics (a counter, a field with an initializer, the
+        // current screen, a shared list, the start flag's objects), then those after Restart:
+        // "counter c timeout t screen s notices n controller same|new".
+        public static string LeftThenRestarted()
+        {
+            GameController.FrameCounter = 77;
+            Game.Net.NetTransport.ConnectTimeoutMilliseconds = 5;
+            GameController.CurrentScreen = new RecordingScreen("left");
+            GameController.NoticeList.Add("left");
+            GameController before = ScriptHost.Controller;
+            Restart();
+            return "counter " + GameController.FrameCounter + " timeout " + Game.Net.NetTransport.ConnectTimeoutMilliseconds + " screen " +
+                   (GameController.CurrentScreen is RecordingScreen ? "left" : "start") + " notices " + GameController.NoticeList.Count() +
+                   " controller " + (ScriptHost.Controller == null ? "none" : ScriptHost.Controller == before ? "same" : "new");
+        }
+
         public new void OnGUI()
         {
             bool pressed = GameController.PointerPressed, released = GameController.PointerReleased;
