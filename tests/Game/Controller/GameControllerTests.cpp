@@ -3,6 +3,7 @@
 // permission checks, the keyboard form's checksum, floating texts, the zoom's settling and
 // pinch, the busy transition, the frame counter, the keyboard layout height, failures of screens
 // and of queued items.
+#include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Controller/HostTestLevel.h"
 
 #include <cmath>
@@ -427,6 +428,16 @@ TEST_F(GameControllerTest, TheFrameCounterWrapsPastTenThousand)
         int value = start;
         EXPECT_EQ(IntArray(CallStatic(Probe(), "FrameCounterAfter", {&value})), expected);
     }
+}
+
+// Each test of the host level starts from the game's start state whatever an earlier test left:
+// every static back at its start value (the initializer's where there is one), then the start
+// hook run again, which makes a new controller.
+TEST_F(GameControllerTest, TheStaticsAnEarlierTestLeftAreBackAtTheirStartValues)
+{
+    MonoObject* text = CallStatic(ProbeClass("HostProbe"), "LeftThenRestarted", {});
+    EXPECT_EQ(text != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(text)) : "<null>",
+              "counter 0 timeout 20000 screen start notices 0 controller new");
 }
 
 TEST_F(GameControllerTest, WideScreensLose162MoreAboveTheKeyboardExceptAt1024)

@@ -34,6 +34,8 @@ protected:
             for (const CapturedLog& entry : log.Entries())
                 StartLines().push_back(entry.message);
         }
+        else
+            CallStatic(ProbeClass("HostProbe"), "Restart", {});
         CallStatic(Probe(), "Reset", {});
     }
 

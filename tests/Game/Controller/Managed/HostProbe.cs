@@ -11,6 +11,39 @@ namespace GameTests
     {
         public static bool InstallScreen = true;
         public static int GuiEvents;
+        // The level's host, which Restart starts again.
+        public static HostProbe Self;
+
+        void Awake()
+        {
+            Self = this;
+        }
+
+        // Every static of the game back at its start value, then the start hook run again on the
+        // level's host: the game as it is after its first frame, whatever a test before left.
+        public static void Restart()
+        {
+            GameStatics.Reset();
+            if (Self != null)
+                Self.Start();
+            GameStatics.RunWaiting();
+        }
+
+        // What a test leaves in the game's statics (a counter, a field with an initializer, the
+        // current screen, a shared list, the start flag's objects), then those after Restart:
+        // "counter c timeout t screen s notices n controller same|new".
+        public static string LeftThenRestarted()
+        {
+            GameController.FrameCounter = 77;
+            Game.Net.NetTransport.ConnectTimeoutMilliseconds = 5;
+            GameController.CurrentScreen = new RecordingScreen("left");
+            GameController.NoticeList.Add("left");
+            GameController before = ScriptHost.Controller;
+            Restart();
+            return "counter " + GameController.FrameCounter + " timeout " + Game.Net.NetTransport.ConnectTimeoutMilliseconds + " screen " +
+                   (GameController.CurrentScreen is RecordingScreen ? "left" : "start") + " notices " + GameController.NoticeList.Count() +
+                   " controller " + (ScriptHost.Controller == null ? "none" : ScriptHost.Controller == before ? "same" : "new");
+        }
 
         public new void OnGUI()
         {

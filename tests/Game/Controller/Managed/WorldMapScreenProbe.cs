@@ -134,6 +134,9 @@ namespace GameTests
         {
             WorldMapScreen map = Build(columns, rows, "");
             string result = "origin " + map.originX + "," + map.originY + " max " + WorldMapScreen.maxScrollX + "," + WorldMapScreen.maxScrollY;
+            // The map samples the pointer on every third frame: the last held frame (6) is one,
+            // so the release finds the pointer where it was sampled and does not fling.
+            GameController.FrameCounter = 1;
             Drag(map, Width / 2, Height / 2, dx, dy, 4, 0);
             for (int i = 0; i < 10; i++)
                 map.Update();
