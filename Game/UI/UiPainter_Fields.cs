@@ -79,9 +79,9 @@ namespace Game.UI
         static void FieldFontDraw(bool two, DrawSurface surface, string text, int x, int y)
         {
             if (two && GameController.Font16 != null)
-                GameController.Font16.DrawString(surface, text, x, y, 0);
+                GameController.Font16.DrawString(surface, text, x, y, TextAlign.Left);
             else if (!two && GameController.Font3 != null)
-                GameController.Font3.DrawString(surface, text, x, y, 0);
+                GameController.Font3.DrawString(surface, text, x, y, TextAlign.Left);
         }
 
         // The form box centred on the screen, the two fields at its right and the check box at

@@ -238,7 +238,7 @@ namespace Game.Screens
             }
             if (font != null)
                 for (int i = 0; i < n; i++)
-                    font.DrawString(surface, (string)lines.Get(i), GameController.CenterX, t + i * lh, 2);
+                    font.DrawString(surface, (string)lines.Get(i), GameController.CenterX, t + i * lh, TextAlign.Centre);
             base.Paint(surface);
         }
 
