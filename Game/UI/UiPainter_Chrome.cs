@@ -45,7 +45,9 @@ namespace Game.UI
             }
             int w = scale.CommandButtonWidth;
             ScreenBase.softButtonWidth = w;
-            int yc = GameController.ScreenHeight - UiComponent.LayoutValueB - 5;
+            // The buttons' tops: the whole button stands on the screen, its bottom 5 pixels
+            // above the content's end (a top at that line would leave only 5 rows showing).
+            int yc = GameController.ScreenHeight - UiComponent.LayoutValueB - 5 - scale.CommandBarHeight;
             GameController.SlotEntries = new SlotEntry[] {
                 new SlotEntry(2, yc, 2),
                 new SlotEntry(GameController.CenterX - w / 2, yc, 2),
