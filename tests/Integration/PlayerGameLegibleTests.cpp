@@ -1,12 +1,13 @@
 // What a person reads on the screens of `make play`, in one run of the real game against the
 // local game-server peer (its own scenario), driven by text, keys and taps with a fixed step: the
-// login form with a typed name above the on-screen keyboard, the look screen's Done button, the
+// login form with a name typed by taps on the on-screen keyboard's keys, the look screen's Done button, the
 // world map's banner and the map's top bar. Each check counts pixels of a colour inside a
 // rectangle computed from the layout numbers: a control's label inside the control, no text in
 // another text's box, every top-bar button with its icon.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerShotPixels.h"
+#include "tools/gamepeer/GamePeer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,11 @@ namespace
 {
 using namespace player_process;
 
-// Frames of the run (960 x 640 at display scale 2): the name typed into the login form (the
-// on-screen keyboard up), the password and the server tapped, the look screen, its Done button
-// tapped, the world map with its banner, the selected place tapped, the map.
-const int kLegibleNameShot = 22, kLegibleLookShot = 250, kLegibleDoneFrame = 300, kLegibleWorldShot = 400;
+// Frames of the run (960 x 640 at display scale 2): the name typed into the login form by taps on
+// the on-screen keyboard's keys, its return key, the password typed and the server tapped, the
+// look screen, its Done button tapped, the world map with its banner, the selected place tapped,
+// the map.
+const int kLegibleNameShot = 28, kLegibleLookShot = 250, kLegibleDoneFrame = 300, kLegibleWorldShot = 400;
 const int kLegiblePlaceFrame = 450, kLegibleMapShot = 510, kLegibleFrames = 520;
 
 // The login form's layout at scale 2: the name field 230 wide, 60 in from the form's right, 10
@@ -34,6 +36,21 @@ const int kCheckX = 130, kCheckAbove = 115, kCheckSize = 40;
 const int kButtonWidth = 175, kButtonHeight = 72;
 // The banner: two 85 x 35 frames (x 2) either side of the middle, centred 20 x 2 + 35 down.
 const int kBannerHalfWidth = 170, kBannerTop = 40, kBannerHeight = 70;
+// The on-screen keyboard: the bottom 162 points (x 2) of the view, five rows of keys, ten key
+// widths across; the letters' keys by row and column (the home row starts half a key in, the
+// next row a key and a half), the return key the last three widths of the bottom row.
+const int kKeyboardTop = 640 - 324;
+const double kKeyRow = 324.0 / 5, kKeyWidth = 96;
+struct KeyTap
+{
+    int row;
+    double column;
+};
+const KeyTap kNameKeys[4] = {{3, 1.5 + 6}, {1, 7}, {1, 3}, {2, 0.5}};  // m, i, r, a
+const KeyTap kReturnKey = {4, 7 + 1};                                    // the middle of its three widths
+int KeyX(const KeyTap& key) { return static_cast<int>(key.column * kKeyWidth + kKeyWidth / 2); }
+int KeyY(const KeyTap& key) { return static_cast<int>(kKeyboardTop + key.row * kKeyRow + kKeyRow / 2); }
+
 // The top bar's buttons: centred 50 down, at 50 and 150 from the left (quick menu, chat) and
 // from the right (the shortcut, the ring), 72 x 77.
 const int kBarCentres[4] = {50, 150, 960 - 150, 960 - 50};
@@ -44,14 +61,16 @@ std::string LegibleScript()
     std::multimap<int, std::string> lines;
     for (int shot : {kLegibleNameShot, kLegibleLookShot, kLegibleWorldShot, kLegibleMapShot})
         lines.emplace(shot, "screenshot");
-    for (const auto& [frame, line] : std::multimap<int, std::string>{{20, "text \"Mira\""}, {25, "key return down"}, {26, "key return up"},
-                                                                   {40, "text \"pw1\""}, {45, "key return down"}, {46, "key return up"}})
+    for (const auto& [frame, line] : std::multimap<int, std::string>{{40, "text \"pw1\""}, {45, "key return down"}, {46, "key return up"}})
         lines.emplace(frame, line);
     const auto tap = [&](int frame, int x, int y) {
         const std::string point = " 0 " + std::to_string(x) + " " + std::to_string(y);
         lines.emplace(frame, "down" + point);
         lines.emplace(frame + 2, "up" + point);
     };
+    for (int i = 0; i < 4; ++i)
+        tap(10 + 4 * i, KeyX(kNameKeys[i]), KeyY(kNameKeys[i]));
+    tap(kLegibleNameShot + 2, KeyX(kReturnKey), KeyY(kReturnKey));
     tap(60, 480, 300);
     tap(kLegibleDoneFrame, 480, 640 - 5 - kButtonHeight / 2);
     tap(kLegiblePlaceFrame, 720, 256);
@@ -91,6 +110,11 @@ TEST(PlayerGameLegibleTest, LabelsStandInTheirControlsAndNoTextLiesOnAnother)
                                       "-frames " + std::to_string(kLegibleFrames) + " -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    // The name typed by the taps on the keys is the one the login sends.
+    gamepeer::Body login;
+    login.String("mira").String("pw1").String("mirel-game");
+    const std::vector<uint8_t> sent = login.Take();
+    EXPECT_NE(peer.Output().find("frame -2 (" + std::to_string(sent.size()) + " bytes): " + gamepeer::Hex(sent)), std::string::npos) << peer.Output();
 
     // The login form above the on-screen keyboard keeps its top on the screen.
     std::string above;
