@@ -29,7 +29,7 @@ constexpr int kTurnStart = 100, kTurnEvery = 120;
 // move sees the start's view, 80 px down.
 constexpr int kCell = 40, kViewLeft = 80, kViewTop = 30, kStartScroll = 80;
 // The middle soft key.
-constexpr int kKeyX = 480, kKeyY = 637;
+constexpr int kKeyX = 480, kKeyY = 600;
 // The owner's row and the other's: both outside the round-end box, which covers the middle.
 constexpr int kOwnerRow = 2, kOtherRow = 4;
 
