@@ -164,8 +164,10 @@ namespace DataBuilder
                 }
                 return false;
             }
-            if (name == "Ui/CloseIcon")  // close: a cross
-                return (std::abs(dx - dy) < t || std::abs(dx + dy) < t) && std::abs(dx) <= r ? ink(kGameIconInk) : false;
+            if (name == "Ui/CloseIcon")  // close: a cross, open in its middle
+                return (std::abs(dx - dy) < t || std::abs(dx + dy) < t) && std::abs(dx) <= r && std::max(std::abs(dx), std::abs(dy)) > 2 * t
+                           ? ink(kGameIconInk)
+                           : false;
             if (name.rfind("Ui/Arrow", 0) == 0 && name.size() == 10)  // a triangle pointing its way
             {
                 const int d = name[9] - '0';
