@@ -176,9 +176,16 @@ void UIKeyboardDraw(const UIKeyboardFill& fill, int pixelWidth)
         {
             if (const Glyph* glyph = GlyphOf(c))
                 for (int row = 0; row < 7; ++row)
-                    for (int column = 0; column < 5; ++column)
-                        if (glyph->rows[row] & (0x10 >> column))
-                            fill(left + column * block, top + row * block, block, block, kUIKeyboardInk);
+                    for (int column = 0; column < 5;)
+                    {
+                        // One fill per run of set blocks in the row.
+                        int end = column;
+                        while (end < 5 && (glyph->rows[row] & (0x10 >> end)))
+                            ++end;
+                        if (end > column)
+                            fill(left + column * block, top + row * block, (end - column) * block, block, kUIKeyboardInk);
+                        column = end + 1;
+                    }
             left += 6 * block;
         }
     }

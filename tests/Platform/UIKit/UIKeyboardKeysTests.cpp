@@ -172,5 +172,5 @@ TEST_F(UIKeyboardKeysTest, ThePictureIsTheGroundTheCapsAndTheirLettersInsideTheK
         }
     }
     EXPECT_EQ(caps, static_cast<int>(UIKeyboardGetKeys().size()));
-    EXPECT_GT(ink, 10 * caps) << "every cap has its letters";
+    EXPECT_GT(ink, 5 * caps) << "every cap has its letters";
 }
