@@ -427,7 +427,7 @@ function(mirel_add_test target)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} mirel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} mirel_test_home mirel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   mirel_test_compile_settings(${target})
   # The desktop's URL opener is the tests' own, which opens nothing (tests/Support/bin).
   set(properties LABELS ${ARG_LABEL} ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${CMAKE_SOURCE_DIR}/tests/Support/bin")

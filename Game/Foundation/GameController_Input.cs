@@ -285,7 +285,7 @@ namespace Game.Foundation
 
         public static bool CanOpenQuickMenu()
         {
-            if ((LoginScreen.Instance != null && LoginScreen.Instance.InputFlag) || ActiveDialog != null)
+            if ((LoginScreen.Instance != null && LoginScreen.Instance.InputFlag) || ActiveDialog != null || ChatInputPanel.IsOpen)
                 return false;
             return IsCurrent(GameScreen.Instance) || IsCurrent(FarmScreen.instance) ||
                    (IsCurrent(GameScreenAlt.Instance) && !GameScreenAlt.BlockFlagA && !GameScreenAlt.BlockFlagB) ||

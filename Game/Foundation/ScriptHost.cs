@@ -47,6 +47,11 @@ namespace Game.Foundation
         // "down" in the GUI events of the frame after the touch began (the scripted input's
         // replay does): that is the same touch, not a second press.
         [NonSerialized] int pressUpdate = -1, releaseUpdate = -1;
+        // The update count of the GUI events that first reported the current release; -1 until a
+        // touch has ended. The engine delivers a frame's input events before the update and its
+        // repaint after it, and the mouse answers "up" for the whole frame: the repaint's report
+        // is the release the update has already had (and may have consumed), not a second one.
+        [NonSerialized] int releasedUpdate = -1;
         [NonSerialized] public int paintCount;
         // The last raw pointer position, engine screen coordinates (origin bottom left).
         [NonSerialized] public Vector2 lastPointer;
@@ -195,6 +200,7 @@ namespace Game.Foundation
                 GameController.OnPointerPressed(LogicalX(position), LogicalY(position));
                 lastPointer = new Vector2(position.x, position.y);
                 pressUpdate = updateCount;
+                releasedUpdate = -1;
             }
             if (Input.GetMouseButton(0))
             {
@@ -202,8 +208,9 @@ namespace Game.Foundation
                 GameController.PointerY = LogicalY(position);
                 lastPointer = new Vector2(position.x, position.y);
             }
-            if (Input.GetMouseButtonUp(0))
+            if (Input.GetMouseButtonUp(0) && (releasedUpdate == -1 || releasedUpdate == updateCount))
             {
+                releasedUpdate = updateCount;
                 lastPointer = new Vector2(position.x, position.y);
                 long time = GameController.NowMillis();
                 GameController.OnPointerReleased(LogicalX(position), LogicalY(position));

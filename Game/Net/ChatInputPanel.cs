@@ -32,8 +32,6 @@ namespace Game.Net
         public TextInputListener Listener;
         // Decreased by 1 on every input step while above 0.
         public int Countdown;
-        // The send command's centre x and top y.
-        public int SendX, SendY;
 
         public static ChatInputPanel GetInstance()
         {
@@ -54,9 +52,14 @@ namespace Game.Net
         ChatInputPanel()
         {
             SendCommand = new SoftCommand(SendLabel, new ChatSendAction());
-            // The soft keys carry the send command, so that the base input step runs it.
+            // The soft keys carry the send command, so that the base input step runs it. It is
+            // placed beside the field (Layout), not in the soft-key bar's slot, which the
+            // on-screen keyboard covers while the line is typed.
             RightCommand = SendCommand;
-            Field = new TextField(FieldTitle, GameScreen.GetInstance(), null);
+            // The keyboard's own Done (its return key) sends the line as the send command does:
+            // the controller closes the panel when the keyboard goes away, and the typed line
+            // would otherwise be lost.
+            Field = new TextField(FieldTitle, GameScreen.GetInstance(), new ChatSendAction());
             // A touch beside the field keeps the focus: the panel stays the keys' receiver.
             Field.UnfocusOnOutsideTouch = false;
             Field.SetFocus(true);
@@ -74,9 +77,11 @@ namespace Game.Net
             int u = Unit;
             int commandWidth = ScreenBase.softButtonWidth;
             Field.Y = GameController.FullHeight - Field.Height - 7 * u;
-            SendX = GameController.ScreenWidth - commandWidth / 2 - 2 * u;
-            Field.Width = SendX - commandWidth / 2 - 10 * u;
-            SendY = Field.Y + Field.Height / 2 - (CommandBarHeight - 8) / 2;
+            // A command's two option values are its own place (centre x, top y): the painters
+            // draw and hit-test it there instead of in its soft-key slot.
+            SendCommand.OptionA = GameController.ScreenWidth - commandWidth / 2 - 2 * u;
+            Field.Width = SendCommand.OptionA - commandWidth / 2 - 10 * u;
+            SendCommand.OptionB = Field.Y + Field.Height / 2 - (CommandBarHeight - 8) / 2;
         }
 
         // The first key of a chat line: typed into the field; the panel opens once the field holds

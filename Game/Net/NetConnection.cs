@@ -22,6 +22,10 @@ namespace Game.Net
         readonly int receivePause;
         // The time-out in force when the attempt started.
         readonly int timeout = NetTransport.ConnectTimeoutMilliseconds;
+        // The stall limit in force when the attempt started.
+        readonly int stallTimeout = NetTransport.StallTimeoutMilliseconds;
+        // Set by ReadFrame when the server stalled inside a frame.
+        bool stalled;
 
         // Guards socket and stream against Shutdown from another thread.
         readonly object socketLock = new object();
@@ -285,9 +289,10 @@ namespace Game.Net
                     Debug.Log("The game server's receive loop ended: " + failure.Message);
             }
             long elapsed = NetTransport.Now - connectTime;
-            // Nothing is reported when the game (or the timeout) ended the connection itself.
-            transport.End(this, elapsed > NetTransport.LostAfterMilliseconds ? NetTransport.Kind.ConnectionLost
-                                                                              : NetTransport.Kind.ConnectFailed);
+            // Nothing is reported when the game (or the timeout) ended the connection itself. A
+            // stall is a loss however soon it came: the server was there and stopped.
+            transport.End(this, stalled || elapsed > NetTransport.LostAfterMilliseconds ? NetTransport.Kind.ConnectionLost
+                                                                                        : NetTransport.Kind.ConnectFailed);
         }
 
         // One frame, or null when the stream ended (between frames, or inside one: that frame is
@@ -301,10 +306,17 @@ namespace Game.Net
                 return null;
             bool scrambled = Volatile.Read(ref scrambling) == 1;
             byte[] header = receiveHeader;
-            int got = ReadFully(input, header, 3);
+            // Between frames the server may be silent as long as it likes; once a frame has
+            // begun, each further byte must come within the stall limit.
+            int got = input.Read(header, 0, 3);
+            if (got > 0)
+                got += ReadWithinStallLimit(input, header, got, 3 - got);
             if (got < 3)
             {
-                if (got > 0 && IsLive)
+                if (stalled)
+                    Debug.LogError("The game server stalled inside a frame: no byte for " + stallTimeout + " ms after " + got +
+                                   " of its 3 header bytes; the connection is closed as lost");
+                else if (got > 0 && IsLive)
                     Debug.Log("A frame from the game server was dropped: the stream ended after " + got + " of its 3 header bytes");
                 return null;
             }
@@ -315,10 +327,13 @@ namespace Game.Net
             // an sbyte[] be used as a byte[]): no second copy.
             sbyte[] signedBody = new sbyte[length];
             byte[] body = (byte[])(object)signedBody;
-            got = ReadFully(input, body, length);
+            got = ReadWithinStallLimit(input, body, 0, length);
             if (got < length)
             {
-                if (IsLive)
+                if (stalled)
+                    Debug.LogError("The game server stalled inside a frame: no byte for " + stallTimeout + " ms after " + got + " of the " +
+                                   length + " body bytes of command " + (sbyte)header[0] + "; the connection is closed as lost");
+                else if (IsLive)
                     Debug.Log("A frame from the game server was dropped: command " + (sbyte)header[0] + " declared " + length +
                               " body bytes, the stream ended after " + got);
                 return null;
@@ -329,13 +344,22 @@ namespace Game.Net
             return new NetMessage((sbyte)header[0], signedBody);
         }
 
-        // Reads until count bytes have arrived or the stream ends; the number read.
-        static int ReadFully(Stream input, byte[] target, int count)
+        // Reads count bytes from offset until they have arrived, the stream ends or (on a socket)
+        // no byte comes within the stall limit, which sets `stalled`; the number read.
+        int ReadWithinStallLimit(Stream input, byte[] target, int offset, int count)
         {
+            Socket client;
+            lock (socketLock)
+                client = socket != null ? socket.Client : null;
             int got = 0;
             while (got < count)
             {
-                int n = input.Read(target, got, count - got);
+                if (client != null && !client.Poll(StallMicroseconds, SelectMode.SelectRead))
+                {
+                    stalled = IsLive;
+                    break;
+                }
+                int n = input.Read(target, offset + got, count - got);
                 if (n <= 0)
                     break;
                 got += n;
@@ -343,17 +367,27 @@ namespace Game.Net
             return got;
         }
 
+        int StallMicroseconds
+        {
+            get { return stallTimeout >= int.MaxValue / 1000 ? int.MaxValue : Math.Max(1, stallTimeout) * 1000; }
+        }
+
         // A key frame: the count byte, then count bytes (missing ones read as 0), chained so that
         // each entry is the XOR of the bytes up to it. A count of 0 or less installs no key: the
-        // connection ends as a failed connect. False when the connection ended here.
+        // connection ends, as a failed connect when it had no key yet, as a lost one when a later
+        // key frame of a keyed connection holds no key. False when the connection ended here.
         bool ApplyKey(NetMessage message)
         {
             ByteReader reader = message.GetReader();
             int count = reader.ReadByte();
             if (count <= 0)
             {
-                if (transport.End(this, NetTransport.Kind.ConnectFailed))
+                bool keyed = Volatile.Read(ref scrambling) == 1;
+                // The line comes before the outcome is queued, so that it is in the log when the
+                // game hears of it.
+                if (IsLive)
                     Debug.LogError("The game server sent a key of count " + count + ": no key to scramble with, the connection is closed");
+                transport.End(this, keyed ? NetTransport.Kind.ConnectionLost : NetTransport.Kind.ConnectFailed);
                 return false;
             }
             sbyte[] chained = new sbyte[count];

@@ -27,6 +27,17 @@ namespace Game.Net
         public static int ConnectTimeoutMilliseconds = 20000;
         // A connection that ends within this time of opening counts as a failed connect.
         internal const int LostAfterMilliseconds = 500;
+        // Once a frame has begun, the time its next bytes may take to come: a server that stalls
+        // inside a frame longer than this without sending a byte has lost the connection.
+        // Test-only switch, as the time-out above.
+        public static int StallTimeoutMilliseconds = 20000;
+        // The most the incoming queue holds for the main thread, which takes one message a
+        // frame: a server that sends faster for long has its connection ended as lost (with a
+        // log line) instead of growing the game's memory without end. Bodies count their length
+        // plus a message's own size. Test-only switches.
+        public static int MaxIncomingMessages = 8192;
+        public static int MaxIncomingBytes = 32 * 1024 * 1024;
+        internal const int MessageOverhead = 64;
 
         internal enum Kind { Message, Connected, ConnectFailed, ConnectionLost }
 
@@ -34,11 +45,16 @@ namespace Game.Net
         {
             public readonly Kind Kind;
             public readonly NetMessage Message;
+            // The connection that queued it, and the bytes it counts in the queue's bound.
+            public readonly NetConnection From;
+            public readonly int Size;
 
-            public Incoming(Kind kind, NetMessage message)
+            public Incoming(Kind kind, NetMessage message, NetConnection from)
             {
                 Kind = kind;
                 Message = message;
+                From = from;
+                Size = message == null || message.GetReader() == null ? 0 : MessageOverhead + message.GetReader().Available();
             }
         }
 
@@ -53,6 +69,9 @@ namespace Game.Net
         // Its lock also guards `current`, so that only the current connection queues items and
         // its end (with its outcome) is one step.
         readonly Queue<Incoming> incoming = new Queue<Incoming>();
+        // The messages in `incoming` and their sizes (Incoming.Size), guarded by its lock.
+        int incomingMessages;
+        long incomingBytes;
         // The attempt or connection being opened or open; null when idle.
         NetConnection current;
         // Bytes sent and received, never reset; signed 32-bit, wrapping after 2 GiB.
@@ -155,7 +174,11 @@ namespace Game.Net
         {
             Close();
             lock (incoming)
+            {
                 incoming.Clear();
+                incomingMessages = 0;
+                incomingBytes = 0;
+            }
         }
 
         // Ends the connection without telling the listener.
@@ -182,6 +205,11 @@ namespace Game.Net
                 if (incoming.Count == 0)
                     return;
                 item = incoming.Dequeue();
+                if (item.Message != null)
+                {
+                    incomingMessages--;
+                    incomingBytes -= item.Size;
+                }
             }
             NetListener target = listener;
             if (target == null)
@@ -347,13 +375,55 @@ namespace Game.Net
 
         internal bool Queue(NetConnection from, Kind kind, NetMessage message)
         {
+            Incoming item = new Incoming(kind, message, from);
+            int count;
+            long bytes;
             lock (incoming)
             {
                 if (current != from)
                     return false;
-                incoming.Enqueue(new Incoming(kind, message));
+                if (message == null || (incomingMessages < MaxIncomingMessages && incomingBytes + item.Size <= MaxIncomingBytes))
+                {
+                    incoming.Enqueue(item);
+                    if (message != null)
+                    {
+                        incomingMessages++;
+                        incomingBytes += item.Size;
+                    }
+                    Monitor.PulseAll(incoming);
+                    return true;
+                }
+                // Over the bound: this connection's waiting messages are dropped (the game would
+                // take minutes to reach its outcome through them) and it ends as lost.
+                count = incomingMessages;
+                bytes = incomingBytes;
+                DropMessagesOf(from);
+                current = null;
+                incoming.Enqueue(new Incoming(Kind.ConnectionLost, null, from));
                 Monitor.PulseAll(incoming);
-                return true;
+            }
+            Debug.LogError("The game server sent more than the game can take in: " + count + " messages of " + bytes +
+                           " bytes were waiting (at most " + MaxIncomingMessages + " and " + MaxIncomingBytes +
+                           " bytes); the connection is closed as lost");
+            from.Shutdown();
+            return false;
+        }
+
+        // Removes the messages that `from` queued, keeping the order of everything else. Holds
+        // the queue's lock.
+        void DropMessagesOf(NetConnection from)
+        {
+            int left = incoming.Count;
+            for (int i = 0; i < left; i++)
+            {
+                Incoming item = incoming.Dequeue();
+                if (item.Message != null && item.From == from)
+                {
+                    incomingMessages--;
+                    incomingBytes -= item.Size;
+                    continue;
+                }
+                incoming.Enqueue(item);
             }
         }
 
@@ -367,7 +437,7 @@ namespace Game.Net
                 if (current != from)
                     return false;
                 current = null;
-                incoming.Enqueue(new Incoming(outcome, null));
+                incoming.Enqueue(new Incoming(outcome, null, from));
                 Monitor.PulseAll(incoming);
             }
             from.Shutdown();

@@ -138,6 +138,13 @@ using FileCloseCallback = Result (*)(void* handle, void* userData);
 using FileReadCallback = Result (*)(void* handle, void* buffer, unsigned size, unsigned* bytesRead, void* userData);
 using FileSeekCallback = Result (*)(void* handle, unsigned position, void* userData);
 
+// The most memory a sound decoded whole at creation (a sample, compressed or not) may take, all
+// its copies counted: its native samples, the float copy made for the mixer and the mixer's own.
+// A sample whose declared length needs more is refused at once with kErrMemory, and one whose
+// length is not known is refused once its decoded samples reach it. Longer audio plays as a
+// stream.
+constexpr uint64_t kMaximumDecodedSampleBytes = uint64_t(256) << 20;
+
 // What createSound is told beyond the name or data; fields left 0 are not used.
 struct CreateSoundInfo
 {

@@ -428,8 +428,13 @@ public:
         format = kFormatPCM16;
         channels = 2;
         frequency = kRate;
+        // The length the module's own orders and tempo give; a long one is a long sound (a
+        // sample refuses it by its budget at once), never one of unknown length.
         const double seconds = openmpt_module_get_duration_seconds(m_Module);
-        frames = seconds > 0 && seconds < 4.0 * 3600 ? uint64_t(seconds * kRate) : 0;
+        if (std::isfinite(seconds) && seconds > 0)
+            frames = seconds * kRate >= double(kMaximumFrames) ? kMaximumFrames : uint64_t(seconds * kRate);
+        else
+            frames = 0;
         return kOK;
     }
 

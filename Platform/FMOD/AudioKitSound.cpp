@@ -11,8 +11,12 @@ namespace FMOD
 {
 namespace
 {
-// The largest sample the kit keeps decoded: 1 GiB of native samples.
-constexpr uint64_t kMaximumSampleBytes = uint64_t(1) << 30;
+// What a decoded frame costs while the sample is made and kept: its native bytes, the float copy
+// UploadSample makes and the mixer's float buffer.
+uint64_t DecodedFrameCost(int format, int channels)
+{
+    return uint64_t(channels) * (uint64_t(BytesPerSample(format)) + 2 * sizeof(float));
+}
 
 ALenum ALFloatFormat(int channels)
 {
@@ -135,8 +139,11 @@ Result System::createSound(const char* nameOrData, uint32_t mode, CreateSoundInf
         state->decodeFrames = std::clamp(info.decodeBufferSize, 256u, 65536u);
     if (!state->stream)
     {
-        // A sample: decoded whole now (a user sound by its callback, on this thread).
-        if (state->frames * frameBytes > kMaximumSampleBytes)
+        // A sample: decoded whole now (a user sound by its callback, on this thread), within the
+        // memory budget. A declared length past the budget is refused before anything is decoded.
+        const uint64_t frameCost = DecodedFrameCost(state->format, state->channels);
+        const uint64_t budgetFrames = kMaximumDecodedSampleBytes / frameCost;
+        if (state->frames > budgetFrames)
         {
             delete sound;
             return kErrMemory;
@@ -159,14 +166,15 @@ Result System::createSound(const char* nameOrData, uint32_t mode, CreateSoundInf
         }
         else
         {
-            // Length unknown (a module past the duration query, a callback stream): read to the end.
+            // Length unknown (a callback stream, a module without a duration): read to the end,
+            // refused once the decoded frames pass the budget.
             std::vector<uint8_t> block(65536 * frameBytes);
             for (;;)
             {
                 const size_t n = decoder->ReadNative(block.data(), 65536);
                 if (n == 0)
                     break;
-                if (state->pcm.size() + n * frameBytes > kMaximumSampleBytes)
+                if ((state->pcm.size() / frameBytes) + n > budgetFrames)
                 {
                     delete sound;
                     return kErrMemory;

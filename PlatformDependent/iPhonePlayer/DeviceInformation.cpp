@@ -2,12 +2,12 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 
 #include "Platform/CommonCrypto/Md5Digest.h"
+#include "Platform/Linux/SystemInfo.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -266,11 +266,14 @@ int SystemInfo::GetPhysicalMemoryMB()
         return s_Caches.testPhysicalMemoryMB;
     if (s_Caches.physicalMemoryMB > 0)
         return s_Caches.physicalMemoryMB;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
+    // The pages the host counts as in use or free; a failed statistics call answers 0 and
+    // caches nothing, so the next call asks again.
+    HostMemoryStatistics statistics;
+    if (ReadHostMemoryStatistics(statistics) != 0)
         return 0;
-    s_Caches.physicalMemoryMB = static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+    const uint64_t pages = statistics.freePages + statistics.activePages + statistics.inactivePages + statistics.wiredPages;
+    const uint64_t megabytes = pages * statistics.pageSize / (1024 * 1024);
+    s_Caches.physicalMemoryMB = megabytes > 0x7fffffff ? 0x7fffffff : static_cast<int>(megabytes);
     return s_Caches.physicalMemoryMB;
 }
 

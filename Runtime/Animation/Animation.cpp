@@ -819,8 +819,9 @@ void Animation::AddToManager()
     }
     else if (!active)
         return;
+    // Outside a running world nothing steps the physics: every component joins the frame list.
     if (AnimationManager* manager = GetAnimationManagerPtr())
-        manager->Add(*this, m_AnimatePhysics);
+        manager->Add(*this, m_AnimatePhysics && IsWorldRunning());
 }
 
 void Animation::RemoveFromManager()
@@ -966,8 +967,12 @@ void Animation::AfterLoad(AfterLoadMode mode)
 void Animation::Deactivate(DeactivateOperation operation)
 {
     Behaviour::Deactivate(operation);
+    // Operation 1 is not one this engine sends: every deactivation stops and unbinds.
     if (static_cast<int>(operation) != 1)
+    {
         Stop();
+        CleanupBindings();
+    }
 }
 
 void Animation::RegisterClass()

@@ -60,7 +60,9 @@ public:
     // automatically is set, the load came from disk, a copy or an activation, the game object
     // is active and the world runs.
     void AfterLoad(AfterLoadMode mode) override;
-    // Every operation but a plain deactivation stops all states.
+    // Every operation but 1 (which this engine never sends: a plain deactivation, a destruction
+    // of the component or of its game object) stops all states and cleans up the bindings; they
+    // are bound again before the next sample.
     void Deactivate(DeactivateOperation operation) override;
     void AddToManager() override;
     void RemoveFromManager() override;

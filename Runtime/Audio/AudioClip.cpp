@@ -228,6 +228,16 @@ bool AudioClip::LoadSound()
     if (sound == nullptr)
     {
         m_LoadState = 3;
+        // Kit failures leave only the manager's last error, except a clip too long to decode
+        // into memory: that one is the clip's settings, and says so.
+        const AudioManager* manager = GetAudioManagerPtr();
+        const bool reachedTheKit = !m_UserClip && !m_ExternallyFed && (!m_AudioData.empty() || !m_ResourcePath.empty());
+        if (reachedTheKit && manager != nullptr && manager->GetLastErrorCode() == FMOD::kErrMemory &&
+            !(CalculateFMODMode() & FMOD::kModeCreateStream))
+            ErrorStringObject(FormatString("The AudioClip %s is too long to decode into memory (more than %u MB with its mixing copies); "
+                                           "load it as a stream",
+                                           GetName(), unsigned(FMOD::kMaximumDecodedSampleBytes >> 20)),
+                              GetInstanceID());
         return false;
     }
     m_Sound = sound;
@@ -321,8 +331,9 @@ FMOD::Channel AudioClip::CreateChannel()
                 continue;
             if (instance.channel && (instance.channel.getPaused(&paused) == FMOD::kOK && paused))
                 continue;
-            // The source that played the finished channel has no channel records to drop yet;
-            // the instance's sound is simply played again.
+            // The source that played the finished channel is not stopped: the kit's channels
+            // carry a generation, so its stale handle answers "invalid handle" and its own
+            // update drops it, and its one-shots play on.
             channel = manager->PlaySound(instance.sound);
             if (channel)
             {
@@ -482,7 +493,7 @@ bool AudioClip::InitUserClip(const char* name, int sampleFrames, int channels, i
     return false;
 }
 
-bool AudioClip::CheckSampleAccess(int frames, int offset, const char* operation, const char* streamedMessage) const
+bool AudioClip::CheckSampleAccess(int frames, int offset, const char* operation, const char* streamedMessage, SampleLayout& layout) const
 {
     if (m_Sound == nullptr)
     {
@@ -501,12 +512,26 @@ bool AudioClip::CheckSampleAccess(int frames, int offset, const char* operation,
                           GetInstanceID());
         return false;
     }
+    int type = 0, bits = 0;
+    layout = SampleLayout();
+    m_Sound->getFormat(&type, &layout.format, &layout.channels, &bits);
+    layout.bytesPerSample = size_t(BytesPerSampleOfFormat(layout.format));
+    // The caller's array holds frames × the clip's channels: a sound of other channels or of a
+    // format whose size is not its bits would be read or written past one of the two buffers.
+    if (layout.bytesPerSample == 0 || layout.bytesPerSample * 8 != size_t(bits) || layout.channels <= 0 || layout.channels != m_Channels)
+    {
+        ErrorStringObject(FormatString("Cannot %s data of the AudioClip %s: its sound holds %d channel(s) of sample format %d (%d bits), the clip "
+                                       "%d channel(s)",
+                                       operation, GetName(), layout.channels, layout.format, bits, m_Channels),
+                          GetInstanceID());
+        return false;
+    }
     return true;
 }
 
-bool AudioClip::LockFrames(int frames, int offset, LockedRegions& regions) const
+bool AudioClip::LockFrames(const SampleLayout& layout, int frames, int offset, LockedRegions& regions) const
 {
-    const uint64_t frameBytes = uint64_t(m_Channels) * uint64_t(m_BitsPerSample) / 8u;
+    const uint64_t frameBytes = layout.FrameBytes();
     const uint64_t start = uint64_t(offset) * frameBytes, length = uint64_t(frames) * frameBytes;
     FMOD::Result result = FMOD::kErrInvalidParam;
     if (frameBytes != 0 && start <= 0xffffffffu && length <= 0xffffffffu)
@@ -523,12 +548,20 @@ bool AudioClip::LockFrames(int frames, int offset, LockedRegions& regions) const
         m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2);
         return false;
     }
+    if (regions.len1 % layout.bytesPerSample != 0 || regions.len2 % layout.bytesPerSample != 0)
+    {
+        ErrorStringObject(FormatString("Cannot reach the samples of the AudioClip %s: the sound answered part of a sample", GetName()),
+                          GetInstanceID());
+        m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2);
+        return false;
+    }
     return true;
 }
 
 bool AudioClip::SetData(const float* data, int frames, int offset)
 {
-    if (!CheckSampleAccess(frames, offset, "set", "Cannot set data on streamed sample"))
+    SampleLayout layout;
+    if (!CheckSampleAccess(frames, offset, "set", "Cannot set data on streamed sample", layout))
         return false;
     const int samples = GetSampleCount();
     if (samples < frames)
@@ -538,21 +571,22 @@ bool AudioClip::SetData(const float* data, int frames, int offset)
         frames = samples;
     }
     LockedRegions regions;
-    if (!LockFrames(frames, offset, regions))
+    if (!LockFrames(layout, frames, offset, regions))
         return false;
     // Written in order: the first region, then the values after it into the second (the start).
-    const size_t bytesPerSample = size_t(m_BitsPerSample / 8);
-    const size_t first = regions.len1 / bytesPerSample;
+    // Both regions together hold at most frames × channels samples of the sound's own format.
+    const size_t first = regions.len1 / layout.bytesPerSample;
     // A format without a writer (24-bit) writes nothing.
-    bool written = ConvertFromFloat(m_Format, data, first, static_cast<uint8_t*>(regions.ptr1));
+    bool written = ConvertFromFloat(layout.format, data, first, static_cast<uint8_t*>(regions.ptr1));
     if (written && regions.ptr2 != nullptr)
-        written = ConvertFromFloat(m_Format, data + first, regions.len2 / bytesPerSample, static_cast<uint8_t*>(regions.ptr2));
+        written = ConvertFromFloat(layout.format, data + first, regions.len2 / layout.bytesPerSample, static_cast<uint8_t*>(regions.ptr2));
     return m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2) == FMOD::kOK && written;
 }
 
 bool AudioClip::GetData(float* data, int frames, int offset) const
 {
-    if (!CheckSampleAccess(frames, offset, "get", "Cannot get data from streamed sample"))
+    SampleLayout layout;
+    if (!CheckSampleAccess(frames, offset, "get", "Cannot get data from streamed sample", layout))
         return false;
     const int samples = GetSampleCount();
     if (samples < frames)
@@ -561,14 +595,15 @@ bool AudioClip::GetData(float* data, int frames, int offset) const
         frames = samples;
     }
     LockedRegions regions;
-    if (!LockFrames(frames, offset, regions))
+    if (!LockFrames(layout, frames, offset, regions))
         return false;
+    // Converted in the sound's own format: at most frames × channels values reach the array.
     const uint8_t* first = static_cast<const uint8_t*>(regions.ptr1);
-    bool converted = ConvertToFloat(m_Format, first, first + regions.len1, data);
+    bool converted = ConvertToFloat(layout.format, first, first + regions.len1, data);
     if (converted && regions.ptr2 != nullptr)
     {
         const uint8_t* second = static_cast<const uint8_t*>(regions.ptr2);
-        converted = ConvertToFloat(m_Format, second, second + regions.len2, data + regions.len1 / size_t(m_BitsPerSample / 8));
+        converted = ConvertToFloat(layout.format, second, second + regions.len2, data + regions.len1 / layout.bytesPerSample);
     }
     m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2);
     return converted;

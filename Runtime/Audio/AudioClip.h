@@ -172,11 +172,22 @@ private:
         void* ptr2 = nullptr;
         unsigned len1 = 0, len2 = 0;
     };
-    // False (logged) without a sound, for a stream, or for a negative offset or count.
-    bool CheckSampleAccess(int frames, int offset, const char* operation, const char* streamedMessage) const;
+    // How the sound holds its samples, read from the sound itself at each access: the one source
+    // of both the byte sizes and the conversion of GetData and SetData. The stored "m_Format"
+    // may name another format than the image decodes to (an 8-bit WAV stored as 16-bit).
+    struct SampleLayout
+    {
+        int format = 0;
+        int channels = 0;
+        size_t bytesPerSample = 0;
+        size_t FrameBytes() const { return size_t(channels) * bytesPerSample; }
+    };
+    // False (logged) without a sound, for a stream, for a negative offset or count, or when the
+    // sound's format is none the conversion knows or its channels are not the clip's.
+    bool CheckSampleAccess(int frames, int offset, const char* operation, const char* streamedMessage, SampleLayout& layout) const;
     // Locks the bytes of [offset, offset + frames) (wrapping to the start); false (logged, and
-    // unlocked again) when the kit refuses or answers more than asked.
-    bool LockFrames(int frames, int offset, LockedRegions& regions) const;
+    // unlocked again) when the kit refuses or answers more than asked or a part of a sample.
+    bool LockFrames(const SampleLayout& layout, int frames, int offset, LockedRegions& regions) const;
 
     int m_Frequency = 0;
     int m_Type = 0;          // "m_Type"

@@ -326,6 +326,8 @@ void AudioManager::RemoveAudioSource(AudioSource* source)
 
 void AudioManager::ScheduleSource(AudioSource* source, uint64_t delay)
 {
+    // Until its start it is no playing source (the manager's pause passes it by).
+    source->PlayingNode().RemoveFromList();
     source->SetScheduledDelay(delay);
     m_ScheduledSources.push_back(source->ScheduledNode());
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/BuiltinAudioFilter.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
@@ -202,6 +203,16 @@ bool AudioSource::UpdateChannel3D(FMOD::Channel channel)
                 const float spread = CurveInRange(m_SpreadCustomCurve, r) * 360.0f;
                 if (std::isfinite(spread))
                     channel.set3DSpread(spread);
+            }
+            // The low-pass filter beside the source closes with distance: 22000 Hz at level 0,
+            // 10 Hz at level 1.
+            AudioLowPassFilter* lowPass = FindAudioLowPassFilter(*gameObject);
+            if (lowPass != nullptr && lowPass->GetLowpassLevelCustomCurve().GetKeyCount() > 1)
+            {
+                const float level = CurveInRange(lowPass->GetLowpassLevelCustomCurve(), r);
+                if (std::isfinite(level))
+                    lowPass->SetCutoffFrequency(22000.0f - 21990.0f * level);
+                lowPass->AudioUpdate();
             }
         }
     }

@@ -71,6 +71,8 @@ enum EngineClassID
     CLASS_MasterServerInterface = 155,
     CLASS_LightmapSettings = 157,
     CLASS_AudioReverbZone = 167,
+    // The low-pass filter a source's 3D update drives: registered only by a filter class that needs it.
+    CLASS_AudioLowPassFilter = 169,
     CLASS_AudioBehaviour = 180,
     // The base of the built-in audio filters: registered only by a filter class that needs it.
     CLASS_BuiltinAudioFilter = 181,

@@ -58,7 +58,17 @@ void InitializeGameManagerTable()
         s_Table.classIDs[slot] = StringToClassID(kSlotClassNames[slot]);
 }
 
+namespace
+{
+    bool s_WorldRunning = true;
+}
+
 bool IsWorldRunning()
 {
-    return true;
+    return s_WorldRunning;
+}
+
+void SetWorldRunning(bool running)
+{
+    s_WorldRunning = running;
 }

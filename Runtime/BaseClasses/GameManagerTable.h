@@ -58,5 +58,7 @@ void SetGameManager(int slot, GameManager* manager);
 // after Object::InitializeAllClasses.
 void InitializeGameManagerTable();
 
-// Consulted before game-world work; true from the start.
+// Consulted before game-world work; true from the start. The player's world always runs; tests
+// clear it to reach the paths components take outside a running world. Main thread.
 bool IsWorldRunning();
+void SetWorldRunning(bool running);

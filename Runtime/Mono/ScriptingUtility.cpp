@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/HierarchyWalk.h"
 #include "Runtime/BaseClasses/GameObjects/TagManager.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -62,28 +63,58 @@ bool ComponentMatches(Component& component, const ComponentQuery& query)
     return script != nullptr && script->GetClass() != nullptr && mono_class_is_subclass_of(script->GetClass(), query.scriptClass, 0);
 }
 
-void CollectMatches(GameObject& gameObject, const ComponentQuery& query, bool recursive, bool includeInactive, dynamic_array<Component*>& out)
+// A game object of the walks below, with its transform and the next of its children. The walks
+// keep their stack in memory (HierarchyWalk.h): a hierarchy of any depth is walked, depth first
+// in child order, as a recursive walk would.
+struct GameObjectWalkFrame
 {
-    if (includeInactive || gameObject.IsActive())
+    GameObject* gameObject;
+    int32_t instanceID;
+    Transform* transform;
+    int nextChild;
+};
+
+// The game object of the parent's next child transform (children no game object holds are
+// passed over).
+bool NextChildGameObject(GameObjectWalkFrame& parent, GameObjectWalkFrame& child)
+{
+    while (parent.transform != nullptr && parent.nextChild < parent.transform->GetChildrenCount())
     {
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        Transform* next = parent.transform->GetChild(parent.nextChild++);
+        if (GameObject* childObject = next != nullptr ? next->GetHoldingGameObject() : nullptr)
         {
-            Component* component = gameObject.GetComponentPtrAtIndex(i);
-            if (component != nullptr && ComponentMatches(*component, query))
-                out.push_back(component);
+            child = GameObjectWalkFrame {childObject, childObject->GetInstanceID(), nullptr, 0};
+            return true;
         }
     }
-    if (!recursive)
-        return;
-    Transform* transform = gameObject.QueryComponent<Transform>();
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        Transform* child = transform->GetChild(i);
-        if (GameObject* childObject = child != nullptr ? child->GetHoldingGameObject() : nullptr)
-            CollectMatches(*childObject, query, true, includeInactive, out);
-    }
+    return false;
+}
+
+void NothingAfterChildren(GameObjectWalkFrame&) {}
+
+// The matching components of the game object (when active or inactive ones are included), then,
+// when recursive, of every game object below it.
+void CollectMatches(GameObject& gameObject, const ComponentQuery& query, bool recursive, bool includeInactive, dynamic_array<Component*>& out)
+{
+    WalkHierarchy(
+        GameObjectWalkFrame {&gameObject, 0, nullptr, 0},
+        [&query, recursive, includeInactive, &out](GameObjectWalkFrame& frame) {
+            GameObject& node = *frame.gameObject;
+            if (includeInactive || node.IsActive())
+            {
+                for (int i = 0; i < node.GetComponentCount(); ++i)
+                {
+                    Component* component = node.GetComponentPtrAtIndex(i);
+                    if (component != nullptr && ComponentMatches(*component, query))
+                        out.push_back(component);
+                }
+            }
+            if (!recursive)
+                return false;
+            frame.transform = node.QueryComponent<Transform>();
+            return frame.transform != nullptr;
+        },
+        &NextChildGameObject, &NothingAfterChildren);
 }
 
 // Sends to one game object; *destroyed tells the callers to stop.
@@ -115,26 +146,27 @@ bool SendToOne(GameObject& gameObject, const char* methodName, MonoObject* argum
     return found;
 }
 
-// Depth first over the children; true when any found a receiver. Stops when an object went.
+// Depth first over the children; true when any found a receiver. A receiver that destroys a
+// game object it is sent to ends the whole walk; a game object destroyed otherwise has no further
+// children visited.
 bool Broadcast(GameObject& gameObject, const char* methodName, MonoObject* argument, bool* destroyed)
 {
-    const int32_t gameObjectID = gameObject.GetInstanceID();
-    bool found = SendToOne(gameObject, methodName, argument, destroyed);
-    if (*destroyed || Object::FindByInstanceID(gameObjectID) == nullptr)
-        return found;
-    Transform* transform = gameObject.QueryComponent<Transform>();
-    if (transform == nullptr)
-        return found;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        Transform* child = transform->GetChild(i);
-        GameObject* childObject = child != nullptr ? child->GetHoldingGameObject() : nullptr;
-        if (childObject == nullptr)
-            continue;
-        found = Broadcast(*childObject, methodName, argument, destroyed) || found;
-        if (*destroyed || Object::FindByInstanceID(gameObjectID) == nullptr)
-            return found;
-    }
+    bool found = false;
+    WalkHierarchy(
+        GameObjectWalkFrame {&gameObject, gameObject.GetInstanceID(), nullptr, 0},
+        [methodName, argument, destroyed, &found](GameObjectWalkFrame& frame) {
+            found = SendToOne(*frame.gameObject, methodName, argument, destroyed) || found;
+            if (*destroyed || Object::FindByInstanceID(frame.instanceID) == nullptr)
+                return false;
+            frame.transform = frame.gameObject->QueryComponent<Transform>();
+            return frame.transform != nullptr;
+        },
+        [destroyed](GameObjectWalkFrame& parent, GameObjectWalkFrame& child) {
+            if (*destroyed || Object::FindByInstanceID(parent.instanceID) == nullptr)
+                return false;
+            return NextChildGameObject(parent, child);
+        },
+        &NothingAfterChildren);
     return found;
 }
 }

@@ -19,6 +19,10 @@ public:
     // query: the crowd's (not owned); sources: the navigation mesh's list (not owned, may be
     // null); the vertical offset becomes 1.05 times the walkable climb.
     void Init(const dtNavMeshQuery* query, const NavMeshHeightSourceList* sources, float walkableClimb);
+    // The crowd's query after the crowd was initialised again (which frees the query it had):
+    // the sources and the offset stay. Null while the crowd has none.
+    void SetNavMeshQuery(const dtNavMeshQuery* query) { m_Query = query; }
+    const dtNavMeshQuery* GetNavMeshQuery() const { return m_Query; }
 
     // The height at position over the polygon: the position is raised by the vertical offset,
     // and of the height-mesh answer and the height-source answer the one nearer the raised

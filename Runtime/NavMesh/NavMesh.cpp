@@ -7,6 +7,8 @@
 
 #include <recastnavigation/DetourNavMesh.h>
 
+#include <cstring>
+
 NavMesh::NavMesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
     , m_TileData(kMemNavigation)
@@ -38,6 +40,15 @@ bool NavMesh::SetTileData(const uint8_t* data, size_t size, uint8_t tileFlags)
     ReleaseMesh();
     InstallNavigationAllocator();
     const NavMeshTileStatus status = CheckNavMeshTileData(data, size);
+    if (status == kNavMeshTileBadWalkableRadius)
+    {
+        dtMeshHeader header;
+        std::memcpy(&header, data, sizeof(header));
+        ErrorStringObject(FormatString("The navigation mesh '%s' cannot be used: its tile data is %s (%g).", GetName(),
+                                       NavMeshTileStatusText(status), header.walkableRadius),
+                          GetInstanceID());
+        return false;
+    }
     if (status != kNavMeshTileOK)
     {
         ErrorStringObject(FormatString("The navigation mesh '%s' cannot be used: its tile data is %s.", GetName(),

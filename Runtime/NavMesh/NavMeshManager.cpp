@@ -81,6 +81,9 @@ void NavMeshManager::ReleaseCrowd()
         CleanupAgentsForNavMesh(m_NavMesh);
         DeleteOnNavigationLabel(m_Crowd);
     }
+    // The crowd's query went with it.
+    if (m_HeightQuery != nullptr)
+        m_HeightQuery->SetNavMeshQuery(nullptr);
     m_NavMesh = nullptr;
     m_HeightQueryInstalled = false;
     m_Capacity = 0;
@@ -156,8 +159,14 @@ void NavMeshManager::ForgetNavMesh(const dtNavMesh* mesh)
 
 bool NavMeshManager::InitCrowd(int capacity)
 {
-    if (!m_Crowd->init(capacity, m_MaxAgentRadius, m_NavMesh))
+    // Detour's crowd frees its navigation-mesh query and makes a new one on every init (also
+    // when it grows): the height query is pointed at the new one, never left on the freed one.
+    const bool initialised = m_Crowd->init(capacity, m_MaxAgentRadius, m_NavMesh);
+    if (m_HeightQuery != nullptr)
+        m_HeightQuery->SetNavMeshQuery(initialised ? m_Crowd->getNavMeshQuery() : nullptr);
+    if (!initialised)
     {
+        m_HeightQueryInstalled = false;
         m_Capacity = 0;
         m_PathStamps.clear();
         return false;

@@ -2,6 +2,7 @@
 
 #include <recastnavigation/DetourNavMesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,20 @@ namespace
             if (!IsBounded(size, kCoordinateLimit) || size < 0.0f)
                 return false;
         return true;
+    }
+
+    // The crowd over a tile is made for agents up to 10 walkable radii, and Detour sizes its
+    // searches by that: its agents' neighbour grid has cells of 30 radii (a radius of 0 fails
+    // Detour's assertion, a tiny one makes every agent cover billions of cells), and its
+    // nearest-polygon search reaches 20 radii on each side, looked up tile slot by tile slot
+    // (a radius of thousands of tiles takes minutes to place one agent). A baked radius lies
+    // between a hundredth of a unit and the tile's own width and depth.
+    constexpr float kMinWalkableRadius = 0.01f;
+
+    bool WalkableRadiusIsValid(const dtMeshHeader& h)
+    {
+        const float largest = std::min(h.bmax[0] - h.bmin[0], h.bmax[2] - h.bmin[2]);
+        return h.walkableRadius >= kMinWalkableRadius && h.walkableRadius <= largest;
     }
 
     // Every point lies within the tile's bounds, give or take one unit.
@@ -217,6 +232,8 @@ NavMeshTileStatus CheckNavMeshTileData(const uint8_t* data, size_t size)
         return kNavMeshTileBadCounts;
     if (!HeaderValuesAreValid(header))
         return kNavMeshTileBadBounds;
+    if (!WalkableRadiusIsValid(header))
+        return kNavMeshTileBadWalkableRadius;
     // Each count is below 2^31 and each record below 64 bytes: no product overflows 64 bits.
     const TileSections sections{
         Align4(uint64_t(sizeof(float)) * 3 * uint64_t(header.vertCount)),
@@ -278,6 +295,7 @@ const char* NavMeshTileStatusText(NavMeshTileStatus status)
         case kNavMeshTileBadDetail: return "holding a detail mesh out of range";
         case kNavMeshTileBadTree: return "holding a bounding-volume node out of range";
         case kNavMeshTileBadOffMesh: return "holding an off-mesh connection out of range";
+        case kNavMeshTileBadWalkableRadius: return "of a walkable radius below 0.01 or above the tile's width or depth";
     }
     return "invalid";
 }

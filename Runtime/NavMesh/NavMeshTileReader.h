@@ -4,7 +4,8 @@
 // corrupt or truncated tile would make it read outside the bytes. This reader checks the size of
 // every section against the bytes given (overflow-safe), every vertex, neighbour, link, detail,
 // bounding-volume and off-mesh index against the counts, the polygon types, that every point is
-// finite and inside the tile's bounds and that every polygon's detail mesh has a boundary edge. Any thread; no
+// finite and inside the tile's bounds, that every polygon's detail mesh has a boundary edge and
+// that the walkable radius the crowd is sized by is one a bake makes. Any thread; no
 // allocation.
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@ enum NavMeshTileStatus
     kNavMeshTileBadDetail,       // a detail sub-mesh or triangle out of range
     kNavMeshTileBadTree,         // a bounding-volume node out of range
     kNavMeshTileBadOffMesh,      // an off-mesh connection out of range
+    kNavMeshTileBadWalkableRadius, // below 0.01, or above the tile's width or depth
 };
 
 // Checks data (size bytes, 4-byte aligned). kNavMeshTileOK when Detour may read it.

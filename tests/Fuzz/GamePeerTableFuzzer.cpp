@@ -26,7 +26,8 @@ bool SameTable(const gamepeer::TableOptions& a, const gamepeer::TableOptions& b)
 {
     return a.seatCount == b.seatCount && a.room == b.room && a.table == b.table && a.areaKind == b.areaKind && a.tableValue == b.tableValue &&
            a.startByte == b.startByte && a.players.size() == b.players.size() && a.relays.size() == b.relays.size() &&
-           a.replies.size() == b.replies.size() && SameDeals(a, b);
+           a.replies.size() == b.replies.size() && a.seatGame == b.seatGame && static_cast<bool>(a.seatPlayer) == static_cast<bool>(b.seatPlayer) &&
+           a.seatDelayMilliseconds == b.seatDelayMilliseconds && a.diceServer == b.diceServer && a.sheddingServer == b.sheddingServer && SameDeals(a, b);
 }
 }
 

@@ -33,6 +33,10 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "tools/databuilder/AnimationClipBuilder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -54,9 +58,12 @@
 #include "tools/databuilder/NavMeshBaker.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include <recastnavigation/DetourNavMesh.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -1379,6 +1386,8 @@ namespace
             "reply 64 : 40 mover\nreply 64 at 3 as 24 all : 00000000 next\nreply 49 as 51 all win : 00000005 FFFFFFFF\n",
             "deal 5 AA\ndeal 0\ndeal 1 ABC\nreply 21 at 0 : 00\nreply 21 upward : 00\nreply 21 all\nreply 63 others bare :\n"
             "reply 21 at 2 as 22 sender bare win : self next mover 0C\n",
+            "seats 5\nkind 22\nseat-players dice\nseat-delay 0\nserver dice\nseat-players chess\nseat-delay -1\nserver five\nseat-players\n",
+            "seats 4\nkind 3\nseat-players shedding\nserver shedding\nseat-delay 600001\n",
         };
         int index = 0;
         for (const char* table : tables)
@@ -1567,12 +1576,128 @@ void AudioDecoderSeeds()
         {"module", 0x10, AudioFixtures::TrackerModule()},
         {"module_stream", 0x01, AudioFixtures::TrackerModule()},
         {"raw", 0x22, std::vector<uint8_t>(mono.size() * 2, 0x40)},
+        // A 2-KB module that plays for 26 minutes: refused as a sample from its length.
+        {"module_too_long", 0x10, AudioFixtures::SlowTrackerModule(10)},
     };
     for (const auto& seed : seeds)
     {
         std::vector<uint8_t> input = {seed.option, 0};
         input.insert(input.end(), seed.bytes.begin(), seed.bytes.end());
         Seed(seed.name, input);
+    }
+}
+
+// Stored forms of clips written through the clip's own writer, behind the fuzz target's three
+// option bytes: WAVs of each sample width whose stored "m_Format" says another width (what once made
+// sample access overrun the kit's buffer or the caller's array), agreeing ones, a module, a clip
+// streamed from memory and a module too long to decode.
+void AudioClipSeeds()
+{
+    const std::vector<float> mono = AudioFixtures::Sine(40, 1, 22050, 440.0f);
+    const std::vector<float> stereo = AudioFixtures::Sine(20, 2, 22050, 440.0f);
+    const struct
+    {
+        const char* name;
+        uint8_t steps, access, mixer;
+        std::vector<uint8_t> image;
+        int type, format, loadMode;
+    } seeds[] = {
+        {"wav8_stored_16", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 8), 20, 2, 0},
+        {"wav8_stored_float_stereo", 0x03, 0x45, 0, AudioFixtures::Wav(stereo, 2, 22050, 8), 20, 5, 0},
+        {"wav24_stored_8", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 24), 20, 1, 0},
+        {"wav24_stored_16", 0x0F, 0x45, 1, AudioFixtures::Wav(stereo, 2, 22050, 24), 20, 2, 0},
+        {"float_stored_8", 0x03, 0x85, 0, AudioFixtures::Wav(mono, 1, 22050, 32, true), 20, 1, 0},
+        {"float_stored_16", 0x1F, 0x45, 1, AudioFixtures::Wav(stereo, 2, 22050, 32, true), 20, 2, 0},
+        {"wav16", 0x7F, 0x44, 1, AudioFixtures::Wav(mono, 1, 22050, 16), 20, 0, 0},
+        {"wav16_stream_in_memory", 0x3F, 0x04, 1, AudioFixtures::Wav(mono, 1, 22050, 16), 14, 0, 1},
+        {"module_playing_reloaded", 0xFF, 0x10, 1, AudioFixtures::TrackerModule(), 12, 0, 0},
+        {"module_too_long", 0x07, 0x04, 1, AudioFixtures::SlowTrackerModule(10), 12, 0, 0},
+    };
+    for (const auto& seed : seeds)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(ClassID(AudioClip), 0, kMemBaseObject, kCreateObjectDefault));
+        clip->Reset();
+        clip->SetName(seed.name);
+        clip->SetAudioData(seed.image.data(), seed.image.size(), seed.type, seed.format, false, seed.loadMode);
+        dynamic_array<uint8_t> stream(kMemDynamicArray);
+        WriteObjectToVector(*clip, stream, 0);
+        DeleteObjectWithLabel(clip);
+        std::vector<uint8_t> input = {seed.steps, seed.access, seed.mixer};
+        input.insert(input.end(), stream.begin(), stream.end());
+        Seed(seed.name, input);
+    }
+}
+
+// Stored forms of audio sources (as data copied onto a component, without "m_GameObject") and
+// of audio managers, written by their own transfer, behind the fuzz target's option byte.
+void AudioSettingsSeeds()
+{
+    auto write = [](const std::string& name, uint8_t option, Object& object, uint32_t flags) {
+        dynamic_array<uint8_t> stream(kMemDynamicArray);
+        WriteObjectToVector(object, stream, flags);
+        std::vector<uint8_t> input = {option};
+        input.insert(input.end(), stream.begin(), stream.end());
+        Seed(name, input);
+    };
+    const struct
+    {
+        const char* name;
+        uint8_t option;
+        int rolloffMode;
+        float minDistance, maxDistance, volume, pitch;
+        int priority;
+        bool customCurves;
+    } sources[] = {
+        {"source_default", 0x04, 0, 1.0f, 500.0f, 1.0f, 1.0f, 128, false},
+        {"source_linear_equal_distances", 0x06, 1, 5.0f, 5.0f, 0.5f, -2.0f, 0, false},
+        {"source_custom_curves", 0x0A, 2, 2.0f, 30.0f, 0.25f, 3.0f, 255, true},
+        {"source_no_attenuation", 0x0C, 7, 0.0f, 0.0f, 0.0f, 0.5f, 17, false},
+    };
+    for (const auto& each : sources)
+    {
+        AudioSource* source = static_cast<AudioSource*>(CreateObjectOfClass(ClassID(AudioSource), 0, kMemBaseObject, kCreateObjectDefault));
+        source->Reset();
+        source->SetRolloffMode(each.rolloffMode);
+        source->SetMinDistance(each.minDistance);
+        source->SetMaxDistance(each.maxDistance);
+        source->SetVolume(each.volume);
+        source->SetPitch(each.pitch);
+        source->SetPriority(each.priority);
+        if (each.customCurves)
+        {
+            const Keyframe rolloff[] = {Keyframe(0.0f, 1.0f), Keyframe(0.3f, 0.8f), Keyframe(1.0f, 0.0f)};
+            source->GetRolloffCustomCurve().Assign(rolloff, rolloff + 3);
+            const Keyframe pan[] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 1.0f)};
+            source->GetPanLevelCustomCurve().Assign(pan, pan + 2);
+            const Keyframe spread[] = {Keyframe(0.0f, 0.5f), Keyframe(2.0f, 0.0f)};
+            source->GetSpreadCustomCurve().Assign(spread, spread + 2);
+        }
+        write(each.name, each.option, *source, kTransferCopySerializedData);
+        DeleteObjectWithLabel(source);
+    }
+    const struct
+    {
+        const char* name;
+        uint8_t option;
+        int speakerMode, dspBufferSize;
+        float volume, rolloffScale, doppler;
+    } managers[] = {
+        {"manager_default", 0x05, 2, 0, 1.0f, 1.0f, 1.0f},
+        {"manager_mono_rebuilds_the_kit", 0x07, 1, 512, 0.5f, 2.0f, 0.0f},
+        {"manager_refused_buffer_size", 0x09, 3, 17, 1.0f, 1.0f, 1.0f},
+        {"manager_quiet_far_rolloff", 0x0D, 2, 0, 0.0f, 10.0f, 5.0f},
+    };
+    for (const auto& each : managers)
+    {
+        AudioManager* manager = static_cast<AudioManager*>(CreateObjectOfClass(ClassID(AudioManager), 0, kMemBaseObject, kCreateObjectDefault));
+        manager->Reset();
+        manager->SetDefaultSpeakerMode(each.speakerMode);
+        manager->SetDSPBufferSize(each.dspBufferSize);
+        manager->SetVolume(each.volume);
+        manager->SetRolloffScale(each.rolloffScale);
+        manager->SetDopplerFactor(each.doppler);
+        write(each.name, each.option, *manager, 0);
+        DeleteObjectWithLabel(manager);
     }
 }
 
@@ -1636,7 +1761,33 @@ namespace
         const float wallMax[3] = {6.0f, 2.5f, 0.5f};
         AppendBox(vertices, triangles, wallMin, wallMax);
         if (BakeNavMeshTile(vertices, triangles, NavMeshBakeSettings(), {}, tile))
+        {
             Seed("wall-floor", Bytes(tile.begin(), tile.end()));
+            // The header changed in place: walkable radii the crowd cannot be sized by (refused),
+            // the largest one taken, and the tile without its height mesh (user ID bit 0).
+            dtMeshHeader header;
+            std::memcpy(&header, tile.data(), sizeof(header));
+            const float tileSize = std::min(header.bmax[0] - header.bmin[0], header.bmax[2] - header.bmin[2]);
+            const struct
+            {
+                const char* name;
+                float radius;
+                unsigned userId;
+            } kVariants[] = {
+                {"wall-floor-radius-zero", 0.0f, 0}, {"wall-floor-radius-tiny", 3.7e-10f, 0},
+                {"wall-floor-radius-huge", 26214.0f, 0}, {"wall-floor-radius-tile", tileSize, 0},
+                {"wall-floor-no-height-mesh", header.walkableRadius, 1},
+            };
+            for (const auto& variant : kVariants)
+            {
+                dtMeshHeader changed = header;
+                changed.walkableRadius = variant.radius;
+                changed.userId = variant.userId;
+                Bytes bytes(tile.begin(), tile.end());
+                std::memcpy(bytes.data(), &changed, sizeof(changed));
+                Seed(variant.name, bytes);
+            }
+        }
         else
             g_Failed = true;
         vertices.clear();
@@ -1672,7 +1823,8 @@ int main(int argc, char** argv)
         {"managers_frames", ManagersFrameSeeds},
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
         {"remote_notification", RemoteNotificationSeeds},
-        {"audio_decoders", AudioDecoderSeeds},
+        {"audio_decoders", AudioDecoderSeeds},    {"audio_clip", AudioClipSeeds},
+        {"audio_settings", AudioSettingsSeeds},
         {"navmesh_tile", NavMeshTileSeeds},       {"cooked_mesh", CookedMeshSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();

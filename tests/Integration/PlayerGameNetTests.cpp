@@ -129,3 +129,36 @@ TEST_F(PlayerGameNetTest, QuittingClosesTheConnection)
     EXPECT_LT(message, disconnected) << log;
     EXPECT_EQ(log.find("[net] connection lost"), std::string::npos) << "the game's own Disconnect calls no listener\n" << log;
 }
+
+// The key orders a server may play: its key before the game's key request (-key-first), then a
+// later key under the first one (the game reads the peer's message 30 with it), and at last a
+// key frame of count 0 on the keyed connection, which the game takes as a lost connection (not a
+// failed connect) with an error line, and quits on.
+TEST_F(PlayerGameNetTest, AKeyFirstALaterKeyAndAnEmptyKeyEndAsALostConnection)
+{
+    const std::string script = m_Home / "keys.txt";
+    std::ofstream(script) << "on 22 key 2 1122\non 22 send 30 0405\nafter 1500 key 0\n";
+    RunningPlayer peer;
+    PeerStop stop{m_PortFile};
+    const int port = StartPeer(peer, "-key-first -script '" + script + "'");
+    ASSERT_GT(port, 0) << peer.Output();
+    RunningPlayer player;
+    ASSERT_TRUE(StartPlayer(player, port));
+
+    const RunResult run = player.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string record = peer.Output();
+    EXPECT_NE(record.find("key sent: count 3"), std::string::npos) << record;
+    EXPECT_LT(record.find("key sent: count 3"), record.find("connection 1 frame -27 (0 bytes)")) << "the key before the request\n" << record;
+    EXPECT_NE(record.find("connection 1 frame 22 (4 bytes): 00 00 00 02"), std::string::npos) << record;
+    EXPECT_NE(record.find("key sent again: count 2, bytes 11 22"), std::string::npos) << record;
+    EXPECT_NE(record.find("key sent again: count 0"), std::string::npos) << record;
+    const std::string& log = run.output;
+    const size_t message = log.find("[net] message 30");
+    const size_t lost = log.find("[net] connection lost");
+    EXPECT_NE(message, std::string::npos) << "read under the later key\n" << log;
+    EXPECT_NE(lost, std::string::npos) << log;
+    EXPECT_LT(message, lost) << log;
+    EXPECT_EQ(log.find("[net] connect failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("sent a key of count 0"), std::string::npos) << log;
+}

@@ -8,10 +8,14 @@
 #include "tools/databuilder/NavigationLevelDataBuilder.h"
 
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourNavMesh.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,5 +118,30 @@ TEST(PlayerNavigation, TheAgentWalksRoundTheWallAndTheLastScreenshotShowsTheCube
         EXPECT_GT(compared.compared, 10);
         EXPECT_EQ(compared.wrong, 0) << compared.firstWrong;
     }
+}
+
+// The level's own tile with a walkable radius of 0 (the crowd sized by it failed Detour's
+// assertion, and the player ended on SIGABRT): the player refuses the tile with a message naming
+// it and runs on.
+TEST(PlayerNavigation, ATileWithAWalkableRadiusOfZeroIsRefusedAndThePlayerRunsOn)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--navigation-level"));
+    std::ifstream in(bundle.Data() + "/" + kNavigationTileFile, std::ios::binary);
+    std::vector<char> tile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t radiusOffset = offsetof(dtMeshHeader, walkableRadius);
+    ASSERT_GT(tile.size(), radiusOffset + sizeof(float));
+    const float zero = 0.0f;
+    std::memcpy(tile.data() + radiusOffset, &zero, sizeof(zero));
+    const std::string broken = "Navigation/ZeroRadius.tile";
+    std::ofstream(bundle.Data() + "/" + broken, std::ios::binary).write(tile.data(), static_cast<std::streamsize>(tile.size()));
+    std::ofstream(home / "nav.txt") << "1 nav-mesh " << broken << "\n";
+    const DrivenRun run = DrivePlayer(bundle, home, "navigation", "", "-frames 6 -fixed-step " + std::to_string(kStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "nav.txt"));
+    EXPECT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    EXPECT_NE(run.run.output.find("nav-mesh failed tile data"), std::string::npos) << run.run.output;
+    EXPECT_NE(run.log.find("The navigation mesh '" + broken + "' cannot be used: its tile data is of a walkable radius"), std::string::npos)
+        << run.log;
 }
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/wait.h>
@@ -38,12 +39,24 @@ namespace player_process
         return "exec env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + player + "' " + arguments + " 2>&1";
     }
 
+    // Every run keeps its data (preferences, stored login, documents) apart from every other
+    // run's: an environment that names no data folder gets XDG_DATA_HOME of a fresh folder,
+    // which `home` holds for as long as the run needs it.
+    inline std::string WithOwnData(const std::string& environment, std::unique_ptr<TempFolder>& home)
+    {
+        if (environment.find("XDG_DATA_HOME=") != std::string::npos)
+            return environment;
+        home = std::make_unique<TempFolder>();
+        return "XDG_DATA_HOME=" + home->Path() + (environment.empty() ? "" : " " + environment);
+    }
+
     // environment: "NAME=value ..." put before the command (values without spaces or quotes).
     // The player runs without a display unless the environment gives one (DISPLAY=...).
     inline RunResult RunPlayer(const std::string& arguments, const std::string& player, const std::string& environment = "")
     {
         RunResult result;
-        FILE* pipe = popen(Command(arguments, player, environment).c_str(), "r");
+        std::unique_ptr<TempFolder> data;
+        FILE* pipe = popen(Command(arguments, player, WithOwnData(environment, data)).c_str(), "r");
         if (pipe == nullptr)
             return result;
         std::array<char, 4096> buffer;
@@ -65,7 +78,7 @@ namespace player_process
         // As RunPlayer takes them; false when the process cannot be started.
         bool Start(const std::string& arguments, const std::string& player, const std::string& environment = "")
         {
-            m_Pipe = popen(Command(arguments, player, environment).c_str(), "r");
+            m_Pipe = popen(Command(arguments, player, WithOwnData(environment, m_Data)).c_str(), "r");
             if (m_Pipe == nullptr)
                 return false;
             m_Reader = std::thread([this]() {
@@ -120,6 +133,8 @@ namespace player_process
 
     private:
         FILE* m_Pipe = nullptr;
+        // The run's own data folder when the environment named none; removed with the object.
+        std::unique_ptr<TempFolder> m_Data;
         std::thread m_Reader;
         std::mutex m_Mutex;
         std::condition_variable m_Changed;

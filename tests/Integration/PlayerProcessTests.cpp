@@ -79,3 +79,31 @@ TEST(PlayerProcessTest, TheStatusIsTheProgramsOwn)
         EXPECT_EQ(RunPlayer(std::string("-c '") + c.script + "'", "/bin/sh").exitCode, c.exitCode);
     }
 }
+
+// Each run keeps its data apart: without a data folder in its environment a run gets a fresh one
+// of its own (another each run, empty, gone after the run), never the test process's or the
+// user's; a folder the environment names is kept.
+TEST(PlayerProcessTest, EachRunGetsADataFolderOfItsOwnUnlessItNamesOne)
+{
+    const char* const show = "-c 'echo \"$XDG_DATA_HOME\"; ls -A \"$XDG_DATA_HOME\" | wc -l; touch \"$XDG_DATA_HOME/left\"'";
+    std::string folders[2];
+    for (std::string& folder : folders)
+    {
+        std::istringstream lines(RunPlayer(show, "/bin/sh").output);
+        int entries = -1;
+        lines >> folder >> entries;
+        EXPECT_EQ(entries, 0) << folder;
+        EXPECT_EQ(folder.rfind(std::filesystem::temp_directory_path().string() + "/", 0), 0u) << folder;
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+    }
+    EXPECT_NE(folders[0], folders[1]);
+    const char* ownData = std::getenv("XDG_DATA_HOME");
+    EXPECT_NE(folders[0], ownData ? ownData : "");
+
+    TempFolder named;
+    std::istringstream lines(RunPlayer(show, "/bin/sh", "XDG_DATA_HOME=" + named.Path()).output);
+    std::string folder;
+    lines >> folder;
+    EXPECT_EQ(folder, named.Path());
+    EXPECT_TRUE(std::filesystem::exists(named / "left"));
+}

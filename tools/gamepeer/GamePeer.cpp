@@ -80,6 +80,7 @@ uint8_t Scrambler::Apply(uint8_t byte)
 {
     if (m_Key.empty())
         return byte;
+    m_Index %= m_Key.size();
     const uint8_t result = static_cast<uint8_t>(byte ^ m_Key[m_Index]);
     m_Index = (m_Index + 1) % m_Key.size();
     return result;
@@ -182,6 +183,23 @@ Step Step::Close()
 {
     Step step;
     step.kind = Kind::kClose;
+    return step;
+}
+
+Step Step::Key(int8_t count, std::vector<uint8_t> keyBytes)
+{
+    Step step;
+    step.kind = Kind::kKey;
+    step.frames = {Frame {kKeyCommand, Body().Byte(count).Bytes(keyBytes)}};
+    return step;
+}
+
+Step Step::StallInside(Frame frame, size_t keep)
+{
+    Step step;
+    step.kind = Kind::kStallInside;
+    step.frames = {std::move(frame)};
+    step.keep = keep;
     return step;
 }
 
@@ -431,6 +449,9 @@ void Peer::Accept()
     m_ReceiveScrambler = Scrambler();
     m_Decoder.Reset();
     m_KeyAnswered = false;
+    m_KeySentFirst = false;
+    m_PendingReceiveKey.clear();
+    m_Stalled = false;
     m_TimedRulesDone.assign(m_Options.rules.size(), false);
     {
         std::lock_guard<std::mutex> hold(m_Lock);
@@ -439,6 +460,44 @@ void Peer::Accept()
     }
     m_Changed.notify_all();
     Note("connection " + std::to_string(m_ConnectionNumber) + " accepted");
+    if (m_Options.sendKey && m_Options.keyFirst)
+    {
+        // The key before the game's request: what the game sends up to its request is plain,
+        // so the receive side takes the key once the request has been read.
+        if (!SendKey(m_Options.keyCount, m_Options.keyBytes, true))
+            return;
+        m_KeySentFirst = true;
+    }
+}
+
+bool Peer::SendKey(int8_t count, const std::vector<uint8_t>& keyBytes, bool first)
+{
+    // The first key frame goes out plain; a later one under the current send key, as any frame.
+    const Frame key {kKeyCommand, Body().Byte(count).Bytes(keyBytes)};
+    Scrambler plain;
+    if (!Write(EncodeFrame(key, first ? plain : m_SendScrambler), false))
+        return false;
+    if (first)
+        m_KeyTime = std::chrono::steady_clock::now();
+    std::vector<uint8_t> chained;
+    if (count > 0)
+    {
+        std::vector<uint8_t> received(keyBytes);
+        received.resize(static_cast<size_t>(count), 0);
+        chained = Scrambler::Chain(received);
+        m_SendScrambler.SetKey(chained);
+        if (first && !m_KeyAnswered)
+            m_PendingReceiveKey = chained;
+        else
+            m_ReceiveScrambler.SetKey(chained);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        ++m_Record.keysSent;
+    }
+    m_Changed.notify_all();
+    Note(std::string(first ? "key sent" : "key sent again") + ": count " + std::to_string(count) + ", bytes " + Hex(keyBytes));
+    return true;
 }
 
 void Peer::ReadFromGame()
@@ -484,29 +543,19 @@ void Peer::OnFrame(const Frame& frame)
         if (frame.command != kKeyCommand)
             return;   // nothing but the key request opens the exchange
         m_KeyAnswered = true;
-        m_KeyTime = std::chrono::steady_clock::now();
-        if (m_Options.sendKey)
+        if (m_KeySentFirst)
         {
+            // The key went out on accept: the game's frames after its plain request use it.
+            if (!m_PendingReceiveKey.empty())
+                m_ReceiveScrambler.SetKey(m_PendingReceiveKey);
+            m_PendingReceiveKey.clear();
+        }
+        else
+        {
+            m_KeyTime = std::chrono::steady_clock::now();   // also without a key: the timed rules count from here
             // The key frame goes out plain; both directions are scrambled from the next byte.
-            Frame key {kKeyCommand, {static_cast<uint8_t>(m_Options.keyCount)}};
-            key.body.insert(key.body.end(), m_Options.keyBytes.begin(), m_Options.keyBytes.end());
-            Scrambler plain;
-            if (!Write(EncodeFrame(key, plain), false))
+            if (m_Options.sendKey && !SendKey(m_Options.keyCount, m_Options.keyBytes, true))
                 return;
-            if (m_Options.keyCount > 0)
-            {
-                std::vector<uint8_t> received(m_Options.keyBytes);
-                received.resize(static_cast<size_t>(m_Options.keyCount), 0);
-                const std::vector<uint8_t> chained = Scrambler::Chain(received);
-                m_SendScrambler.SetKey(chained);
-                m_ReceiveScrambler.SetKey(chained);
-            }
-            {
-                std::lock_guard<std::mutex> hold(m_Lock);
-                ++m_Record.keysSent;
-            }
-            m_Changed.notify_all();
-            Note("key sent: count " + std::to_string(m_Options.keyCount) + ", bytes " + Hex(m_Options.keyBytes));
         }
         Wake();   // steps posted before the connection was ready run now
         return;
@@ -532,7 +581,7 @@ void Peer::RunSteps(const std::vector<Step>& steps)
 {
     for (const Step& step : steps)
     {
-        if (m_Socket < 0 || m_Closing)
+        if (m_Socket < 0 || m_Closing || m_Stalled)
             return;
         switch (step.kind)
         {
@@ -576,6 +625,24 @@ void Peer::RunSteps(const std::vector<Step>& steps)
         case Step::Kind::kClose:
             CloseCurrent(false);
             return;
+        case Step::Kind::kKey:
+        {
+            const std::vector<uint8_t>& body = step.frames.at(0).body;
+            if (body.empty() || !SendKey(static_cast<int8_t>(body[0]), std::vector<uint8_t>(body.begin() + 1, body.end()), false))
+                return;
+            break;
+        }
+        case Step::Kind::kStallInside:
+        {
+            std::vector<uint8_t> bytes = EncodeFrame(step.frames.at(0), m_SendScrambler);
+            bytes.resize(std::min(bytes.size(), step.keep));
+            if (Write(bytes, false))
+            {
+                m_Stalled = true;
+                Note("connection " + std::to_string(m_ConnectionNumber) + " stalls after " + std::to_string(bytes.size()) + " bytes of a frame");
+            }
+            return;
+        }
         }
     }
 }

@@ -65,7 +65,10 @@ public:
     // received bytes 0..i.
     static std::vector<uint8_t> Chain(const std::vector<uint8_t>& received);
 
-    void SetKey(std::vector<uint8_t> chainedKey) { m_Key = std::move(chainedKey); m_Index = 0; }
+    // A new key replaces the old one and the position stays where it was (taken modulo the new
+    // key's length at its next use), as the game keeps its positions for a later key frame; a
+    // new connection starts from a fresh scrambler at position 0.
+    void SetKey(std::vector<uint8_t> chainedKey) { m_Key = std::move(chainedKey); }
     bool Keyed() const { return !m_Key.empty(); }
     size_t Index() const { return m_Index; }
     // XOR with the entry at the current position, which then moves on (wrapping at the end).
@@ -124,6 +127,12 @@ struct Step
         kCloseInside,    // the first `keep` bytes of the frame (scrambled), then close
         kLengthBeyond,   // the header declares the body plus `extra` bytes, the body, then close
         kClose,          // close the connection
+        kKey,            // a key frame (count byte, key bytes) under the current key; a count
+                         // above 0 then sets the chained key for both directions from their
+                         // current positions. The receive side switches when the frame is sent:
+                         // a test sends it while the game is not sending.
+        kStallInside,    // the first `keep` bytes of the frame (scrambled), then nothing more is
+                         // sent on this connection (the peer goes on reading)
     };
     Kind kind = Kind::kFrames;
     std::vector<Frame> frames;
@@ -138,6 +147,10 @@ struct Step
     static Step CloseInside(Frame frame, size_t keep);
     static Step LengthBeyond(Frame frame, size_t extra);
     static Step Close();
+    // The key frame's count byte (signed, as on the wire) and its key bytes; fewer bytes than
+    // the count are padded with zeros in the key installed, as the game reads them.
+    static Step Key(int8_t count, std::vector<uint8_t> keyBytes);
+    static Step StallInside(Frame frame, size_t keep);
 };
 
 // Steps run on each connection: on every frame received with a command, or once after a delay
@@ -163,10 +176,14 @@ struct Options
     uint16_t port = 0;
     // Answer the key request at all (false: the no-key fault).
     bool sendKey = true;
-    // The key frame's body: the count byte (signed; 0 or negative are fault cases), then the
-    // key bytes. Fewer bytes than the count: the game reads the missing ones as 0.
-    int keyCount = 3;
+    // The key frame's body: the count byte (signed, as on the wire; 0 or negative are fault
+    // cases), then the key bytes. Fewer bytes than the count: the game reads the missing ones as 0.
+    int8_t keyCount = 3;
     std::vector<uint8_t> keyBytes = {0x5A, 0x3C, 0xA7};
+    // Send the key frame as soon as the connection is accepted, before the game's key request
+    // has been read (which still arrives plain and is recorded as the first frame). The single
+    // peer's order; a table answers each request.
+    bool keyFirst = false;
     std::vector<Rule> rules;
 };
 
@@ -185,7 +202,7 @@ struct Record
     // Connections the game closed (end of stream or a reset), and those the peer closed.
     int closedByGame = 0;
     int closedByPeer = 0;
-    // Connections whose key frame went out.
+    // Key frames that went out (the first of each connection, and later ones of Step::Key).
     int keysSent = 0;
     // Connections the game closed in the middle of a frame (bytes left over at its close).
     int partialAtClose = 0;
@@ -231,6 +248,9 @@ private:
     void Accept();
     void ReadFromGame();
     void OnFrame(const Frame& frame);
+    // Writes the key frame (under the current send key, none for the first) and installs the
+    // key it holds for both directions; false when the write failed.
+    bool SendKey(int8_t count, const std::vector<uint8_t>& keyBytes, bool first);
     void RunSteps(const std::vector<Step>& steps);
     bool Write(const std::vector<uint8_t>& bytes, bool split);
     void CloseCurrent(bool byGame);
@@ -247,6 +267,9 @@ private:
     Scrambler m_ReceiveScrambler;
     FrameDecoder m_Decoder{m_ReceiveScrambler};
     bool m_KeyAnswered = false;   // the key request has come (and was answered, if the key is sent)
+    bool m_KeySentFirst = false;  // keyFirst: the key went out on accept; the receive key waits for the request
+    std::vector<uint8_t> m_PendingReceiveKey;
+    bool m_Stalled = false;       // a stall step ran: nothing more is sent on this connection
     bool m_Closing = false;       // half-closed by the peer, waiting for the game's close
     std::chrono::steady_clock::time_point m_CloseDeadline;
     std::chrono::steady_clock::time_point m_KeyTime;

@@ -31,11 +31,11 @@ std::vector<uint8_t> PlayerRecordBody(const PlayerRecord& record)
     return body.Take();
 }
 
-Rule AnswerLoginWith(const PlayerRecord& record)
+Rule AnswerLoginWith(const PlayerRecord& record, int8_t on)
 {
     Rule rule;
     rule.trigger = Rule::Trigger::kOnCommand;
-    rule.command = kLoginLastCommand;
+    rule.command = on;
     rule.steps = {Step::Send(kPlayerRecordCommand, PlayerRecordBody(record))};
     return rule;
 }

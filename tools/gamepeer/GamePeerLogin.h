@@ -1,7 +1,9 @@
 #pragma once
-// The server's side of the game's login for the peer: the player record (-4) the server sends
-// once the login sequence (-1, -17, -79, -86) has come, built field by field in the order the
-// game reads it.
+// The server's side of the game's login for the peer: the player record (-4), built field by
+// field in the order the game reads it. The game names the player from its login form's first
+// field, so a server answers the form's login request (-2: name, password, client) with it; a
+// run that skips the form (a test behaviour that starts the connection itself) gets it once the
+// login sequence (-1, -17, -79, -86) has come.
 #include "tools/gamepeer/GamePeer.h"
 
 #include <cstdint>
@@ -11,8 +13,10 @@
 namespace gamepeer
 {
 constexpr int8_t kPlayerRecordCommand = -4;
-// The last request of the game's login sequence: the peer answers it with the player record.
+// The last request of the game's login sequence, sent when the connection starts.
 constexpr int8_t kLoginLastCommand = -86;
+// The login form's request (name, password, client text), sent after the sequence.
+constexpr int8_t kLoginFormCommand = -2;
 
 struct PlayerRecord
 {
@@ -48,6 +52,7 @@ struct PlayerRecord
 
 std::vector<uint8_t> PlayerRecordBody(const PlayerRecord& record);
 
-// A rule that answers the login sequence's last request with the record.
-Rule AnswerLoginWith(const PlayerRecord& record);
+// A rule that answers the login with the record: the login sequence's last request, or the
+// login form's request when `on` is kLoginFormCommand.
+Rule AnswerLoginWith(const PlayerRecord& record, int8_t on = kLoginLastCommand);
 }

@@ -5,26 +5,34 @@
 //
 //   -port N          the port (default 0: any free one)
 //   -port-file PATH  also writes the port there (written to a temporary name, then renamed)
-//   -key-count N     the key frame's count byte (default 3; 0 or negative: fault cases)
+//   -key-count N     the key frame's count byte, -128 to 127 (default 3; 0 or negative: fault cases)
 //   -key HEX         the key bytes (default 5A3CA7)
 //   -no-key          never answers the key request
+//   -key-first       sends the key frame on accepting, before reading the game's key request
 //   -script PATH     rules, one a line ('#' starts a comment):
 //                      on CMD send CMD [HEX]   on every frame with command CMD, send a frame
 //                      after MS send CMD [HEX] once per connection, MS ms after the key
 //                      on CMD close | after MS close
+//                      on CMD key N [HEX] | after MS key N [HEX]   a further key frame (count
+//                                        N, key bytes HEX) under the current key; the new key
+//                                        holds both ways from the current positions
 //   -farm PATH       answers the farm's requests 60 to 74 from a farm kept by the peer, one
 //                    line each (GamePeerFarm.h: player, balance, seed, farm, cell, animal,
 //                    crop, kind, price, grow, ...); every request is also logged decoded
-//   (none of -script, -farm and -table: the peer's own scenario, from the login onto a map)
+//   (none of -script, -farm and -table: the peer's own scenario, from the login onto a map,
+//   and its game hall with the peer's players at the tables)
+//   -seat-delay MS   the own scenario's seat players wait MS ms before each request (1500)
 //   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
 //                    each: seats N, area ROOM TABLE, kind K, value V, start B,
 //                    player ID NAME BALANCE [EXPERIENCE [ICON]],
 //                    relay CMD [as CMD] [mover] [keep N] [next] [others] [win],
 //                    deal SEAT PIECE...,
 //                    reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...
-//                    (a piece: hex bytes, or mover, next or self for a player's id)
+//                    (a piece: hex bytes, or mover, next or self for a player's id),
+//                    seat-players GAME, seat-delay MS, server dice|shedding
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerFarm.h"
+#include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
@@ -79,6 +87,21 @@ bool ParseRule(const std::string& line, gamepeer::Rule& rule, std::string& why)
         rule.steps = {gamepeer::Step::Close()};
         return true;
     }
+    if (action == "key")
+    {
+        std::string count, hex, more;
+        words >> count;
+        while (words >> more)
+            hex += more;
+        std::vector<uint8_t> bytes;
+        if (!ParseInt(count, -128, 127, number) || !gamepeer::ParseHex(hex, bytes) || bytes.size() > 254)
+        {
+            why = "expected 'key N [HEX]' with N from -128 to 127 and at most 254 key bytes";
+            return false;
+        }
+        rule.steps = {gamepeer::Step::Key(static_cast<int8_t>(number), bytes)};
+        return true;
+    }
     std::string command, hex, more;
     words >> command;
     while (words >> more)
@@ -86,7 +109,7 @@ bool ParseRule(const std::string& line, gamepeer::Rule& rule, std::string& why)
     std::vector<uint8_t> body;
     if (action != "send" || !ParseInt(command, -128, 255, number) || !gamepeer::ParseHex(hex, body) || body.size() > gamepeer::kMaxBody)
     {
-        why = "expected 'send CMD [HEX]' or 'close'";
+        why = "expected 'send CMD [HEX]', 'key N [HEX]' or 'close'";
         return false;
     }
     rule.steps = {gamepeer::Step::Send(static_cast<int8_t>(number), body)};
@@ -101,7 +124,7 @@ void PrintProcess()
 
 int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-script PATH] [-farm PATH] [-table PATH]\n", why.c_str());
+    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-key-first] [-script PATH] [-farm PATH] [-table PATH]\n", why.c_str());
     return 2;
 }
 }
@@ -113,6 +136,7 @@ int main(int argc, char** argv)
     std::string portFile;
     std::shared_ptr<gamepeer::FarmServer> farmServer;
     bool scripted = false;
+    int seatDelay = gamepeer::kHallSeatDelayMilliseconds;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -120,6 +144,8 @@ int main(int argc, char** argv)
         long number;
         if (option == "-no-key")
             options.sendKey = false;
+        else if (option == "-key-first")
+            options.keyFirst = true;
         else if (!hasValue)
             return Usage("'" + option + "' is not an option or lacks its value");
         else if (option == "-port")
@@ -128,13 +154,19 @@ int main(int argc, char** argv)
                 return Usage("the port must be 0 to 65535");
             options.port = static_cast<uint16_t>(number);
         }
+        else if (option == "-seat-delay")
+        {
+            if (!ParseInt(argv[++i], 0, 600000, number))
+                return Usage("the seat players' delay must be 0 to 600000 ms");
+            seatDelay = static_cast<int>(number);
+        }
         else if (option == "-port-file")
             portFile = argv[++i];
         else if (option == "-key-count")
         {
             if (!ParseInt(argv[++i], -128, 127, number))
                 return Usage("the key count must be -128 to 127");
-            options.keyCount = static_cast<int>(number);
+            options.keyCount = static_cast<int8_t>(number);
         }
         else if (option == "-key")
         {
@@ -225,7 +257,15 @@ int main(int argc, char** argv)
     std::string error;
     bool started;
     uint16_t port;
-    if (table)
+    if (!scripted && !farmServer && !table)
+    {
+        // The own scenario's hall and its tables (GamePeerHall.h).
+        several = std::make_unique<gamepeer::TablePeer>(options, gamepeer::HallTables(seatDelay));
+        several->SetLog(log);
+        started = several->Start(&error);
+        port = several->Port();
+    }
+    else if (table)
     {
         table->connection = options;
         several = std::make_unique<gamepeer::TablePeer>(*table);

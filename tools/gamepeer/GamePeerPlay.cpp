@@ -4,6 +4,7 @@
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
+#include "tools/gamepeer/GamePeerMenu.h"
 
 #include <algorithm>
 #include <iterator>
@@ -102,6 +103,8 @@ PlayMapChoice PlayMapFor(int map)
     if (const DataBuilder::GamePlaceMap* place = DataBuilder::FindGamePlaceMap(map))
         return {static_cast<int8_t>(map), static_cast<int16_t>(DataBuilder::GamePlaceMapArrivalX(*place)),
                 static_cast<int16_t>(DataBuilder::GamePlaceMapArrivalY())};
+    if (map == 0)
+        return {kPlayHallMap, kPlayPlayerX, kPlayPlayerY};   // the doors' way to the hall
     return {kPlayMap, kPlayPlayerX, kPlayPlayerY};
 }
 
@@ -153,6 +156,7 @@ std::vector<Rule> PlayRules()
         return std::vector<Frame>{{kMapEntryCommand, MapEntryBody(choice.map, 0, choice.x, choice.y, {player, neighbour})}};
     };
     rules.push_back(entry);
+    AddMenuRules(rules, kPlayNeighbourId, neighbour.name, neighbour.items, {{kPlayHairTemplate, 1, "Hair"}, {kPlayShoesTemplate, 1, "Shoes"}});
     return rules;
 }
 }

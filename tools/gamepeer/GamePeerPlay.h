@@ -27,6 +27,8 @@ constexpr uint32_t kPlayBodyColour = 0x3060C0, kPlayHairColour = 0xC04020;
 // The map the entry names for a request of a map that is not a place map: the game loads map
 // number + 1, and map 26 is the login form's own map.
 constexpr int8_t kPlayMap = 25;
+// The map the doors' request (map 0) is answered with: map 22, with the passage into the hall.
+constexpr int8_t kPlayHallMap = 21;
 // Where the map entry on kPlayMap puts the player (map pixels: map 26's entry point) and, on
 // every map, the neighbour.
 constexpr int16_t kPlayPlayerX = 312, kPlayPlayerY = 84;

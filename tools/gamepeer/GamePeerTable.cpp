@@ -1,5 +1,8 @@
 #include "tools/gamepeer/GamePeerTable.h"
 
+#include "tools/gamepeer/GamePeerSeatCards.h"
+#include "tools/gamepeer/GamePeerSeatDice.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -7,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 namespace gamepeer
@@ -237,7 +242,36 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
         options.replies.push_back(std::move(reply));
         return true;
     }
-    why = "'" + key + "' is not a table line (seats, area, kind, value, start, player, relay, deal, reply)";
+    if (key == "seat-players")
+    {
+        if (!want(1))
+            return false;
+        SeatPlayerMaker maker = SeatPlayerFor(rest[0]);
+        if (!maker)
+            return why = "'" + rest[0] + "' is not a game of the seat players (five, xiangqi, dice, shedding)", false;
+        options.seatPlayer = std::move(maker);
+        options.seatGame = rest[0];
+        return true;
+    }
+    if (key == "server")
+    {
+        if (!want(1))
+            return false;
+        if (rest[0] != "dice" && rest[0] != "shedding")
+            return why = "'" + rest[0] + "' is not a server part (dice, shedding)", false;
+        (rest[0] == "dice" ? options.diceServer : options.sheddingServer) = true;
+        return true;
+    }
+    if (key == "seat-delay")
+    {
+        if (!want(1))
+            return false;
+        if (!TableInt(rest[0], 0, 600000, a))
+            return why = "the seat players' delay is 0 to 600000 ms", false;
+        options.seatDelayMilliseconds = static_cast<int>(a);
+        return true;
+    }
+    why = "'" + key + "' is not a table line (seats, area, kind, value, start, player, relay, deal, reply, seat-players, seat-delay, server)";
     return false;
 }
 
@@ -264,23 +298,88 @@ std::vector<uint8_t> MembersBody(const TableOptions& options, const std::vector<
 
 struct TablePeer::Client
 {
-    int number = 0;
+    int number = 0;   // a seat player's is negative
     int socket = -1;
+    // One of the peer's own players: no socket, its frames go to it and its requests come back
+    // through the due list.
+    std::unique_ptr<SeatPlayer> seatPlayer;
     Scrambler send;
     Scrambler receive;
     FrameDecoder decoder {receive};
     bool keyAnswered = false;
     std::chrono::steady_clock::time_point keyTime;
     std::vector<bool> timedDone;
+    int table = -1;   // index in m_Tables while seated
     int seat = -1;
     bool joined = false;   // asked for the area: gets the table's messages
+    // Hall mode: the table of the place map the player last entered, the table the next area
+    // request seats it at, and a leave (15) whose 7 returns it to the hall.
+    int placeTable = -1;
+    int pendingTable = -1;
+    bool leaving = false;
+    bool inAreas = false;   // given the areas' client state 3 (until it leaves)
+
+    bool Live() const { return socket >= 0 || seatPlayer != nullptr; }
+    bool Person() const { return socket >= 0; }
 };
 
-TablePeer::TablePeer(TableOptions options) : m_Options(std::move(options))
+struct TablePeer::Table
 {
-    m_Options.seatCount = std::clamp(m_Options.seatCount, 2, 5);
-    m_SeatConnection.assign(static_cast<size_t>(m_Options.seatCount), 0);
-    m_Ready.assign(static_cast<size_t>(m_Options.seatCount), false);
+    TableOptions options;
+    // Which connection sits in each seat (0 for none), ready marks, the game.
+    std::vector<int> seatConnection;
+    std::vector<bool> ready;
+    bool playing = false;
+    int turnSeat = -1;
+    std::map<int8_t, int> arrivals;   // each game command's arrivals in this game
+    // The dice round while its bets are taken, and the rounds played (the throw's seed).
+    std::unique_ptr<DiceRound> round;
+    std::unique_ptr<SheddingRound> shedding;
+    int rounds = 0;
+};
+
+struct TablePeer::Timer
+{
+    std::chrono::steady_clock::time_point at;
+    std::function<void()> run;
+};
+
+struct TablePeer::Due
+{
+    Client* client;
+    Frame frame;
+    std::chrono::steady_clock::time_point at;
+};
+
+namespace
+{
+void TableShape(TableOptions& options)
+{
+    options.seatCount = std::clamp(options.seatCount, 2, 5);
+}
+}
+
+TablePeer::TablePeer(TableOptions options) : m_Connection(options.connection)
+{
+    TableShape(options);
+    Table table;
+    table.seatConnection.assign(static_cast<size_t>(options.seatCount), 0);
+    table.ready.assign(static_cast<size_t>(options.seatCount), false);
+    table.options = std::move(options);
+    m_Tables.push_back(std::move(table));
+}
+
+TablePeer::TablePeer(Options connection, std::vector<TableOptions> hall) : m_Connection(std::move(connection)), m_Hall(true)
+{
+    for (TableOptions& options : hall)
+    {
+        TableShape(options);
+        Table table;
+        table.seatConnection.assign(static_cast<size_t>(options.seatCount), 0);
+        table.ready.assign(static_cast<size_t>(options.seatCount), false);
+        table.options = std::move(options);
+        m_Tables.push_back(std::move(table));
+    }
 }
 
 TablePeer::~TablePeer()
@@ -291,7 +390,7 @@ TablePeer::~TablePeer()
 bool TablePeer::Start(std::string* error)
 {
     Listener listener;
-    if (!OpenLoopbackListener(m_Options.connection.port, 16, listener, error))
+    if (!OpenLoopbackListener(m_Connection.port, 16, listener, error))
         return false;
     m_Listener = listener.socket;
     m_Wake = listener.wake;
@@ -313,6 +412,7 @@ void TablePeer::Stop()
     for (auto& client : m_Clients)
         if (client->socket >= 0)
             close(client->socket);
+    m_Due.clear();
     m_Clients.clear();
     close(m_Listener);
     close(m_Wake);
@@ -360,22 +460,97 @@ void TablePeer::Note(const std::string& line)
         m_Log(line);
 }
 
-TablePeer::Client* TablePeer::SeatClient(int seat)
+int TablePeer::DueTimeout() const
 {
-    for (auto& client : m_Clients)
-        if (client->seat == seat && client->socket >= 0)
-            return client.get();
-    return nullptr;
+    if (m_Due.empty() && m_Timers.empty())
+        return -1;
+    auto next = m_Due.empty() ? m_Timers.front().at : m_Due.front().at;
+    if (!m_Timers.empty())
+        next = std::min(next, m_Timers.front().at);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::clamp<int64_t>(left, 0, 3600000));
+}
+
+void TablePeer::After(int milliseconds, std::function<void()> run)
+{
+    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto place = std::find_if(m_Timers.begin(), m_Timers.end(), [&](const Timer& t) { return t.at > at; });
+    m_Timers.insert(place, Timer {at, std::move(run)});
+}
+
+void TablePeer::CloseBets(int tableIndex)
+{
+    Table& t = m_Tables[static_cast<size_t>(tableIndex)];
+    if (!t.round)
+        return;
+    const int8_t room = t.options.room, tableByte = t.options.table;
+    // Betting closed: every seat's bets.
+    Body closed;
+    closed.Byte(room).Byte(tableByte).Byte(t.options.startByte);
+    for (const auto& bets : t.round->Bets())
+        closed.Bytes(std::vector<uint8_t>(bets.begin(), bets.end()));
+    SendToSeats(t, {62, closed}, nullptr);
+    // The throw, then the payouts, at the seat players' pace (the dice roll until the payouts).
+    std::mt19937 random(static_cast<uint32_t>(tableIndex * 104729 + ++t.rounds));
+    std::array<int, 3> dice {};
+    for (int& die : dice)
+        die = std::uniform_int_distribution<int>(0, kDiceSquares - 1)(random);
+    std::vector<bool> seated;
+    for (int c : t.seatConnection)
+        seated.push_back(c != 0);
+    const std::vector<int32_t> payouts = t.round->Payouts(dice, 0, seated);
+    t.round.reset();
+    const int pace = std::max(t.options.seatDelayMilliseconds, 0);
+    const int round = t.rounds;
+    After(pace, [this, tableIndex, room, tableByte, dice, round] {
+        Table& table = m_Tables[static_cast<size_t>(tableIndex)];
+        if (table.rounds != round || !table.playing)
+            return;
+        SendToSeats(table, {37, Body().Byte(room).Byte(tableByte).Byte(dice[0]).Byte(dice[1]).Byte(dice[2])}, nullptr);
+    });
+    After(pace * 3, [this, tableIndex, room, tableByte, payouts, round] {
+        Table& table = m_Tables[static_cast<size_t>(tableIndex)];
+        if (table.rounds != round || !table.playing)
+            return;
+        Body body;
+        body.Byte(room).Byte(tableByte);
+        for (int32_t payout : payouts)
+            body.Int(payout);
+        SendToSeats(table, {51, body}, nullptr);
+        EndGame(table, "the round is over: the payouts are out");
+    });
+}
+
+void TablePeer::RunDue()
+{
+    // Each request that is due, in order; what it sets off may queue further ones.
+    while (!m_Due.empty() && m_Due.front().at <= std::chrono::steady_clock::now())
+    {
+        Due due = std::move(m_Due.front());
+        m_Due.erase(m_Due.begin());
+        Client& client = *due.client;
+        if (!client.seatPlayer || client.table < 0)
+            continue;   // it has left its seat
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            m_Record.frames.push_back({client.number, due.frame});
+        }
+        m_Changed.notify_all();
+        Note("seat player " + std::to_string(client.number) + " frame " + std::to_string(due.frame.command) + " (" +
+             std::to_string(due.frame.body.size()) + " bytes)" + (due.frame.body.empty() ? "" : ": " + Hex(due.frame.body)));
+        OnTableFrame(client, due.frame);
+    }
 }
 
 void TablePeer::Serve()
 {
-    const std::vector<Rule>& rules = m_Options.connection.rules;
+    const std::vector<Rule>& rules = m_Connection.rules;
     for (;;)
     {
-        // The nearest timed rule of any keyed connection bounds the wait.
+        // The nearest timed rule of any keyed connection, and the seat players' next request,
+        // bound the wait.
         const auto now = std::chrono::steady_clock::now();
-        int timeout = -1;
+        int timeout = DueTimeout();
         for (const auto& client : m_Clients)
         {
             if (client->socket < 0 || !client->keyAnswered)
@@ -444,6 +619,14 @@ void TablePeer::Serve()
                     RunSteps(client, rules[i].steps);
                 }
         }
+        RunDue();
+        while (!m_Timers.empty() && m_Timers.front().at <= std::chrono::steady_clock::now())
+        {
+            std::function<void()> run = std::move(m_Timers.front().run);
+            m_Timers.erase(m_Timers.begin());
+            run();
+            RunDue();
+        }
     }
 }
 
@@ -456,7 +639,7 @@ void TablePeer::Accept()
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     auto client = std::make_unique<Client>();
     client->socket = socket;
-    client->timedDone.assign(m_Options.connection.rules.size(), false);
+    client->timedDone.assign(m_Connection.rules.size(), false);
     {
         std::lock_guard<std::mutex> hold(m_Lock);
         client->number = ++m_Record.accepted;
@@ -513,7 +696,7 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
             return;   // nothing but the key request opens the exchange
         client.keyAnswered = true;
         client.keyTime = std::chrono::steady_clock::now();
-        const Options& o = m_Options.connection;
+        const Options& o = m_Connection;
         if (o.sendKey)
         {
             const Frame key {kKeyCommand, Body().Byte(o.keyCount).Bytes(o.keyBytes)};
@@ -541,108 +724,367 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
         Wake();   // frames posted before the key went out are sent now
         return;
     }
-    for (const Rule& rule : m_Options.connection.rules)
-        if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && client.socket >= 0)
+    for (const Rule& rule : m_Connection.rules)
+        if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && client.socket >= 0 &&
+            (!rule.matchBody || rule.body == frame.body))
         {
             RunSteps(client, rule.steps);
-            if (rule.answer)
-                RunSteps(client, {Step::Frames(rule.answer(frame))});
+            if (!rule.answer)
+                continue;
+            std::vector<Frame> answers = rule.answer(frame);
+            // As the single peer says it: what a rule computed from the frame.
+            for (const Frame& answer : answers)
+                Note("connection " + std::to_string(client.number) + " answers " + std::to_string(frame.command) + " with " +
+                     std::to_string(answer.command) + " (" + std::to_string(answer.body.size()) + " bytes)" +
+                     (answer.body.empty() ? "" : ": " + Hex(answer.body)));
+            RunSteps(client, {Step::Frames(std::move(answers))});
         }
-    if (client.socket >= 0)
-        OnTableFrame(client, frame);
+    if (client.socket < 0)
+        return;
+    if (m_Hall && OnHallFrame(client, frame))
+        return;
+    OnTableFrame(client, frame);
+}
+
+bool TablePeer::OnHallFrame(Client& client, const Frame& frame)
+{
+    const std::vector<uint8_t>& in = frame.body;
+    const auto tableAt = [this](int8_t room, int8_t table) {
+        for (size_t i = 0; i < m_Tables.size(); ++i)
+            if (m_Tables[i].options.room == room && m_Tables[i].options.table == table)
+                return static_cast<int>(i);
+        return -1;
+    };
+    switch (frame.command)
+    {
+    case kMapEntryCommand:
+        // The map the player asks for: a place map with a table's room makes that table the one
+        // the hall seats it at (the common rules answer the request itself).
+        if (!in.empty())
+            for (size_t i = 0; i < m_Tables.size(); ++i)
+                if (m_Tables[i].options.placeMap == static_cast<int8_t>(in[0]))
+                    client.placeTable = static_cast<int>(i);
+        return false;
+    case kHouseInfoCommand:
+        // Map 21, the games room: the game waits under its busy screen for an area's member
+        // list. The areas' client state starts the way to the table of the place map the player
+        // came from (the first table without one).
+        if (m_Tables.empty() || in.size() != 1 || in[0] != 0)
+            return false;
+        if (client.placeTable < 0)
+            client.placeTable = 0;
+        client.inAreas = true;
+        SendFrame(client, {kStateCommand, StateBody(3)});
+        return true;
+    case kStateCommand:
+        if (in.size() != 1 || in[0] != 3)
+            return false;
+        // A hall item: the client state of the areas.
+        client.inAreas = true;
+        SendFrame(client, {kStateCommand, StateBody(3)});
+        return true;
+    case kAreaKindCommand:
+    {
+        // The areas' kind request (one byte) only: the farm's 61 is another request.
+        if (m_Tables.empty() || !client.inAreas || in.size() != 1)
+            return false;
+        client.pendingTable = client.table >= 0 ? client.table : client.placeTable;
+        const Table& table = m_Tables[static_cast<size_t>(std::max(0, client.pendingTable))];
+        SendFrame(client, {kAreaKindCommand, {static_cast<uint8_t>(table.options.areaKind)}});
+        return true;
+    }
+    case kAreaRequestCommand:
+        if (client.table >= 0)
+            return false;   // seated: the member list again
+        if (client.pendingTable >= 0)
+        {
+            const int table = client.pendingTable;
+            client.pendingTable = -1;
+            Sit(client, table);
+            return true;
+        }
+        {
+            // The hall's rooms, one entry per table.
+            Body body;
+            for (const Table& table : m_Tables)
+            {
+                int taken = 0;
+                for (int c : table.seatConnection)
+                    taken += c != 0;
+                body.Byte(table.options.room).Byte(table.options.table).Byte(table.options.areaKind).Byte(taken);
+            }
+            SendFrame(client, {kAreaRequestCommand, body});
+        }
+        return true;
+    case kRoomCommand:
+    {
+        if (client.leaving)
+        {
+            // The leave's second request: back to the hall.
+            client.leaving = false;
+            client.inAreas = false;
+            SendFrame(client, {kStateCommand, StateBody(9)});
+            return true;
+        }
+        if (in.size() != 1)
+            return true;
+        const int8_t room = static_cast<int8_t>(in[0]);
+        Body body;
+        body.Byte(room);
+        for (const Table& table : m_Tables)
+        {
+            if (table.options.room != room)
+                continue;
+            int taken = 0;
+            for (int c : table.seatConnection)
+                taken += c != 0;
+            body.Byte(table.options.table).Byte(taken | table.options.seatCount << 4).Byte(table.playing ? 1 : 0).Int(table.options.tableValue);
+        }
+        SendFrame(client, {kRoomCommand, body});
+        return true;
+    }
+    case kTablePickCommand:
+    {
+        const int table = in.size() >= 2 ? tableAt(static_cast<int8_t>(in[0]), static_cast<int8_t>(in[1])) : -1;
+        if (table < 0 || client.table >= 0)
+            return true;
+        client.pendingTable = table;
+        SendFrame(client, {kAreaKindCommand, {static_cast<uint8_t>(m_Tables[static_cast<size_t>(table)].options.areaKind)}});
+        return true;
+    }
+    case kLeaveCommand:
+        if (client.table < 0)
+            return true;
+        Leave(client);
+        client.leaving = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TablePeer::Sit(Client& client, int tableIndex)
+{
+    Table& table = m_Tables[static_cast<size_t>(tableIndex)];
+    const int seats = std::min(table.options.seatCount, static_cast<int>(table.options.players.size()));
+    int seat = -1;
+    if (m_Hall && table.options.personSeat < seats && table.seatConnection[table.options.personSeat] == 0)
+        seat = table.options.personSeat;
+    for (int s = 0; s < seats && seat < 0; ++s)
+        if (table.seatConnection[s] == 0)
+            seat = s;
+    // A seat player gives its seat up to a person between games.
+    for (int s = seats - 1; s >= 0 && seat < 0 && !table.playing; --s)
+        for (auto& other : m_Clients)
+            if (other->seatPlayer && other->table == tableIndex && other->seat == s)
+            {
+                Note("seat player " + std::to_string(other->number) + " leaves seat " + std::to_string(s) + " to a person");
+                table.seatConnection[s] = 0;
+                table.ready[s] = false;
+                other->seatPlayer.reset();
+                other->table = other->seat = -1;
+                seat = s;
+                break;
+            }
+    if (seat < 0)
+    {
+        Note("connection " + std::to_string(client.number) + ": the table is full");
+        return;
+    }
+    client.table = tableIndex;
+    client.seat = seat;
+    table.seatConnection[seat] = client.number;
+    Note("connection " + std::to_string(client.number) + " sits in seat " + std::to_string(seat) + " of table " + std::to_string(tableIndex));
+    if (m_Hall)
+    {
+        client.joined = true;
+        FillSeats(tableIndex);
+        SendMembers(table);
+    }
+}
+
+void TablePeer::FillSeats(int tableIndex)
+{
+    Table& table = m_Tables[static_cast<size_t>(tableIndex)];
+    if (!table.options.seatPlayer || table.playing)
+        return;
+    const int seats = std::min(table.options.seatCount, static_cast<int>(table.options.players.size()));
+    for (int seat = 0; seat < seats; ++seat)
+    {
+        if (table.seatConnection[seat] != 0)
+            continue;
+        auto client = std::make_unique<Client>();
+        client->number = -(++m_SeatPlayersMade);
+        client->seatPlayer = table.options.seatPlayer(table.options.room, table.options.table, PlayerId(table.options, seat),
+                                                      static_cast<uint32_t>(m_SeatPlayersMade * 7919 + seat));
+        client->table = tableIndex;
+        client->seat = seat;
+        client->joined = true;
+        client->keyAnswered = true;
+        table.seatConnection[seat] = client->number;
+        table.ready[seat] = false;
+        Note("seat player " + std::to_string(client->number) + " (" + table.options.seatGame + ") sits in seat " + std::to_string(seat) +
+             " of table " + std::to_string(tableIndex));
+        m_Clients.push_back(std::move(client));
+    }
+}
+
+void TablePeer::SendMembers(Table& table)
+{
+    std::vector<bool> occupied;
+    for (int c : table.seatConnection)
+        occupied.push_back(c != 0);
+    SendToSeats(table, {kMembersCommand, MembersBody(table.options, occupied, table.ready)}, nullptr);
+}
+
+void TablePeer::EmptySeatPlayers(Table& table)
+{
+    for (auto& client : m_Clients)
+        if (client->seatPlayer && client->table >= 0 && &m_Tables[static_cast<size_t>(client->table)] == &table)
+        {
+            table.seatConnection[client->seat] = 0;
+            table.ready[client->seat] = false;
+            Note("seat player " + std::to_string(client->number) + " leaves seat " + std::to_string(client->seat));
+            client->seatPlayer.reset();
+            client->table = client->seat = -1;
+        }
+}
+
+void TablePeer::Leave(Client& client)
+{
+    if (client.table < 0)
+        return;
+    Table& table = m_Tables[static_cast<size_t>(client.table)];
+    Note("connection " + std::to_string(client.number) + " leaves seat " + std::to_string(client.seat));
+    table.seatConnection[client.seat] = 0;
+    table.ready[client.seat] = false;
+    client.table = client.seat = -1;
+    client.joined = false;
+    // With no person left the seat players go too and the table waits for the next person.
+    const bool person = std::any_of(m_Clients.begin(), m_Clients.end(), [&](const std::unique_ptr<Client>& c) {
+        return c->Person() && c->table >= 0 && &m_Tables[static_cast<size_t>(c->table)] == &table;
+    });
+    if (!person)
+    {
+        if (table.playing)
+            EndGame(table, "the game is over: nobody is left");
+        EmptySeatPlayers(table);
+    }
+    else if (m_Hall)
+        SendMembers(table);
 }
 
 void TablePeer::OnTableFrame(Client& client, const Frame& frame)
 {
-    const int8_t room = m_Options.room, table = m_Options.table;
     const std::vector<uint8_t>& in = frame.body;
-    // Every table command from a seat names this table first.
-    const bool ours = in.size() >= 2 && static_cast<int8_t>(in[0]) == room && static_cast<int8_t>(in[1]) == table;
-    const int32_t id = PlayerId(m_Options, client.seat);
-
-    if (frame.command == kLoginLastCommand)
+    if (!m_Hall && frame.command == kLoginLastCommand)
     {
         if (client.seat < 0)
-            for (int seat = 0; seat < m_Options.seatCount && seat < static_cast<int>(m_Options.players.size()); ++seat)
-                if (m_SeatConnection[seat] == 0)
-                {
-                    client.seat = seat;
-                    m_SeatConnection[seat] = client.number;
-                    break;
-                }
+            Sit(client, 0);
         if (client.seat < 0)
-        {
-            Note("connection " + std::to_string(client.number) + ": the table is full");
             return;
-        }
-        Note("connection " + std::to_string(client.number) + " sits in seat " + std::to_string(client.seat));
-        SendFrame(client, {kPlayerRecordCommand, PlayerRecordBody(m_Options.players[client.seat].record)});
+        SendFrame(client, {kPlayerRecordCommand, PlayerRecordBody(m_Tables[0].options.players[client.seat].record)});
         return;
     }
-    if (client.seat < 0)
+    if (client.seat < 0 || client.table < 0)
         return;
-    if (frame.command == kLoginTakenCommand)
+    Table& t = m_Tables[static_cast<size_t>(client.table)];
+    const int8_t room = t.options.room, tableByte = t.options.table;
+    // Every table command from a seat names this table first.
+    const bool ours = in.size() >= 2 && static_cast<int8_t>(in[0]) == room && static_cast<int8_t>(in[1]) == tableByte;
+    const int32_t id = PlayerId(t.options, client.seat);
+
+    if (!m_Hall && frame.command == kLoginTakenCommand)
     {
         SendFrame(client, {kStateCommand, {3}});
-        SendFrame(client, {kAreaKindCommand, {static_cast<uint8_t>(m_Options.areaKind)}});
+        SendFrame(client, {kAreaKindCommand, {static_cast<uint8_t>(t.options.areaKind)}});
         return;
     }
     if (frame.command == kAreaRequestCommand)
     {
         client.joined = true;
-        std::vector<bool> occupied;
-        for (int c : m_SeatConnection)
-            occupied.push_back(c != 0);
-        SendToSeats({kMembersCommand, MembersBody(m_Options, occupied, m_Ready)}, nullptr);
+        FillSeats(client.table);
+        SendMembers(t);
         return;
     }
     if (!ours)
         return;
     if (frame.command == kReadyCommand && in.size() >= 3)
     {
-        m_Ready[client.seat] = in[2] != 0;
-        SendToSeats({kReadyCommand, Body().Int(id).Byte(in[2] != 0 ? 1 : 0)}, nullptr);
+        t.ready[client.seat] = in[2] != 0;
+        SendToSeats(t, {kReadyCommand, Body().Int(id).Byte(in[2] != 0 ? 1 : 0)}, nullptr);
         return;
     }
-    if (frame.command == kStartCommand && client.seat == 0 && !m_Playing)
+    if (frame.command == kStartCommand && client.seat == 0 && !t.playing)
     {
-        m_Playing = true;
-        m_TurnSeat = 0;
-        m_Arrivals.clear();
+        t.playing = true;
+        t.turnSeat = 0;
+        t.arrivals.clear();
         Note("the game starts");
-        const int32_t second = PlayerId(m_Options, NextSeat(0));
+        const int32_t second = PlayerId(t.options, NextSeat(t, 0));
+        if (t.options.sheddingServer)
+            t.shedding = std::make_unique<SheddingRound>(static_cast<uint32_t>(client.table * 7727 + ++t.rounds));
         for (auto& seated : m_Clients)
         {
-            if (seated->socket < 0 || !seated->joined || seated->seat < 0)
+            if (!seated->Live() || !seated->joined || seated->seat < 0 || seated->table != client.table)
                 continue;
             Body body;
-            body.Byte(room).Byte(table);
+            body.Byte(room).Byte(tableByte);
             const size_t seat = static_cast<size_t>(seated->seat);
-            if (seat < m_Options.deals.size() && !m_Options.deals[seat].empty())
-                body.Bytes(PieceBytes(m_Options.deals[seat], id, second, PlayerId(m_Options, seated->seat)));
+            if (t.shedding && seated->seat < SheddingRound::kSeats)
+            {
+                // The seat's own hand, then the first player (the holder of the lowest card).
+                body.Byte(t.options.startByte);
+                for (int card : t.shedding->Hand(seated->seat))
+                    body.Byte(card);
+                body.Int(PlayerId(t.options, t.shedding->Current()));
+            }
+            else if (seat < t.options.deals.size() && !t.options.deals[seat].empty())
+                body.Bytes(PieceBytes(t.options.deals[seat], id, second, PlayerId(t.options, seated->seat)));
             else
-                body.Byte(m_Options.startByte).Int(id);
+                body.Byte(t.options.startByte).Int(id);
             SendFrame(*seated, {kStartCommand, body});
         }
         // The server's own part of the start (an opening move, a first turn) follows the deals.
-        RunReplies(client, frame.command, id, second);
+        RunReplies(t, client, frame.command, id, second);
+        if (t.options.diceServer)
+        {
+            // The bets are taken until two seconds after the round's own seconds (the game sends
+            // its bets once the seconds have passed).
+            t.round = std::make_unique<DiceRound>(t.options.seatCount);
+            const int tableIndex = client.table, round = t.rounds;
+            After((std::max<int>(t.options.startByte, 0) + 2) * 1000, [this, tableIndex, round] {
+                if (m_Tables[static_cast<size_t>(tableIndex)].rounds == round)
+                    CloseBets(tableIndex);
+            });
+        }
+        return;
+    }
+    if (t.options.sheddingServer && OnShedding(t, client, frame))
+        return;
+    if (t.options.diceServer && frame.command == 21)
+    {
+        // A seat's bets while the round takes them, to every seat; anything else is dropped.
+        const std::vector<uint8_t> counts(in.begin() + 2, in.end());
+        if (t.round && client.seat != 0 && t.round->Bet(client.seat, counts))
+            SendToSeats(t, {21, Body().Byte(room).Byte(tableByte).Byte(client.seat).Bytes(counts)}, nullptr);
         return;
     }
     if (frame.command == kChatCommand)
     {
         Body body;
-        body.Byte(room).Byte(table).Int(id).Bytes(std::vector<uint8_t>(in.begin() + 2, in.end()));
-        SendToSeats({kChatCommand, body}, &client);
+        body.Byte(room).Byte(tableByte).Int(id).Bytes(std::vector<uint8_t>(in.begin() + 2, in.end()));
+        SendToSeats(t, {kChatCommand, body}, &client);
         return;
     }
-    const int next = NextSeat(client.seat);
-    const int32_t nextId = PlayerId(m_Options, next);
-    for (const TableRelay& relay : m_Options.relays)
+    const int next = NextSeat(t, client.seat);
+    const int32_t nextId = PlayerId(t.options, next);
+    for (const TableRelay& relay : t.options.relays)
     {
         if (relay.command != frame.command)
             continue;
         Body body;
-        body.Byte(room).Byte(table);
+        body.Byte(room).Byte(tableByte);
         if (relay.withMover)
             body.Int(id);
         const size_t available = in.size() - 2;
@@ -650,72 +1092,133 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         body.Bytes(std::vector<uint8_t>(in.begin() + 2, in.begin() + 2 + static_cast<std::ptrdiff_t>(keep)));
         if (relay.withNext)
             body.Int(nextId);
-        m_TurnSeat = next;
-        SendToSeats({relay.send, body}, relay.toSender ? nullptr : &client);
+        t.turnSeat = next;
+        SendToSeats(t, {relay.send, body}, relay.toSender ? nullptr : &client);
         if (relay.endsGame)
-            EndGame("the game is over: seat " + std::to_string(client.seat) + " won");
+            EndGame(t, "the game is over: seat " + std::to_string(client.seat) + " won");
         break;
     }
-    RunReplies(client, frame.command, id, nextId);
+    RunReplies(t, client, frame.command, id, nextId);
 }
 
-void TablePeer::RunReplies(Client& client, int8_t command, int32_t id, int32_t nextId)
+bool TablePeer::OnShedding(Table& t, Client& client, const Frame& frame)
+{
+    const std::vector<uint8_t>& in = frame.body;
+    const int8_t room = t.options.room, tableByte = t.options.table;
+    if (frame.command == 53)
+        return true;   // the client has its cards
+    if (frame.command != 21 && frame.command != 49)
+        return false;
+    if (!t.shedding)
+        return true;
+    const int32_t id = PlayerId(t.options, client.seat);
+    SheddingRound::Turn turn;
+    std::vector<int> played;
+    if (frame.command == 21)
+    {
+        const size_t n = in.size() >= 3 ? in[2] : 0;
+        for (size_t i = 0; i < n && 3 + i < in.size(); ++i)
+            played.push_back(static_cast<int8_t>(in[3 + i]));
+        if (played.size() == n)
+            turn = t.shedding->Play(client.seat, played);
+    }
+    else
+        turn = t.shedding->Pass(client.seat);
+    if (!turn.taken)
+    {
+        // Not this seat's turn, or a play the rules refuse: the player is told and may try again.
+        SendFrame(client, {54, Body().Byte(room).Byte(tableByte).String(frame.command == 21 ? "That does not beat the table." : "Not your turn.")});
+        return true;
+    }
+    const int32_t next = turn.next >= 0 ? PlayerId(t.options, turn.next) : -1;
+    if (frame.command == 49)
+    {
+        SendToSeats(t, {49, Body().Byte(room).Byte(tableByte).Int(id).Int(next).Byte(turn.clear ? 1 : 0)}, nullptr);
+        return true;
+    }
+    Body relayed;
+    relayed.Byte(room).Byte(tableByte).Int(id).Byte(static_cast<int>(played.size()));
+    for (int card : played)
+        relayed.Byte(card);
+    relayed.Int(next);
+    SendToSeats(t, {21, relayed}, nullptr);
+    if (!t.shedding->Over())
+        return true;
+    // The results: settled, then every seat's rank with its balance and experience changes.
+    const std::array<int, SheddingRound::kSeats> ranks = t.shedding->Ranks();
+    SendToSeats(t, {50, Body().Byte(room).Byte(tableByte)}, nullptr);
+    static const int32_t balance[SheddingRound::kSeats] = {30, 10, -10, -30}, experience[SheddingRound::kSeats] = {20, 10, 5, 0};
+    for (int seat = 0; seat < SheddingRound::kSeats; ++seat)
+        SendToSeats(t,
+                    {51, Body().Byte(room).Byte(tableByte).Int(PlayerId(t.options, seat)).Byte(ranks[seat]).Int(balance[ranks[seat]]).Int(experience[ranks[seat]])},
+                    nullptr);
+    t.shedding.reset();
+    EndGame(t, "the game is over: seat " + std::to_string(client.seat) + " has no cards left");
+    return true;
+}
+
+void TablePeer::RunReplies(Table& t, Client& client, int8_t command, int32_t id, int32_t nextId)
 {
     // The server's own answers: each reply for this arrival of the command, in the file's order,
     // every receiver getting its own id where the body asks for it.
-    const int8_t room = m_Options.room, table = m_Options.table;
-    const int next = NextSeat(client.seat);
-    const int arrival = ++m_Arrivals[command];
+    const int8_t room = t.options.room, tableByte = t.options.table;
+    const int next = NextSeat(t, client.seat);
+    const int arrival = ++t.arrivals[command];
     const int mover = client.seat;
     bool ended = false;
-    for (const TableReply& reply : m_Options.replies)
+    for (const TableReply& reply : t.options.replies)
     {
         if (reply.command != command || (reply.occurrence != 0 && reply.occurrence != arrival))
             continue;
         for (auto& seated : m_Clients)
         {
-            if (seated->socket < 0 || !seated->joined || seated->seat < 0)
+            if (!seated->Live() || !seated->joined || seated->seat < 0 || seated->table != client.table)
                 continue;
             const bool sender = seated.get() == &client;
             if ((reply.to == TableReply::To::kSender && !sender) || (reply.to == TableReply::To::kOthers && sender))
                 continue;
             Body body;
             if (!reply.bare)
-                body.Byte(room).Byte(table);
-            body.Bytes(PieceBytes(reply.pieces, id, nextId, PlayerId(m_Options, seated->seat)));
+                body.Byte(room).Byte(tableByte);
+            body.Bytes(PieceBytes(reply.pieces, id, nextId, PlayerId(t.options, seated->seat)));
             SendFrame(*seated, {reply.send, body});
         }
-        m_TurnSeat = next;
+        t.turnSeat = next;
         ended = ended || reply.endsGame;
     }
     if (ended)
-        EndGame("the game is over: the result after seat " + std::to_string(mover) + "'s " + std::to_string(command));
+        EndGame(t, "the game is over: the result after seat " + std::to_string(mover) + "'s " + std::to_string(command));
 }
 
-int TablePeer::NextSeat(int seat) const
+int TablePeer::NextSeat(const Table& table, int seat) const
 {
     // The next occupied seat after this one, wrapping; the seat itself when alone.
-    for (int step = 1; step <= m_Options.seatCount; ++step)
+    for (int step = 1; step <= table.options.seatCount; ++step)
     {
-        const int candidate = (seat + step) % m_Options.seatCount;
-        if (m_SeatConnection[candidate] != 0)
+        const int candidate = (seat + step) % table.options.seatCount;
+        if (table.seatConnection[candidate] != 0)
             return candidate;
     }
     return seat;
 }
 
-void TablePeer::EndGame(const std::string& why)
+void TablePeer::EndGame(Table& table, const std::string& why)
 {
-    m_Playing = false;
-    m_TurnSeat = -1;
-    std::fill(m_Ready.begin(), m_Ready.end(), false);
+    if (table.round)
+        ++table.rounds;   // a round ended early: its timed steps are void
+    table.round.reset();
+    table.shedding.reset();
+    table.playing = false;
+    table.turnSeat = -1;
+    std::fill(table.ready.begin(), table.ready.end(), false);
     Note(why);
 }
 
-void TablePeer::SendToSeats(const Frame& frame, const Client* except)
+void TablePeer::SendToSeats(Table& table, const Frame& frame, const Client* except)
 {
     for (auto& client : m_Clients)
-        if (client.get() != except && client->socket >= 0 && client->joined && client->seat >= 0)
+        if (client.get() != except && client->Live() && client->joined && client->seat >= 0 && client->table >= 0 &&
+            &m_Tables[static_cast<size_t>(client->table)] == &table)
             SendFrame(*client, frame);
 }
 
@@ -750,6 +1253,28 @@ void TablePeer::RunSteps(Client& client, const std::vector<Step>& steps)
 
 void TablePeer::SendFrame(Client& client, const Frame& frame)
 {
+    if (client.seatPlayer)
+    {
+        // One of the peer's own players: it reads the frame at once, and its requests go out
+        // after its delay, each no earlier than the one before.
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            m_Sent[client.number].push_back(frame);
+        }
+        client.seatPlayer->Receive(frame);
+        const int delay = client.table >= 0 ? m_Tables[static_cast<size_t>(client.table)].options.seatDelayMilliseconds : 0;
+        auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+        for (Frame& request : client.seatPlayer->TakeRequests())
+        {
+            for (const Due& due : m_Due)
+                if (due.client == &client)
+                    at = std::max(at, due.at);
+            // After every request due no later, so that equal times keep their order.
+            auto place = std::find_if(m_Due.begin(), m_Due.end(), [&](const Due& due) { return due.at > at; });
+            m_Due.insert(place, Due {&client, std::move(request), at});
+        }
+        return;
+    }
     if (client.socket < 0)
         return;
     const std::vector<uint8_t> bytes = EncodeFrame(frame, client.send);
@@ -782,13 +1307,9 @@ void TablePeer::CloseClient(Client& client)
         return;
     close(client.socket);
     client.socket = -1;
-    // The seat is free again; the others keep playing.
-    if (client.seat >= 0)
-    {
-        m_SeatConnection[client.seat] = 0;
-        m_Ready[client.seat] = false;
-        client.seat = -1;
-    }
+    // The seat is free again; the others keep playing (the seat players go when no person is
+    // left).
+    Leave(client);
     {
         std::lock_guard<std::mutex> hold(m_Lock);
         ++m_Record.connectionsEnded;

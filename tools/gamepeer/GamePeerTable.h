@@ -12,12 +12,19 @@
 // every arrival or only on the Nth; the owner's start too, after the deals), one of which can be
 // the result that ends the game.
 //
+// Seats no person holds can be filled with the peer's own seat players (GamePeerSeat.h), which
+// get ready, start when they own the table and make their moves after a delay, as a person at a
+// game client would. In hall mode the table peer serves several tables (one per game) behind the
+// game hall: the login and the maps are the common rules' (the peer's own scenario), and a person
+// reaches a table from the hall (see TablePeer's hall constructor).
+//
 // Loopback only, one thread of its own; every connection runs the common rules of Options as
 // the single-connection peer does (data answers and the like). The record and the log lines
 // have the single peer's form ("connection N frame C (n bytes): HEX").
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
+#include "tools/gamepeer/GamePeerSeat.h"
 
 #include <map>
 #include <memory>
@@ -33,6 +40,13 @@ constexpr int8_t kMembersCommand = 8;
 constexpr int8_t kChatCommand = 9;
 constexpr int8_t kReadyCommand = 16;
 constexpr int8_t kStartCommand = 20;
+// The hall's: a table picked from a room's list (room, table, text), leaving a table (15, then
+// 7 with the room), a room picked from the hall's list (7 with the room).
+constexpr int8_t kTablePickCommand = 8;
+constexpr int8_t kLeaveCommand = 15;
+constexpr int8_t kRoomCommand = 7;
+// What the game asks for as it enters map 21 (the games room).
+constexpr int8_t kHouseInfoCommand = -67;
 
 // The player of one seat: the login's record and what the member list says of it.
 struct TablePlayer
@@ -111,12 +125,30 @@ struct TableOptions
     std::vector<std::vector<TablePiece>> deals = std::vector<std::vector<TablePiece>>(5);
     std::vector<TableRelay> relays;
     std::vector<TableReply> replies;
+    // The peer's own players for the seats no person holds (none when empty), the name of their
+    // game ("five", "xiangqi"), and how long each of their requests waits (a human pace).
+    SeatPlayerMaker seatPlayer;
+    std::string seatGame;
+    int seatDelayMilliseconds = 1500;
+    // The server's own part of the dice table: the round's bets (21), betting closed (62) two
+    // seconds after the start's seconds, the throw (37) and the payouts (51) at the seat
+    // players' pace; the owner is the house.
+    bool diceServer = false;
+    // The server's own part of the shedding game (GamePeerSeatCards.h): the deal to each seat,
+    // the plays and passes checked and relayed, the results; four seats.
+    bool sheddingServer = false;
+    // Hall mode: the seat a person takes first (the others are the seat players').
+    int personSeat = 0;
+    // Hall mode: the world map's place map (its number) whose way leads to this table's room; -1
+    // for none.
+    int placeMap = -1;
 };
 
 // One line of a table file into the options: "seats N", "area ROOM TABLE", "kind K",
 // "value V", "start B", "player ID NAME BALANCE [EXPERIENCE [ICON]]",
 // "relay CMD [as CMD] [mover] [keep N] [next] [others] [win]",
 // "deal SEAT PIECE...", "reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...",
+// "seat-players GAME" (five, xiangqi, dice, shedding), "seat-delay MS", "server dice|shedding",
 // where a piece is hex bytes or mover, next or self (a player id); false with the reason.
 bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why);
 // The member list (8) of the table as it stands: room, table, owner id, table value, then each
@@ -129,7 +161,20 @@ std::vector<uint8_t> PieceBytes(const std::vector<TablePiece>& pieces, int32_t m
 class TablePeer
 {
 public:
+    // One table: each login takes the next seat.
     explicit TablePeer(TableOptions options);
+    // Hall mode: the tables of the hall, one per game (each with its room and table bytes); the
+    // connection's rules (the peer's own scenario) serve the login and the maps. The hall's item
+    // (-1 with 3) gets the client state 3; the area kind request 61 gets the kind of the table of
+    // the place map the player came from (the first table's without one); the area request 6
+    // seats the player in seat 0 of that table (the seat players fill the others) and sends the
+    // member list, or without a table the room list (6: room, table count, kind, 0 per table); a
+    // room's request 7 gets its tables (7: the room, then per table its table byte, seats taken
+    // and seats (low and high four bits), playing (bit 0) and its value), a table's pick 8 its
+    // kind (61) and then its seat; leaving (15, then 7) frees the seat and returns the player to
+    // the hall (the client state 9). Entering map 21 (its request -67) leads the same way to the
+    // table: the client state 3 at once.
+    TablePeer(Options connection, std::vector<TableOptions> hall);
     ~TablePeer();   // Stop()
     TablePeer(const TablePeer&) = delete;
     TablePeer& operator=(const TablePeer&) = delete;
@@ -151,33 +196,47 @@ public:
 
 private:
     struct Client;
+    struct Table;
+    struct Due;
+    struct Timer;
     void Serve();
     void Accept();
     void ReadFrom(Client& client);
     void OnFrame(Client& client, const Frame& frame);
+    bool OnHallFrame(Client& client, const Frame& frame);
     void OnTableFrame(Client& client, const Frame& frame);
-    void RunReplies(Client& client, int8_t command, int32_t id, int32_t nextId);
+    void RunReplies(Table& table, Client& client, int8_t command, int32_t id, int32_t nextId);
     void RunSteps(Client& client, const std::vector<Step>& steps);
     void SendFrame(Client& client, const Frame& frame);
-    void SendToSeats(const Frame& frame, const Client* except);
+    void SendToSeats(Table& table, const Frame& frame, const Client* except);
+    void SendMembers(Table& table);
     void CloseClient(Client& client);
     void Wake();
     void Note(const std::string& line);
-    Client* SeatClient(int seat);
-    int NextSeat(int seat) const;
-    void EndGame(const std::string& why);
+    int NextSeat(const Table& table, int seat) const;
+    void EndGame(Table& table, const std::string& why);
+    void Sit(Client& client, int tableIndex);
+    void Leave(Client& client);
+    void FillSeats(int tableIndex);
+    void EmptySeatPlayers(Table& table);
+    void RunDue();
+    int DueTimeout() const;
+    void After(int milliseconds, std::function<void()> run);
+    void CloseBets(int tableIndex);
+    bool OnShedding(Table& table, Client& client, const Frame& frame);
 
-    TableOptions m_Options;
+    Options m_Connection;
+    bool m_Hall = false;
     uint16_t m_Port = 0;
     int m_Listener = -1;
     int m_Wake = -1;
     std::vector<std::unique_ptr<Client>> m_Clients;
-    // The table: which connection sits in each seat (0 for none), ready marks, the game.
-    std::vector<int> m_SeatConnection;
-    std::vector<bool> m_Ready;
-    bool m_Playing = false;
-    int m_TurnSeat = -1;
-    std::map<int8_t, int> m_Arrivals;   // each game command's arrivals in this game
+    std::vector<Table> m_Tables;
+    // Seat players' requests waiting for their time, in the order they are due.
+    std::vector<Due> m_Due;
+    // The tables' own timed steps (the dice round's), in the order they are due.
+    std::vector<Timer> m_Timers;
+    int m_SeatPlayersMade = 0;
     std::function<void(const std::string&)> m_Log;
 
     mutable std::mutex m_Lock;   // guards m_Record, m_Sent, m_Posted, m_Stop

@@ -144,7 +144,7 @@ namespace Game.Screens
             panelValue = 0;
             slideTarget = 0;
             GameController.SidePanelEdge = 0;
-            closing = false;
+            DropPendingChoice();
         }
 
         // The slide-in panel of text rows.
@@ -177,6 +177,17 @@ namespace Game.Screens
             scroll = scrollPos = 0;
             closeAction = null;
             viewport = height;
+            DropPendingChoice();
+        }
+
+        // A new show starts with no choice of the previous list pending: a tapped entry's delay
+        // or a choosing slide-out that a close (the message box's, a relayout's) cut short would
+        // otherwise run on the new list, at its slide-in's end or at the old pointer.
+        void DropPendingChoice()
+        {
+            tapDelay = 0;
+            closing = false;
+            chooseAfterClose = false;
         }
 
         public void ShowSlidePanelWithValue(ObjectList entries, int tag, int value)

@@ -292,6 +292,12 @@ namespace Game.Screens
                     {
                         if (GameController.HitTestIfPressed(clearX, Y + 1, 24 * s, Height - 2))
                             SetText("");
+                        // A field that has the focus but not the keyboard (the keyboard is down,
+                        // or another field took it since) gets it back: a field focused from its
+                        // construction would otherwise never open the keyboard, and the typing
+                        // would go to the other field.
+                        else if (Shared != this || !KeyboardOpen() || !iPhoneKeyboard.visible)
+                            SetFocusShowKeyboard(true);
                     }
                     else
                         SetFocusShowKeyboard(true);

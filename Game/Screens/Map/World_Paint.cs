@@ -201,6 +201,11 @@ namespace Game.Screens
         }
 
         // The three lists merged by y: on equal y effects first, then decorations, then objects.
+        // A list at its end stands as its sentinel at y = 10000 and is never taken itself: an
+        // entry at or past the sentinels' depth (a server may place one at any 16-bit y) is
+        // drawn after the others in its list's order, instead of the merge stepping the ended
+        // list's index on and on (about 2^31 passes a frame). Inside the map the order is the
+        // sentinels' merge unchanged.
         public void PaintObjects(DrawSurface g)
         {
             try
@@ -211,16 +216,19 @@ namespace Game.Screens
                 int objectCount = objects.Count(), decorationCount = decorations.Count(), effectCount = effects.Count();
                 while (mergeObject < objectCount || mergeDecoration < decorationCount || mergeEffect < effectCount)
                 {
-                    object o = mergeObject < objectCount ? objects.Get(mergeObject) : objectSentinel;
-                    object d = mergeDecoration < decorationCount ? decorations.Get(mergeDecoration) : decorationSentinel;
-                    object e = mergeEffect < effectCount ? effects.Get(mergeEffect) : objectSentinel;
+                    bool moreObjects = mergeObject < objectCount;
+                    bool moreDecorations = mergeDecoration < decorationCount;
+                    bool moreEffects = mergeEffect < effectCount;
+                    object o = moreObjects ? objects.Get(mergeObject) : objectSentinel;
+                    object d = moreDecorations ? decorations.Get(mergeDecoration) : decorationSentinel;
+                    object e = moreEffects ? effects.Get(mergeEffect) : objectSentinel;
                     int oy = DepthOf(o), dy = DepthOf(d), ey = DepthOf(e);
-                    if (oy < dy && oy < ey)
+                    if (moreObjects && (oy < dy || !moreDecorations) && (oy < ey || !moreEffects))
                     {
                         PaintItem(o, g);
                         mergeObject++;
                     }
-                    else if (dy < ey)
+                    else if (moreDecorations && (dy < ey || !moreEffects))
                     {
                         PaintItem(d, g);
                         mergeDecoration++;

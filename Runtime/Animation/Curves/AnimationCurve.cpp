@@ -557,7 +557,10 @@ void TypedAnimationCurve<T>::SmoothTangentsLooped(int index, float bias)
         return;
     // Around the loop the last key repeats the first: before the first key comes keys[n - 2]
     // one loop earlier, after the last key keys[1] one loop later. The times are shifted by the
-    // loop's length, so both secants span the real distance between the keys.
+    // loop's length, so both secants span the real distance between the keys. This departs from
+    // taking the neighbours' own times: keys[n - 2] lies after the first key and keys[1] before
+    // the last, so the spacing across the seam would be negative, and the secant there would
+    // point the wrong way and give the seam a kink instead of a smooth tangent.
     const float loop = m_Curve[n - 1].time - m_Curve[0].time;
     const KeyframeType& prev = index == 0 ? m_Curve[n - 2] : m_Curve[index - 1];
     const KeyframeType& next = index == n - 1 ? m_Curve[1] : m_Curve[index + 1];

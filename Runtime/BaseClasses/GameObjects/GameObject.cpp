@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/GameObjects/HierarchyWalk.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
@@ -277,19 +278,46 @@ void GameObject::Deactivate(DeactivateOperation operation)
     }
 }
 
+namespace
+{
+    // A game object in one of the walks below, with its transform and the next of its children.
+    struct GameObjectWalkFrame
+    {
+        GameObject* gameObject;
+        Transform* transform;
+        int nextChild;
+        bool changed;   // ActivateRecursively: the state changed
+    };
+
+    // The next child transform's game object (children no game object holds are passed over).
+    bool NextChildGameObject(GameObjectWalkFrame& parent, GameObjectWalkFrame& child)
+    {
+        if (parent.transform == nullptr)
+            return false;
+        while (parent.nextChild < parent.transform->GetChildrenCount())
+        {
+            Transform* childTransform = parent.transform->GetChild(parent.nextChild++);
+            GameObject* childObject = childTransform != nullptr ? childTransform->GetHoldingGameObject() : nullptr;
+            if (childObject != nullptr)
+            {
+                child = GameObjectWalkFrame {childObject, nullptr, 0, false};
+                return true;
+            }
+        }
+        return false;
+    }
+}
+
 void GameObject::MarkActiveRecursively(bool state)
 {
-    if (Transform* transform = FindTransform(*this))
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        {
-            Transform* child = transform->GetChild(i);
-            GameObject* childObject = child != nullptr ? child->GetHoldingGameObject() : nullptr;
-            if (childObject != nullptr)
-                childObject->MarkActiveRecursively(state);
-        }
-    }
-    m_IsActive = state;
+    // Children before their parent, depth first.
+    WalkHierarchy(
+        GameObjectWalkFrame {this, nullptr, 0, false},
+        [](GameObjectWalkFrame& frame) {
+            frame.transform = FindTransform(*frame.gameObject);
+            return true;
+        },
+        &NextChildGameObject, [state](GameObjectWalkFrame& frame) { frame.gameObject->m_IsActive = state; });
 }
 
 void GameObject::SetActiveRecursively(bool state)
@@ -313,14 +341,22 @@ void GameObject::ActivateInternal(DeactivateOperation operation)
 
 void GameObject::ActivateRecursively(DeactivateOperation operation, AfterLoadQueue& queue)
 {
+    // Children first: a whole subtree is walked before the parent's components are touched.
+    WalkHierarchy(
+        GameObjectWalkFrame {this, nullptr, 0, false},
+        [](GameObjectWalkFrame& frame) { return frame.gameObject->EnterActivation(frame.changed, frame.transform); }, &NextChildGameObject,
+        [operation, &queue](GameObjectWalkFrame& frame) { frame.gameObject->LeaveActivation(frame.changed, operation, queue); });
+}
+
+bool GameObject::EnterActivation(bool& changed, Transform*& transform)
+{
     if (m_ActivationInProgress)
     {
         ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
-        return;
+        return false;
     }
     m_ActivationInProgress = true;
 
-    bool changed;
     if (m_ActiveCached == kActiveNotComputed)
     {
         IsActive();
@@ -333,19 +369,12 @@ void GameObject::ActivateRecursively(DeactivateOperation operation, AfterLoadQue
         IsActive();
         changed = old != m_ActiveCached;
     }
+    transform = FindTransform(*this);
+    return true;
+}
 
-    // Children first: a whole subtree is walked before the parent's components are touched.
-    if (Transform* transform = FindTransform(*this))
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        {
-            Transform* child = transform->GetChild(i);
-            GameObject* childObject = child != nullptr ? child->GetHoldingGameObject() : nullptr;
-            if (childObject != nullptr)
-                childObject->ActivateRecursively(operation, queue);
-        }
-    }
-
+void GameObject::LeaveActivation(bool changed, DeactivateOperation operation, AfterLoadQueue& queue)
+{
     if (changed)
     {
         const bool active = m_ActiveCached == 1;

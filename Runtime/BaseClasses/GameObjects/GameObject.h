@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class AfterLoadQueue;
+class Transform;
 class GameObject;
 class MessageIdentifier;
 struct MessageData;
@@ -158,8 +159,14 @@ public:
 
 private:
     void ActivateInternal(DeactivateOperation operation);
+    // Both walk the hierarchy below with their stack in memory (HierarchyWalk.h), in the order
+    // of a recursive walk.
     void ActivateRecursively(DeactivateOperation operation, AfterLoadQueue& queue);
     void MarkActiveRecursively(bool state);
+    // One game object's steps of the activation walk: before its children (false: it is being
+    // activated already, logged; its subtree is left out) and after them.
+    bool EnterActivation(bool& changed, Transform*& transform);
+    void LeaveActivation(bool changed, DeactivateOperation operation, AfterLoadQueue& queue);
     // Puts the object at the end of the list its tag selects when active, else takes it out.
     void UpdateActiveListMembership(bool active);
 

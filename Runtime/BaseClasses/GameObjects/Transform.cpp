@@ -1,4 +1,6 @@
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
+
+#include "Runtime/BaseClasses/GameObjects/HierarchyWalk.h"
 #include "Runtime/BaseClasses/TransformInline.h"
 
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -894,7 +896,47 @@ bool Transform::SetParent(Transform* newParent, int options)
     return true;
 }
 
+namespace
+{
+    // A transform in one of the walks below, with the next of its children.
+    struct TransformWalkFrame
+    {
+        Transform* transform;
+        int nextChild;
+    };
+
+    bool NextChildTransform(TransformWalkFrame& parent, TransformWalkFrame& child)
+    {
+        while (parent.nextChild < parent.transform->GetChildrenCount())
+        {
+            if (Transform* next = parent.transform->GetChild(parent.nextChild++))
+            {
+                child = TransformWalkFrame {next, 0};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void NothingAfterChildren(TransformWalkFrame&) {}
+}
+
+// The walks below visit a transform, then its subtrees in child order, as recursive walks would,
+// with their stack in memory (HierarchyWalk.h): a hierarchy of any depth is walked.
+
 void Transform::SendTransformChanged(int flags)
+{
+    // The descendants get the flags plus kPositionChanged.
+    WalkHierarchy(
+        TransformWalkFrame {this, 0},
+        [this, flags](TransformWalkFrame& frame) {
+            frame.transform->TransformChangedHere(frame.transform == this ? flags : flags | kPositionChanged);
+            return true;
+        },
+        &NextChildTransform, &NothingAfterChildren);
+}
+
+void Transform::TransformChangedHere(int flags)
 {
     m_HasCachedMatrix = 0;
     if (m_SendsChangeMessage || (flags & kParentChanged))
@@ -911,26 +953,29 @@ void Transform::SendTransformChanged(int flags)
                 gameObject->RefreshActiveState();
         }
     }
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = GetChild(i))
-            child->SendTransformChanged(flags | kPositionChanged);
 }
 
 void Transform::InvalidateCachedMatrices()
 {
-    m_HasCachedMatrix = 0;
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = GetChild(i))
-            child->InvalidateCachedMatrices();
+    WalkHierarchy(
+        TransformWalkFrame {this, 0},
+        [](TransformWalkFrame& frame) {
+            frame.transform->m_HasCachedMatrix = 0;
+            return true;
+        },
+        &NextChildTransform, &NothingAfterChildren);
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
-    if (GameObject* gameObject = GetHoldingGameObject())
-        gameObject->SendMessageToComponents(message, data);
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = GetChild(i))
-            child->SendMessageToHierarchy(message, data);
+    WalkHierarchy(
+        TransformWalkFrame {this, 0},
+        [&message, &data](TransformWalkFrame& frame) {
+            if (GameObject* gameObject = frame.transform->GetHoldingGameObject())
+                gameObject->SendMessageToComponents(message, data);
+            return true;
+        },
+        &NextChildTransform, &NothingAfterChildren);
 }
 
 // ---- Path search ---------------------------------------------------------------------------------

@@ -195,6 +195,8 @@ public:
     // refreshes active states on a parent change; children get the flags plus kPositionChanged.
     void SendTransformChanged(int flags);
     void InvalidateCachedMatrices();
+    // SendTransformChanged's step on one transform of the subtree, with that transform's flags.
+    void TransformChangedHere(int flags);
     // Recomputes the local type from the local scale.
     void RecalculateTransformType();
 

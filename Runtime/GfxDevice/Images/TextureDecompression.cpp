@@ -213,10 +213,14 @@ namespace
     {
         const unsigned c0 = block[0] | block[1] << 8, c1 = block[2] | block[3] << 8;
         int palette[4][4];
+        // 5 and 6 bits widen to 8 by bit replication (the top bits repeated below), which is
+        // the nearest 8-bit value: multiplying and dividing by 31 or 63 would truncate, up to one
+        // step darker.
         const auto expand = [](unsigned c, int* p) {
-            p[0] = int((c >> 11) & 31) * 255 / 31;
-            p[1] = int((c >> 5) & 63) * 255 / 63;
-            p[2] = int(c & 31) * 255 / 31;
+            const int r = int((c >> 11) & 31), g = int((c >> 5) & 63), b = int(c & 31);
+            p[0] = r << 3 | r >> 2;
+            p[1] = g << 2 | g >> 4;
+            p[2] = b << 3 | b >> 2;
             p[3] = 255;
         };
         expand(c0, palette[0]);

@@ -117,15 +117,20 @@ ParticleFrameParams MakeFrameParams(ParticleSystem& system, const ParticleRender
     }
     else if (settings.renderMode == kParticleRenderVertical)
     {
-        const Vector3f v = viewRotation.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
-        p.axis1 = viewRotation.MultiplyVector3(NormalizedOrZero(Vector3f(v.z, 0.0f, -v.x)));
+        // Upright, facing the camera about the world's y axis: the first axis is level and at a
+        // right angle to the camera's backward direction in the world (the camera-to-world
+        // rotation's z column; the view rotation's own z column would mirror the turn).
+        const Vector3f back = CameraToWorldRotation(view).MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+        p.axis1 = viewRotation.MultiplyVector3(NormalizedOrZero(Vector3f(back.z, 0.0f, -back.x)));
         p.axis2 = viewRotation.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f));
     }
     const float theta = settings.normalDirection * static_cast<float>(M_PI / 2);
     p.normalA = std::cos(theta) * (settings.renderMode == kParticleRenderBillboard ? 0.70710677f : 1.0f);
     const Matrix3x3f N = CameraToWorldRotation(view);
+    // The facing part of the normals, in the world: the quad's view-space normal brought back by
+    // N (the view-space normal itself would hold only for a camera that is not turned).
     if (settings.renderMode == kParticleRenderHorizontal || settings.renderMode == kParticleRenderVertical)
-        p.normalP = N.MultiplyVector3(viewRotation.MultiplyVector3(NormalizedOrZero(Cross(p.axis1, p.axis2)) * std::sin(theta)));
+        p.normalP = N.MultiplyVector3(NormalizedOrZero(Cross(p.axis1, p.axis2)) * std::sin(theta));
     else
         p.normalP = N.MultiplyVector3(Vector3f(0.0f, 0.0f, std::sin(theta)));
     return p;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/HierarchyWalk.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -162,57 +163,11 @@ namespace
         }
     }
 
-    // Children's game objects of a game object, by instance ID.
-    void ChildGameObjectIDs(GameObject& gameObject, std::vector<int32_t>& out)
+    // DeleteHierarchy's step on one game object after its children: detached when activating,
+    // else its unheld child transforms made roots, its components deleted in list order, then
+    // the game object itself.
+    void DeleteOneOfHierarchy(GameObject& gameObject, const int32_t* unheldBegin, const int32_t* unheldEnd)
     {
-        out.clear();
-        Transform* transform = gameObject.QueryComponent<Transform>();
-        if (transform == nullptr)
-            return;
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (Transform* child = transform->GetChild(i))
-                if (GameObject* childObject = child->GetHoldingGameObject())
-                    out.push_back(childObject->GetInstanceID());
-    }
-
-    // Marks the subtree as being destroyed and tells every component, depth first. A game
-    // object with activation in progress is left out with its subtree.
-    void PrepareHierarchyForDestruction(GameObject& gameObject)
-    {
-        if (gameObject.IsActivating())
-        {
-            ErrorStringObject(kGameObjectBeingActivated, gameObject.GetInstanceID());
-            return;
-        }
-        const int32_t instanceID = gameObject.GetInstanceID();
-        gameObject.WillDestroy();
-        if (!IsAlive(instanceID, &gameObject))
-            return;
-        std::vector<int32_t> children;
-        ChildGameObjectIDs(gameObject, children);
-        for (int32_t childID : children)
-            if (GameObject* child = FindGameObject(childID))
-                PrepareHierarchyForDestruction(*child);
-    }
-
-    // Deletes the subtree, children first. A game object with activation in progress is
-    // detached and stays alive as a root with its components. A child transform that no game
-    // object holds (Transform::GetHoldingGameObject) is not deleted with the subtree: it becomes a
-    // root, so that it never keeps the deleted transform as its father.
-    void DeleteHierarchy(GameObject& gameObject)
-    {
-        std::vector<int32_t> children;
-        ChildGameObjectIDs(gameObject, children);
-        std::vector<int32_t> unheld;
-        if (Transform* transform = gameObject.QueryComponent<Transform>())
-            for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                if (Transform* child = transform->GetChild(i))
-                    if (child->GetHoldingGameObject() == nullptr)
-                        unheld.push_back(child->GetInstanceID());
-        for (int32_t childID : children)
-            if (GameObject* child = FindGameObject(childID))
-                DeleteHierarchy(*child);
-
         if (gameObject.IsActivating())
         {
             if (Transform* transform = gameObject.QueryComponent<Transform>())
@@ -224,8 +179,8 @@ namespace
             return;
         }
 
-        for (int32_t childID : unheld)
-            if (Transform* child = CheckedObjectCast<Transform>(Object::FindByInstanceID(childID)))
+        for (const int32_t* childID = unheldBegin; childID != unheldEnd; ++childID)
+            if (Transform* child = CheckedObjectCast<Transform>(Object::FindByInstanceID(*childID)))
                 if (child->GetParent() == gameObject.QueryComponent<Transform>())
                     child->SetParentInternal(nullptr);
 
@@ -237,6 +192,101 @@ namespace
             if (Object* component = Object::FindByInstanceID(componentID))
                 DeleteObjectImmediate(component);
         DeleteObjectImmediate(&gameObject);
+    }
+
+    // The two destruction walks below keep their stack in memory (HierarchyWalk.h), so a
+    // hierarchy of any depth is destroyed, in the order of a recursive walk. Each frame names a
+    // range of one shared list of instance IDs (its game object's children, taken when the walk
+    // reached it); the ranges of the frames on the stack lie in stack order, so the list is cut
+    // back to a frame's start when the walk leaves it.
+    struct DestructionWalkFrame
+    {
+        GameObject* gameObject;
+        size_t childrenBegin, nextChild, childrenEnd;
+        size_t unheldBegin, unheldEnd;   // DeleteHierarchy: child transforms no game object holds
+    };
+
+    // Appends the game objects of the children of gameObject's transform, by instance ID.
+    void AppendChildGameObjectIDs(GameObject& gameObject, std::vector<int32_t>& out)
+    {
+        Transform* transform = gameObject.QueryComponent<Transform>();
+        if (transform == nullptr)
+            return;
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (Transform* child = transform->GetChild(i))
+                if (GameObject* childObject = child->GetHoldingGameObject())
+                    out.push_back(childObject->GetInstanceID());
+    }
+
+    // The next child of the frame that still exists.
+    bool NextChildStillAlive(DestructionWalkFrame& parent, DestructionWalkFrame& child, const std::vector<int32_t>& ids)
+    {
+        while (parent.nextChild < parent.childrenEnd)
+            if (GameObject* next = FindGameObject(ids[parent.nextChild++]))
+            {
+                child = DestructionWalkFrame {next, 0, 0, 0, 0, 0};
+                return true;
+            }
+        return false;
+    }
+
+    // Marks the subtree as being destroyed and tells every component, depth first from the top.
+    // A game object with activation in progress is left out with its subtree; so is the subtree
+    // of one that its components' callbacks destroyed.
+    void PrepareHierarchyForDestruction(GameObject& gameObject)
+    {
+        std::vector<int32_t> ids;
+        WalkHierarchy(
+            DestructionWalkFrame {&gameObject, 0, 0, 0, 0, 0},
+            [&ids](DestructionWalkFrame& frame) {
+                GameObject& node = *frame.gameObject;
+                if (node.IsActivating())
+                {
+                    ErrorStringObject(kGameObjectBeingActivated, node.GetInstanceID());
+                    return false;
+                }
+                const int32_t instanceID = node.GetInstanceID();
+                node.WillDestroy();
+                if (!IsAlive(instanceID, &node))
+                    return false;
+                frame.childrenBegin = frame.nextChild = ids.size();
+                AppendChildGameObjectIDs(node, ids);
+                frame.childrenEnd = ids.size();
+                return true;
+            },
+            [&ids](DestructionWalkFrame& parent, DestructionWalkFrame& child) { return NextChildStillAlive(parent, child, ids); },
+            [&ids](DestructionWalkFrame& frame) { ids.resize(frame.childrenBegin); });
+    }
+
+    // Deletes the subtree, children first. A game object with activation in progress is
+    // detached and stays alive as a root with its components. A child transform that no game
+    // object holds (Transform::GetHoldingGameObject) is not deleted with the subtree: it becomes a
+    // root, so that it never keeps the deleted transform as its father.
+    void DeleteHierarchy(GameObject& gameObject)
+    {
+        std::vector<int32_t> ids, unheldIDs;
+        WalkHierarchy(
+            DestructionWalkFrame {&gameObject, 0, 0, 0, 0, 0},
+            [&ids, &unheldIDs](DestructionWalkFrame& frame) {
+                GameObject& node = *frame.gameObject;
+                frame.childrenBegin = frame.nextChild = ids.size();
+                AppendChildGameObjectIDs(node, ids);
+                frame.childrenEnd = ids.size();
+                frame.unheldBegin = unheldIDs.size();
+                if (Transform* transform = node.QueryComponent<Transform>())
+                    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                        if (Transform* child = transform->GetChild(i))
+                            if (child->GetHoldingGameObject() == nullptr)
+                                unheldIDs.push_back(child->GetInstanceID());
+                frame.unheldEnd = unheldIDs.size();
+                return true;
+            },
+            [&ids](DestructionWalkFrame& parent, DestructionWalkFrame& child) { return NextChildStillAlive(parent, child, ids); },
+            [&ids, &unheldIDs](DestructionWalkFrame& frame) {
+                DeleteOneOfHierarchy(*frame.gameObject, unheldIDs.data() + frame.unheldBegin, unheldIDs.data() + frame.unheldEnd);
+                ids.resize(frame.childrenBegin);
+                unheldIDs.resize(frame.unheldBegin);
+            });
     }
 
     void DestroyComponentWithChecks(Component& component, bool forceDestroy)

@@ -64,6 +64,19 @@ TEST_F(PopupMenuTest, APressThatStopsAFlingIsNotATap)
     EXPECT_EQ(MenuCall("TapWhileFlinging", {&flinging}), "ran [] open True");
 }
 
+// A tap still waiting for its delay, or a choosing slide-out under way, when the panel is closed
+// (by the message box or by a relayout) is dropped with it: the next panel opens and stays
+// open, and no entry runs.
+TEST_F(PopupMenuTest, APanelClosedWhileATapWaitsChoosesNothingInTheNextPanel)
+{
+    for (int way : {0, 1})
+        for (int frames : {0, 7})
+        {
+            SCOPED_TRACE("way " + std::to_string(way) + " after " + std::to_string(frames) + " frames");
+            EXPECT_EQ(MenuCall("CloseWhileATapWaits", {&way, &frames}), "ran [] open True");
+        }
+}
+
 // An empty list changes nothing, by either presentation.
 TEST_F(PopupMenuTest, ShowingAnEmptyListKeepsThePreviousState)
 {

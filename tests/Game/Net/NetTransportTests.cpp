@@ -99,7 +99,11 @@ protected:
         EnsureGameTestRuntime();
         Reset();
     }
-    void TearDown() override { CallStatic(Probe(), "Disconnect", {}); }
+    void TearDown() override
+    {
+        CallStatic(Probe(), "Disconnect", {});
+        CallStatic(Probe(), "RestoreLimits", {});
+    }
 
     // A started peer and a connected transport that has dispatched "connected" and then a
     // first empty frame of command 127 from the peer, so the key is in (5 + 9 + 5 bytes).
@@ -360,6 +364,153 @@ TEST_F(NetTransportTest, NoUsableKeyClosesAndReportsAFailedConnect)
         ASSERT_TRUE(peer.WaitFor([](const Record& r) { return r.connectionsEnded == 1; }));
         EXPECT_EQ(peer.Snapshot().frames.size(), 1u) << "only the key request went out";
         EXPECT_EQ(Int("Queued"), 1);
+    }
+}
+
+// A later key frame with count 0 or below on a keyed connection ends it as lost (it was open
+// and keyed), with an error line; before, it was reported as a failed connect.
+TEST_F(NetTransportTest, ALaterKeyWithoutAKeyEndsAKeyedConnectionAsLost)
+{
+    for (int8_t count : {0, -3})
+    {
+        SCOPED_TRACE(count);
+        Reset();
+        Peer peer({});
+        LogCapture log;
+        ConnectTo(peer);
+        peer.Run({Step::Key(count, {1, 2, 3})});
+        EXPECT_EQ(PumpItems(1), std::vector<std::string> {"lost"});
+        EXPECT_FALSE(Bool("IsConnected"));
+        EXPECT_EQ(log.CountContaining("sent a key of count"), 1u);
+        EXPECT_TRUE(peer.WaitFor([](const Record& r) { return r.closedByGame == 1; }));
+    }
+}
+
+// A later key under the current one: the game reads it scrambled like any frame, then both
+// directions go on with the new key from the positions they had reached (modulo its length),
+// as the peer does. Receiving: 3 + 4 + 6 bytes under the first key end at 13 % 3 = 1, which
+// the two-entry key takes as 1 % 2 = 1; sending: the 4-byte request before it ends at 1, so the
+// next request starts at entry 1 of the new key (0 after a reset) and the one after at 0.
+TEST_F(NetTransportTest, ALaterKeyReplacesTheKeyAndBothPositionsCarryOn)
+{
+    Peer peer({});
+    ConnectTo(peer);
+    Send(0x50, {1});
+    ASSERT_TRUE(peer.WaitForFrames(2));
+    peer.Run({Step::Send(0x41, {1}), Step::Key(2, {0x11, 0x22}), Step::Send(0x42, {2, 3})});
+    EXPECT_EQ(PumpItems(2), (std::vector<std::string> {MessageText(0x41, {1}), MessageText(0x42, {2, 3})}));
+    Send(0x51, {4, 5});
+    Send(0x52, {6});
+    ASSERT_TRUE(peer.WaitForFrames(4));
+    const Record record = peer.Snapshot();
+    EXPECT_EQ(record.FramesOf(1).at(2), (Frame {0x51, {4, 5}}));
+    EXPECT_EQ(record.FramesOf(1).at(3), (Frame {0x52, {6}}));
+    const Wire second = {0x11, 0x33};
+    Wire tail(record.raw.at(0).end() - 9, record.raw.at(0).end());
+    Wire expected = Xor({0x51, 0x00, 0x02, 0x04, 0x05}, second, 1);
+    for (uint8_t b : Xor({0x52, 0x00, 0x01, 0x06}, second, 0))
+        expected.push_back(b);
+    EXPECT_EQ(Hex(tail), Hex(expected));
+    EXPECT_TRUE(Bool("IsConnected"));
+}
+
+// The server may send its key before it has read the game's key request: the request still goes
+// out plain, the requests queued before it follow scrambled, and messages arrive as usual.
+TEST_F(NetTransportTest, AKeyBeforeTheKeyRequestWorksLikeOneAfterIt)
+{
+    Send(0x12, {0xAB});
+    Options options;
+    options.keyFirst = true;
+    Peer peer(options);
+    ASSERT_TRUE(peer.Start());
+    Connect(peer.Port());
+    ASSERT_TRUE(peer.WaitForFrames(2));
+    EXPECT_EQ(peer.Snapshot().FramesOf(1), (std::vector<Frame> {{kKeyCommand, {}}, {0x12, {0xAB}}}));
+    const Wire raw = peer.Snapshot().raw.at(0);
+    ASSERT_GE(raw.size(), 3u);
+    EXPECT_EQ(Hex(Wire(raw.begin(), raw.begin() + 3)), "E5 00 00");
+    peer.Send(0x21, {1, 2});
+    EXPECT_EQ(PumpItems(2), (std::vector<std::string> {"connected", MessageText(0x21, {1, 2})}));
+}
+
+// A server that sends faster than the game takes in (one message a frame) fills the incoming
+// queue to its bound, by count or by bytes: the connection ends as lost with an error line, the
+// waiting messages are dropped so that the outcome comes at once, and nothing of the flood is
+// dispatched after it. Up to the bound everything is dispatched.
+TEST_F(NetTransportTest, AFloodOverTheIncomingBoundEndsTheConnectionAsLost)
+{
+    const struct
+    {
+        const char* name;
+        int maxMessages, maxBytes;
+        int frames;
+        size_t body;
+        bool lost;
+    } cases[] = {
+        {"count: at the bound", 40, 1 << 24, 40, 10, false},
+        {"count: one over", 40, 1 << 24, 41, 10, true},
+        {"bytes: at the bound", 1000, 3 * (64 + 3000), 3, 3000, false},
+        {"bytes: one over", 1000, 3 * (64 + 3000), 4, 3000, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset();
+        int stallMs = 20000, maxMessages = c.maxMessages, maxBytes = c.maxBytes;
+        CallStatic(Probe(), "SetLimits", {&stallMs, &maxMessages, &maxBytes});
+        Peer peer({});
+        ConnectTo(peer);
+        LogCapture log;
+        std::vector<Frame> flood;
+        for (int i = 0; i < c.frames; ++i)
+            flood.push_back({0x60, Wire(c.body, static_cast<uint8_t>(i))});
+        peer.Run({Step::Frames(flood, WriteMode::kMerged)});
+        if (c.lost)
+        {
+            ASSERT_TRUE(peer.WaitFor([](const Record& r) { return r.closedByGame == 1; }));
+            EXPECT_EQ(Int("Incoming"), 1);
+            EXPECT_EQ(Pump(), "lost");
+            EXPECT_EQ(log.CountContaining("more than the game can take in"), 1u);
+            EXPECT_FALSE(Bool("IsConnected"));
+        }
+        else
+        {
+            ASSERT_TRUE(WaitIncoming(c.frames));
+            for (int i = 0; i < c.frames; ++i)
+                EXPECT_EQ(Pump(), MessageText(0x60, Wire(c.body, static_cast<uint8_t>(i))));
+            EXPECT_EQ(Int("Incoming"), 0);
+            EXPECT_TRUE(Bool("IsConnected"));
+            EXPECT_EQ(log.CountContaining("more than the game can take in"), 0u);
+        }
+    }
+}
+
+// A server that stalls inside a frame (its header begun, or its body) ends the connection as
+// lost once no byte has come for the stall limit, with an error line; a server that is silent
+// between frames for longer than that (the 600 ms before the rule's steps) is not stalled.
+TEST_F(NetTransportTest, AStallInsideAFrameEndsTheConnectionAsLost)
+{
+    const Frame stalled {0x44, {1, 2, 3, 4, 5}};
+    const struct
+    {
+        const char* name;
+        size_t keep;
+    } cases[] = {{"inside the header", 2}, {"inside the body", 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset();
+        int stallMs = 300, maxMessages = 8192, maxBytes = 1 << 24;
+        CallStatic(Probe(), "SetLimits", {&stallMs, &maxMessages, &maxBytes});
+        Options options;
+        options.rules.push_back({Rule::Trigger::kAfterKey, 0, 900, {Step::Send(0x43, {7}), Step::StallInside(stalled, c.keep)}});
+        Peer peer(options);
+        LogCapture log;
+        ConnectTo(peer);
+        EXPECT_EQ(PumpItems(2), (std::vector<std::string> {MessageText(0x43, {7}), "lost"}));
+        EXPECT_EQ(log.CountContaining("stalled inside a frame"), 1u);
+        EXPECT_FALSE(Bool("IsConnected"));
+        EXPECT_TRUE(peer.WaitFor([](const Record& r) { return r.closedByGame == 1; }));
     }
 }
 

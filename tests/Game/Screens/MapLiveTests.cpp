@@ -218,6 +218,31 @@ TEST_F(MapLiveTest, PaintObjectsMergesTheThreeListsByY)
     EXPECT_EQ(maplive::Call("Merge", {Bytes({}), Bytes({2, 4}), Bytes({})}), "D0 D1");
 }
 
+// Entries at and past the sentinels' depth (y 10000 and more, as a server may send them) are
+// drawn once each after the others of their list, in the list's order, with the same merge as
+// inside the map; before, the merge stepped an ended list's index on for about 2^31 passes.
+TEST_F(MapLiveTest, PaintObjectsDrawsEntriesAtAndPastTheSentinelsOnce)
+{
+    // Big-endian 16-bit ys: 10000 = 27 10, 20000 = 4E 20, 9999 = 27 0F, 32767 = 7F FF.
+    const struct
+    {
+        const char* name;
+        std::initializer_list<int> objects, decorations, effects;
+        const char* expected;
+    } cases[] = {
+        {"one object at 20000", {0x4E, 0x20}, {}, {}, "O0"},
+        {"an object at 10000 with a decoration and an effect", {0x27, 0x10}, {0, 5}, {0, 7}, "D0 E0 O0"},
+        {"objects at 20000 and 32767 after one at 9999", {0x27, 0x0F, 0x4E, 0x20, 0x7F, 0xFF}, {0, 1}, {}, "D0 O0 O1 O2"},
+        {"an effect and a decoration at 20000", {0, 3}, {0x4E, 0x20}, {0x4E, 0x20}, "O0 E0 D0"},
+        {"a decoration at 10000 before an object at 20000", {0x4E, 0x20}, {0x27, 0x10}, {}, "D0 O0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(maplive::Call("MergeWide", {Bytes(c.objects), Bytes(c.decorations), Bytes(c.effects)}), c.expected);
+    }
+}
+
 // The marker stands height (10 for kind 7) above the foot point, lifted by bob / 2; none
 // without a selection or on another asset set.
 TEST_F(MapLiveTest, TheSelectionMarkerBobsOverTheSelectedObject)

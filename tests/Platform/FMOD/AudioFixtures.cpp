@@ -127,6 +127,11 @@ std::vector<uint8_t> Mpeg(const std::vector<float>& samples, int channels, int r
 
 std::vector<uint8_t> TrackerModule()
 {
+    return SlowTrackerModule(0);
+}
+
+std::vector<uint8_t> SlowTrackerModule(int orders)
+{
     std::vector<uint8_t> out(20, 0);
     std::memcpy(out.data(), "mirel test", 10);
     const int sampleWords = 32;
@@ -148,16 +153,24 @@ std::vector<uint8_t> TrackerModule()
             header[29] = 1;
         out.insert(out.end(), header.begin(), header.end());
     }
-    out.push_back(1);     // song length
+    const bool slow = orders > 0;
+    out.push_back(uint8_t(slow ? std::clamp(orders, 1, 128) : 1));     // song length
     out.push_back(127);
-    std::vector<uint8_t> orders(128, 0);
-    out.insert(out.end(), orders.begin(), orders.end());
+    const std::vector<uint8_t> orderTable(128, 0);   // every order plays pattern 0
+    out.insert(out.end(), orderTable.begin(), orderTable.end());
     out.insert(out.end(), {'M', '.', 'K', '.'});
     std::vector<uint8_t> pattern(64 * 4 * 4, 0);
     const int period = 428;   // C-2
     pattern[0] = uint8_t(period >> 8);
     pattern[1] = uint8_t(period & 0xFF);
     pattern[2] = 0x10;        // sample 1, no effect
+    if (slow)
+    {
+        pattern[6] = 0x0F;    // channel 2: speed 31 ticks a row
+        pattern[7] = 0x1F;
+        pattern[10] = 0x0F;   // channel 3: tempo 32
+        pattern[11] = 0x20;
+    }
     out.insert(out.end(), pattern.begin(), pattern.end());
     for (int i = 0; i < sampleWords * 2; ++i)
         out.push_back(i < sampleWords ? 0x60 : 0xA0);

@@ -16,6 +16,9 @@ std::vector<uint8_t> Aiff16(const std::vector<float>& samples, int channels, int
 std::vector<uint8_t> Mpeg(const std::vector<float>& samples, int channels, int rate);
 // A four-channel module ("M.K.") of one pattern that plays a square-wave sample on row 0.
 std::vector<uint8_t> TrackerModule();
+// The same module at its slowest (speed 31, tempo 32: about 155 s a pattern) with the pattern
+// played `orders` times (1..128): a small file that lasts far too long to decode whole.
+std::vector<uint8_t> SlowTrackerModule(int orders);
 // Writes bytes to a file; false when it cannot.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 } // namespace AudioFixtures

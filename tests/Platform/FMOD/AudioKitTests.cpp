@@ -699,6 +699,55 @@ TEST_F(AudioKitTest, UserSoundsAreFilledAtCreationOrWhilePlaying)
     sample->release();
 }
 
+// A sound decoded whole at creation may take kMaximumDecodedSampleBytes with its mixing copies. A
+// small module that lasts for hours, and a user sound that declares as much, are refused with
+// kErrMemory from their declared length, without decoding (the reader is never asked); the same
+// module plays as a stream. A module that fits is decoded whole.
+TEST_F(AudioKitTest, ASampleBeyondTheMemoryBudgetIsRefusedFromItsDeclaredLength)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint32_t mode;
+        Result code;
+    } cases[] = {
+        {"a 26-minute module as a sample", AudioFixtures::SlowTrackerModule(10), kModeCreateSample, kErrMemory},
+        {"a 26-minute module as a compressed sample", AudioFixtures::SlowTrackerModule(10), kModeCreateCompressedSample, kErrMemory},
+        {"a 5.5-hour module as a sample", AudioFixtures::SlowTrackerModule(128), kModeCreateSample, kErrMemory},
+        {"the 5.5-hour module as a stream", AudioFixtures::SlowTrackerModule(128), kModeCreateStream, kOK},
+        {"an 8-second module as a sample", AudioFixtures::TrackerModule(), kModeCreateSample, kOK},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 4096u);
+        Sound* sound = Create(c.bytes, c.mode, kSoundTypeMOD, c.code);
+        if (c.code != kOK)
+            continue;
+        ASSERT_NE(sound, nullptr);
+        unsigned ms = 0;
+        ASSERT_EQ(sound->getLength(&ms, kTimeUnitMs), kOK);
+        if (c.mode & kModeCreateStream)
+            EXPECT_GT(ms, 5u * 3600 * 1000) << "the stream keeps the module's whole length";
+        else
+            EXPECT_LT(ms, 60u * 1000);
+        sound->release();
+    }
+
+    CreateSoundInfo info;
+    info.numChannels = 1;
+    info.defaultFrequency = kRate;
+    info.format = kFormatPCMFloat;
+    info.length = unsigned(kMaximumDecodedSampleBytes);   // a quarter of it in float samples alone, far more with the copies
+    info.pcmReadCallback = &FillHalf;
+    gFeed.reads = 0;
+    Sound* user = nullptr;
+    EXPECT_EQ(system->createSound("user", kModeOpenUser | kModeCreateSample, &info, &user), kErrMemory);
+    EXPECT_EQ(user, nullptr);
+    EXPECT_EQ(gFeed.reads.load(), 0);
+}
+
 TEST_F(AudioKitTest, StreamsPlayToTheirEndAndLoop)
 {
     const std::vector<uint8_t> wav = AudioFixtures::Wav(std::vector<float>(6000, 0.5f), 1, kRate, 16);

@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 
+#include "Platform/Linux/SystemInfo.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
 #include "Platform/SystemConfiguration/NetworkInterfacesTestHooks.h"
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -28,6 +31,7 @@ protected:
         NetInterfacesResetForTests();
         SCNetworkReachabilityResetForTests();
         ResetDeviceInformationForTests();
+        SetHostMemoryStatisticsPathForTests(nullptr);
     }
 };
 
@@ -195,4 +199,31 @@ TEST_F(DeviceInformationTest, TheIdentifierIsTheMd5OfTheAddressTextAndErrorsRetr
     }
     EXPECT_EQ(log.Count(), 0u) << "nothing goes to the log";
 }
+}
+
+TEST_F(DeviceInformationTest, PhysicalMemoryIsTheFreeActiveInactiveAndWiredPages)
+{
+    const std::string path = ::testing::TempDir() + "meminfo-" + std::to_string(getpid());
+    const auto write = [&path](const char* text) {
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+    };
+    // 100 + 200 + 300 + (16 + 8) MiB, with a total that the answer must not use.
+    write("MemTotal: 8388608 kB\nMemFree: 102400 kB\nActive: 204800 kB\nInactive: 307200 kB\n"
+          "Unevictable: 16384 kB\nPageTables: 8192 kB\n");
+    SetHostMemoryStatisticsPathForTests(path.c_str());
+    EXPECT_EQ(SystemInfo::GetPhysicalMemoryMB(), 624);
+    write("MemFree: 1 kB\nActive: 1 kB\nInactive: 1 kB\n");
+    EXPECT_EQ(SystemInfo::GetPhysicalMemoryMB(), 624) << "cached after the first answer";
+
+    // A failed statistics call answers 0 and caches nothing.
+    ResetDeviceInformationForTests();
+    SetHostMemoryStatisticsPathForTests((path + ".missing").c_str());
+    EXPECT_EQ(SystemInfo::GetPhysicalMemoryMB(), 0);
+    write("MemFree: 2048 kB\nActive: 0 kB\nInactive: 0 kB\n");
+    SetHostMemoryStatisticsPathForTests(path.c_str());
+    EXPECT_EQ(SystemInfo::GetPhysicalMemoryMB(), 2) << "asked again after the failure";
+    std::remove(path.c_str());
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/CurveBinder.h"
 #include "Runtime/Animation/Clips/AnimationState.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -242,6 +243,64 @@ TEST_F(AnimationComponentTest, ManagerListsTakeComponentsWithStatesOnly)
     m_Animation->SetEnabled(false);
     EXPECT_FALSE(m_Animation->IsInManagerList());
     DestroyGameObjectHierarchy(other);
+}
+
+TEST_F(AnimationComponentTest, OutsideARunningWorldAnAnimatePhysicsComponentJoinsTheFrameList)
+{
+    struct WorldStopped
+    {
+        WorldStopped() { SetWorldRunning(false); }
+        ~WorldStopped() { SetWorldRunning(true); }
+    };
+    ClipHandle clip = MakeClip("walk");
+    m_Animation->SetClips({PPtr<AnimationClip>(clip.get())});
+    m_Animation->SetAnimatePhysics(true);
+    {
+        WorldStopped stopped;
+        m_Animation->AddToManager();
+        EXPECT_TRUE(IsListed(*m_Animation, m_Manager->GetFrameList())) << "joins without states, and in the frame list";
+        EXPECT_FALSE(IsListed(*m_Animation, m_Manager->GetFixedList()));
+    }
+    m_Animation->BuildAnimationStates();
+    m_Animation->AddToManager();
+    EXPECT_TRUE(IsListed(*m_Animation, m_Manager->GetFixedList())) << "in a running world the fixed-step list";
+    EXPECT_FALSE(IsListed(*m_Animation, m_Manager->GetFrameList()));
+}
+
+TEST_F(AnimationComponentTest, EveryDeactivationStopsTheStatesAndCleansUpTheBindings)
+{
+    ClipHandle clip = MakeClip("walk");
+    m_Animation->AddClip(*clip, "walk");
+    const struct Case
+    {
+        const char* name;
+        DeactivateOperation operation;
+    } kCases[] = {
+        {"game object deactivated", kNormalDeactivate},
+        {"component to be destroyed", kWillDestroySingleComponentDeactivate},
+        {"game object to be destroyed", kWillDestroyGameObjectDeactivate},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Animation->Play("walk", 0);
+        m_Animation->Sample();
+        ASSERT_FALSE(m_Animation->GetBoundCurves().empty()) << "fixture: sampling bound the curve";
+        ASSERT_EQ(0u, m_Animation->GetDirtyFlags() & Animation::kDirtyBindings);
+        m_Animation->Deactivate(c.operation);
+        EXPECT_FALSE(m_Animation->IsPlaying());
+        EXPECT_TRUE(m_Animation->GetBoundCurves().empty());
+        EXPECT_NE(0u, m_Animation->GetDirtyFlags() & Animation::kDirtyBindings) << "bound again before the next sample";
+    }
+    // Through the game object's deactivation walk, and bound again after reactivation.
+    m_Animation->Play("walk", 0);
+    m_Animation->Sample();
+    m_Object->Deactivate(kNormalDeactivate);
+    EXPECT_TRUE(m_Animation->GetBoundCurves().empty());
+    m_Object->Activate();
+    m_Animation->Play("walk", 0);
+    m_Animation->Sample();
+    EXPECT_EQ(1u, m_Animation->GetBoundCurves().size());
 }
 
 TEST_F(AnimationComponentTest, AnInvisibleCulledComponentLeavesAndCatchesUpOnBecomingVisible)

@@ -169,6 +169,32 @@ TEST_F(AnimationSamplingTest, WeightsOfOneBinding)
     EXPECT_EQ(0.0f, weights[0] + weights[1] + weights[2]);
 }
 
+// Binding clears the marks of the whole hierarchy below the component and collects the topmost
+// animated transforms: both walks keep their stack in memory, so a chain 250,000 levels deep
+// below the arm (linked as a load links it) is bound.
+TEST_F(AnimationSamplingTest, BindingWalksAHierarchyAQuarterMillionLevelsDeep)
+{
+    constexpr int kDepth = 250000;
+    Transform* father = &Arm();
+    for (int i = 0; i < kDepth; ++i)
+    {
+        GameObject& level = CreateGameObject("Level", "Transform", nullptr);
+        Transform* transform = level.QueryComponent<Transform>();
+        LazyObjectReference<Transform> entry;
+        entry.SetObject(transform);
+        father->GetChildrenInternal().push_back(entry);
+        transform->SetParentInternal(father);
+        father = transform;
+    }
+    AnimationClip& clip = MakeClip("walk");
+    AddCurve(clip, "Arm", ClassID(Transform), "m_LocalPosition.x", 3.0f, 3.0f);
+    Play(clip, 1.0f);
+    m_Animation->Sample();
+    EXPECT_EQ(1u, m_Animation->GetBoundCurves().size());
+    EXPECT_EQ(3.0f, Arm().GetLocalPosition().x);
+    EXPECT_EQ(3.0f, father->GetPosition().x) << "the bottom follows the arm";
+}
+
 TEST_F(AnimationSamplingTest, AOneKeyCurveIsBoundButNeverWritten)
 {
     AnimationClip& clip = MakeClip("walk");

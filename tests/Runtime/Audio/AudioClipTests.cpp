@@ -392,6 +392,91 @@ TEST_F(AudioClipTest, SamplesAreWrittenInTheSoundsFormatAndClamped)
     EXPECT_TRUE(log.Contains("Cannot set data on streamed sample"));
 }
 
+// A clip's stored "m_Format" comes from its file and may disagree with what its image decodes
+// to. Sample access sizes and converts by the sound alone: the last frames written and read back
+// (the regions end at the sound's last byte) land exactly, and not one float past the array is
+// touched.
+TEST_F(AudioClipTest, SampleAccessFollowsTheSoundWhenTheStoredFormatDisagrees)
+{
+    const struct
+    {
+        const char* name;
+        int bits;
+        bool isFloat;
+        int storedFormat;
+        int channels;
+        bool writable;   // 24-bit sounds have no writer
+    } cases[] = {
+        {"8-bit stored as 16-bit", 8, false, FMOD::kFormatPCM16, 1, true},
+        {"8-bit stored as float", 8, false, FMOD::kFormatPCMFloat, 2, true},
+        {"16-bit stored as 32-bit", 16, false, FMOD::kFormatPCM32, 1, true},
+        {"24-bit stored as 8-bit", 24, false, FMOD::kFormatPCM8, 1, false},
+        {"24-bit stored as 16-bit", 24, false, FMOD::kFormatPCM16, 2, false},
+        {"float stored as 8-bit", 32, true, FMOD::kFormatPCM8, 1, true},
+        {"float stored as 16-bit", 32, true, FMOD::kFormatPCM16, 2, true},
+        {"32-bit stored as 24-bit", 32, false, FMOD::kFormatPCM24, 1, true},
+        {"16-bit stored as an unknown format", 16, false, 9, 1, true},
+    };
+    constexpr int kClipFrames = 48, kFramesUsed = 4, kGuard = 16;
+    constexpr float kSentinel = 1234.5f;
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const std::vector<float> original(size_t(kClipFrames * each.channels), 0.25f);
+        const std::vector<uint8_t> wav = AudioFixtures::Wav(original, each.channels, kRate, each.bits, each.isFloat);
+        AudioClip& clip = MakeClip();
+        clip.SetAudioData(wav.data(), wav.size(), FMOD::kSoundTypeWAV, each.storedFormat, false, AudioClip::kDecompressOnLoad);
+        ASSERT_TRUE(clip.LoadSound()) << m_Manager->GetLastError();
+        ASSERT_EQ(clip.GetSampleCount(), kClipFrames);
+        ASSERT_EQ(clip.GetChannels(), each.channels);
+        EXPECT_EQ(clip.GetSampleFormat(), each.storedFormat) << "the stored format stays as stored";
+
+        const size_t used = size_t(kFramesUsed * each.channels);
+        std::vector<float> written(used);
+        for (size_t i = 0; i < used; ++i)
+            written[i] = (i % 2 == 0 ? 0.5f : -0.25f);
+        const int offset = kClipFrames - kFramesUsed;
+        LogCapture log;
+        EXPECT_EQ(clip.SetData(written.data(), kFramesUsed, offset), each.writable);
+
+        std::vector<float> back(used + kGuard, kSentinel);
+        ASSERT_TRUE(clip.GetData(back.data(), kFramesUsed, offset));
+        for (size_t i = 0; i < used; ++i)
+            EXPECT_FLOAT_EQ(back[i], each.writable ? written[i] : 0.25f) << "sample " << i;
+        for (size_t i = used; i < back.size(); ++i)
+            ASSERT_EQ(back[i], kSentinel) << "float " << i << " past the " << used << " asked for";
+
+        // The samples before the written ones are the image's own.
+        std::vector<float> before(size_t(each.channels) + kGuard, kSentinel);
+        ASSERT_TRUE(clip.GetData(before.data(), 1, offset - 1));
+        EXPECT_FLOAT_EQ(before[0], 0.25f);
+        EXPECT_EQ(before[size_t(each.channels)], kSentinel);
+    }
+}
+
+// A 2-KB tracker module that plays for 26 minutes, kept decoded or compressed in memory, would
+// need gigabytes decoded: the clip is refused with an error that names it and says what to do,
+// and keeps its image (a later reload still has it).
+TEST_F(AudioClipTest, AClipTooLongToDecodeIsRefusedWithAnError)
+{
+    const std::vector<uint8_t> module = AudioFixtures::SlowTrackerModule(10);
+    for (int loadMode : {int(AudioClip::kDecompressOnLoad), int(AudioClip::kCompressedInMemory)})
+    {
+        SCOPED_TRACE(loadMode);
+        AudioClip& clip = MakeClip(module, FMOD::kSoundTypeMOD, loadMode);
+        clip.SetName("Endless");
+        LogCapture log;
+        EXPECT_FALSE(clip.LoadSound());
+        EXPECT_FALSE(clip.ReadyToPlay());
+        EXPECT_EQ(clip.GetSound(), nullptr);
+        EXPECT_EQ(m_Manager->GetLastErrorCode(), FMOD::kErrMemory);
+        EXPECT_EQ(log.CountContaining("The AudioClip Endless is too long to decode into memory (more than 256 MB with its mixing copies); "
+                                      "load it as a stream"),
+                  1u);
+        EXPECT_FALSE(clip.GetAudioData().empty());
+    }
+}
+
 // The kit's sounds end with its system: closing unloads every clip first, and a changed speaker
 // mode reloads every clip's sound on the new system (a clip that still has its image gets a new
 // sound; one whose image was freed and that is in no file stays without one).

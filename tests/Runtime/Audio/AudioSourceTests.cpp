@@ -5,7 +5,9 @@
 // update mode from a rigidbody up the hierarchy, non-finite positions kept from the kit).
 #include "tests/Runtime/Audio/AudioSourceTestSupport.h"
 
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/BuiltinAudioFilter.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "tests/Support/LogCapture.h"
 
@@ -542,5 +544,224 @@ TEST_F(AudioSourceTest, ARigidbodyUpTheHierarchyMeansTheFixedStep)
     AudioSource& source = MakeSource(child);
     source.AudioUpdate();
     EXPECT_EQ(source.GetVelocityUpdateMode(), 1);
+}
+} // namespace
+
+namespace
+{
+// A low-pass filter that records the cutoff its per-frame hook found each time it ran.
+class TestLowPassFilter : public AudioLowPassFilter
+{
+public:
+    using AudioLowPassFilter::AudioLowPassFilter;
+    int GetClassID() const override { return kTestClassID; }
+    static constexpr int kTestClassID = 220;
+    void AudioUpdate() override { cutoffsSeen.push_back(GetCutoffFrequency()); }
+    std::vector<float> cutoffsSeen;
+
+    static void RegisterRecords()
+    {
+        AudioLowPassFilter::RegisterClass();
+        Object::RegisterClassInfo(kTestClassID, ClassID(AudioLowPassFilter), "TestLowPassFilter", sizeof(TestLowPassFilter),
+                                  &ProduceObject<TestLowPassFilter>, false);
+    }
+    static void RegisterOnce()
+    {
+        static const bool registered = [] {
+            ::RegisterClass(kTestClassID, &RegisterRecords, nullptr, nullptr, nullptr);
+            return true;
+        }();
+        (void)registered;
+    }
+};
+
+TestLowPassFilter& AddLowPassFilter(GameObject& object)
+{
+    TestLowPassFilter::RegisterOnce();
+    TestLowPassFilter& filter = *new (MIREL_MALLOC(kMemBaseObject, sizeof(TestLowPassFilter))) TestLowPassFilter(kMemBaseObject, kCreateObjectDefault);
+    Object::AssignNewInstanceID(&filter);
+    object.AddComponentInternal(&filter);
+    return filter;
+}
+
+// The low-pass filter beside a source closes with the distance to the listener: cutoff = 22000 −
+// 21990 × its level curve at distance ÷ maximum distance (held inside the curve's keys), set
+// before the filter's own hook runs. A curve of one key, or no listener, leaves the filter alone.
+TEST_F(AudioSourceTest, TheLowPassCutoffFollowsItsCurveOverTheDistance)
+{
+    GameObject& object = MakeObject("Source", Vector3f(5.0f, 0.0f, 0.0f));
+    AudioSource& source = MakeSource(object);
+    source.SetAudioClip(&ToneClip(true));
+    source.SetMaxDistance(10.0f);
+    TestLowPassFilter& filter = AddLowPassFilter(object);
+    source.Play();
+    const FMOD::Channel channel = source.GetChannel();
+    ASSERT_TRUE(channel);
+
+    source.UpdateChannel3D(channel);
+    EXPECT_TRUE(filter.cutoffsSeen.empty()) << "no listener";
+
+    GameObject& ears = MakeObject("Ears");
+    Add<AudioListener>(ears);
+    Keyframe rising[] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 1.0f)};
+    for (Keyframe& key : rising)
+        key.inSlope = key.outSlope = 1.0f;   // a straight line
+    const Keyframe single(0.0f, 0.5f);
+    const struct
+    {
+        const char* name;
+        const Keyframe* keys;
+        int keyCount;
+        float x;          // the source's distance along x; the maximum distance is 10
+        bool runs;
+        float cutoff;
+    } rows[] = {
+        {"halfway", rising, 2, 5.0f, true, 22000.0f - 21990.0f * 0.5f},
+        {"at the listener", rising, 2, 0.0f, true, 22000.0f},
+        {"twice the maximum: held at the last key", rising, 2, 20.0f, true, 10.0f},
+        {"one key: untouched", &single, 1, 5.0f, false, 0.0f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        filter.GetLowpassLevelCustomCurve().Assign(row.keys, row.keys + row.keyCount);
+        filter.SetCutoffFrequency(-1.0f);
+        filter.cutoffsSeen.clear();
+        object.QueryComponent<Transform>()->SetPosition(Vector3f(row.x, 0.0f, 0.0f));
+        ASSERT_TRUE(source.UpdateChannel3D(channel));
+        if (!row.runs)
+        {
+            EXPECT_TRUE(filter.cutoffsSeen.empty());
+            EXPECT_EQ(filter.GetCutoffFrequency(), -1.0f);
+            continue;
+        }
+        ASSERT_EQ(filter.cutoffsSeen.size(), 1u);
+        EXPECT_NEAR(filter.cutoffsSeen[0], row.cutoff, 0.5f) << "the hook runs after the cutoff is set";
+    }
+}
+
+// A source's channels move with their own velocity: the move over the step without a body, the
+// body's velocity with one on the GameObject itself, the move again for a child of that body.
+TEST_F(AudioSourceTest, ChannelVelocityIsTheMoveOverTheStepOrTheBodysOwn)
+{
+    PhysicsManager* physics = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID(PhysicsManager), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(physics, nullptr);
+    physics->Reset();
+    SetGameManager(kPhysicsManagerSlot, physics);
+    physics->AfterLoad(kAfterLoadFromCode);
+
+    TimeManager& time = GetTimeManager();
+    time.ResetTime();
+    time.SetTime(1.0);
+    time.SetTime(1.02);
+    ASSERT_NEAR(time.GetInvDeltaTime(), 50.0f, 0.01f);
+
+    GameObject& moving = MakeObject("Moving", Vector3f(1.0f, 0.0f, 0.0f));
+    GameObject& body = MakeObject("Body", Vector3f(0.0f, 10.0f, 0.0f));
+    Rigidbody& rigidbody = Add<Rigidbody>(body);
+    rigidbody.SetUseGravity(false);
+    rigidbody.SetVelocity(Vector3f(0.0f, 0.0f, 3.0f));
+    GameObject& child = MakeObject("Child", Vector3f(0.0f, 10.0f, 0.0f), &body);
+    const struct
+    {
+        const char* name;
+        GameObject* object;
+        Vector3f move;
+        Vector3f velocity;
+    } rows[] = {
+        {"no body: one unit along x in 0.02 s", &moving, Vector3f(1.0f, 0.0f, 0.0f), Vector3f(50.0f, 0.0f, 0.0f)},
+        {"no body, still", &moving, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)},
+        {"a body of its own: the body's velocity", &body, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 3.0f)},
+        {"the child of a body: its own move", &child, Vector3f(0.0f, -0.5f, 0.0f), Vector3f(0.0f, -25.0f, 0.0f)},
+    };
+    std::vector<AudioSource*> sources;
+    for (GameObject* object : {&moving, &body, &child})
+    {
+        AudioSource& source = MakeSource(*object);
+        source.SetAudioClip(&ToneClip(true));
+        source.Play();
+        ASSERT_TRUE(source.GetChannel());
+        sources.push_back(&source);
+    }
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AudioSource& source = *row.object->QueryComponent<AudioSource>();
+        source.UpdateChannel3D(source.GetChannel());   // the last position is where it is now
+        Transform& transform = *row.object->QueryComponent<Transform>();
+        transform.SetPosition(transform.GetPosition() + row.move);
+        ASSERT_TRUE(source.UpdateChannel3D(source.GetChannel()));
+        FMOD::Voice* voice = VoiceOf(source.GetChannel());
+        ASSERT_NE(voice, nullptr);
+        EXPECT_NEAR(voice->velocity.x, row.velocity.x, 0.05f);
+        EXPECT_NEAR(voice->velocity.y, row.velocity.y, 0.05f);
+        EXPECT_NEAR(voice->velocity.z, row.velocity.z, 0.05f);
+        EXPECT_EQ(voice->position.x, transform.GetPosition().x);
+        EXPECT_EQ(voice->position.y, transform.GetPosition().y);
+    }
+
+    // The body goes before its manager does.
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &body));
+    DestroyGameObjectHierarchy(body);
+    SetGameManager(kPhysicsManagerSlot, nullptr);
+    DeleteObjectWithLabel(physics);
+}
+
+// At the update of its mode a one-shot whose channel finished is stopped and dropped, the ones
+// after it move up and one still playing stays; a main channel that finished is forgotten.
+TEST_F(AudioSourceTest, FinishedOneShotsAndAFinishedMainChannelAreDroppedAtTheNextUpdate)
+{
+    GameObject& object = MakeObject("Source");
+    AudioSource& source = MakeSource(object);
+    AudioClip& shortClip = ConstantClip(0.5f, 256, true);
+    AudioClip& longClip = ToneClip(true);
+    source.SetAudioClip(&shortClip);
+    source.Play();
+    Manager().Update();   // the scheduled main channel starts
+    source.PlayOneShot(shortClip, 1.0f);
+    source.PlayOneShot(longClip, 1.0f);
+    source.PlayOneShot(shortClip, 1.0f);
+    ASSERT_EQ(source.GetOneShots().size(), 3u);
+    const FMOD::Channel longChannel = source.GetOneShots()[1]->channel;
+
+    source.UpdateChannels();
+    EXPECT_EQ(source.GetOneShots().size(), 3u) << "nothing has finished yet";
+    EXPECT_TRUE(source.GetChannel());
+
+    Mix(4096);   // the short clip has run out everywhere; the long one plays for a second
+    source.UpdateChannels();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_EQ(source.GetOneShots()[0]->channel, longChannel);
+    EXPECT_EQ(source.GetOneShots()[0]->clip, PPtr<AudioClip>(&longClip));
+    EXPECT_FALSE(source.GetChannel()) << "the finished main channel is forgotten";
+    EXPECT_TRUE(source.IsPlaying() == false);
+}
+} // namespace
+
+namespace
+{
+// A source that already plays one-shots is in the playing list; its Play moves it to the
+// scheduled list alone until the next update starts it, so a pause meanwhile does not take it.
+TEST_F(AudioSourceTest, PlayMovesASourceFromThePlayingToTheScheduledListUntilTheUpdate)
+{
+    GameObject& object = MakeObject("Source");
+    AudioSource& source = MakeSource(object);
+    AudioClip& clip = ToneClip(false);
+    source.SetAudioClip(&clip);
+    source.PlayOneShot(clip, 1.0f);
+    ASSERT_TRUE(Manager().IsSourcePlayingListed(&source));
+
+    source.Play();
+    EXPECT_FALSE(Manager().IsSourcePlayingListed(&source));
+    EXPECT_EQ(Manager().CountPlayingSources(), 0);
+    EXPECT_EQ(Manager().CountScheduledSources(), 1);
+    Manager().SetPause(true);
+    EXPECT_EQ(Manager().CountPausedSources(), 0) << "a source not started yet is not paused";
+    Manager().SetPause(false);
+
+    Manager().Update();
+    EXPECT_TRUE(Manager().IsSourcePlayingListed(&source));
+    EXPECT_EQ(Manager().CountScheduledSources(), 0);
+    EXPECT_TRUE(source.IsPlaying());
 }
 } // namespace

@@ -795,3 +795,76 @@ TEST_F(GameCenterBridgeTest, Screens_ArePresentedOverTheRootViewController_AndDi
         EXPECT_EQ(root.GetModalViewController(), nullptr);
     }
 }
+
+// Achievement descriptions: a failed load and an empty one give an empty array in a later pass;
+// loaded ones are set at once with their images, and the trigger comes once every image has
+// answered (an image that fails is logged by its number and leaves the description without one).
+TEST_F(GameCenterBridgeTest, AchievementDescriptions_FailedEmptyAndLoaded)
+{
+    Authenticated();
+    LogCapture log;
+
+    GKAnswer failed;
+    failed.errorDescription = "no network";
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadAchievementDescriptions, failed);
+    Probe("LoadAchievementDescriptions");
+    EXPECT_EQ(log.CountContaining("Failed to load achievement descriptions no network\n"), 1u);
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 2u) << "the clearing and the trigger are both queued";
+    Frame();
+    EXPECT_EQ(Journal(), "");
+    Frame();
+    EXPECT_EQ(Journal(), "descriptions True");
+    EXPECT_EQ(ProbeValue<int>("DescriptionCount"), 0);
+
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadAchievementDescriptions, Answered());
+    Probe("LoadAchievementDescriptions");
+    EXPECT_EQ(log.CountContaining("Achievement description loading was successful but none were returned\n"), 1u);
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 1u) << "cleared at once, only the trigger queued";
+    Frame();
+    EXPECT_EQ(Journal(), "descriptions True");
+    EXPECT_EQ(ProbeValue<int>("DescriptionCount"), 0);
+
+    EncodedImages::PNGDescription png;
+    png.width = 3;
+    png.height = 2;
+    png.colorType = 6;
+    png.rows = EncodedImages::PatternRows8(3, 2, 4);
+    GKImageAnswer image;
+    image.hasImage = true;
+    image.png = EncodedImages::WritePNG(png);
+    image.width = 3;
+    image.height = 2;
+    GKImageAnswer broken;
+    broken.hasError = true;
+    broken.errorDescription = "gone";
+    GameKitService::Get().SetAchievementImage("first", image);
+    GameKitService::Get().SetAchievementImage("second", broken);
+    GKAnswer loaded = Answered();
+    loaded.descriptions = {{"first", "First", "done", "to do", false, 10}, {"second", "Second", "won", "hidden one", true, 25}};
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadAchievementDescriptions, loaded);
+    Probe("LoadAchievementDescriptions");
+    EXPECT_EQ(log.CountContaining("Failed to load achievement image nr 1\n"), 1u);
+    EXPECT_EQ(log.CountContaining("Failed to load achievement image nr 0\n"), 0u);
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 1u) << "one trigger after both images";
+    Frame();
+    EXPECT_EQ(Journal(), "descriptions True");
+    ASSERT_EQ(ProbeValue<int>("DescriptionCount"), 2);
+    const char* expected[] = {"first|First|done|to do|False", "second|Second|won|hidden one|True"};
+    const int points[] = {10, 25};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        void* arguments[] = {&i};
+        EXPECT_EQ(ProbeString("Description", arguments, 1), expected[i]);
+        EXPECT_EQ(ProbeValue<int>("DescriptionPoints", arguments, 1), points[i]);
+    }
+    int index = 0;
+    void* first[] = {&index};
+    Texture2D* firstImage = TextureOf(Probe("DescriptionImage", first, 1));
+    ASSERT_NE(firstImage, nullptr);
+    EXPECT_EQ(firstImage->GetDataWidth(), 3);
+    EXPECT_EQ(firstImage->GetTextureFormat(), 5);
+    index = 1;
+    EXPECT_EQ(TextureOf(Probe("DescriptionImage", first, 1)), nullptr) << "the failed image sets none";
+    EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::LoadAchievementDescriptions), 3);
+}

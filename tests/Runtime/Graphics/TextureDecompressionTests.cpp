@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -199,6 +201,45 @@ TEST(TextureDecompressionTest, DXTBlocksDecodeForThePixelReads)
     uint8_t out[4];
     GetImagePixel(dxt5.data(), 4, 4, kTexFormatDXT5, 0, 3, 2, out);
     EXPECT_EQ(Bytes(out, out + 4), (Bytes{255, 0, 0, 100}));
+}
+
+// The reference widening: the n-bit pattern repeated from the top bit down until 8 bits are
+// filled (bit replication), built bit by bit.
+int ReplicateBits(int value, int bits)
+{
+    int out = 0;
+    for (int i = 0; i < 8; ++i)
+        out = out << 1 | ((value >> (bits - 1 - i % bits)) & 1);
+    return out;
+}
+
+TEST(TextureDecompressionTest, DXTEndPointsWidenEveryFiveAndSixBitValueByBitReplication)
+{
+    struct Channel
+    {
+        const char* name;
+        int shift, bits, texelByte;
+    };
+    const Channel kChannels[] = {{"red", 11, 5, 0}, {"green", 5, 6, 1}, {"blue", 0, 5, 2}};
+    for (const Channel& channel : kChannels)
+    {
+        SCOPED_TRACE(channel.name);
+        const int maximum = (1 << channel.bits) - 1;
+        std::vector<int> decoded, expected;
+        for (int value = 0; value <= maximum; ++value)
+        {
+            // Both end points the same colour, every index 0.
+            const unsigned color = unsigned(value) << channel.shift;
+            const Bytes block = {uint8_t(color), uint8_t(color >> 8), uint8_t(color), uint8_t(color >> 8), 0, 0, 0, 0};
+            uint8_t texels[64];
+            ASSERT_TRUE(DecompressDXTBlock(kTexFormatDXT1, block.data(), texels));
+            decoded.push_back(texels[channel.texelByte]);
+            expected.push_back(ReplicateBits(value, channel.bits));
+            // Within one step of the exact value either way.
+            EXPECT_LT(std::abs(texels[channel.texelByte] - value * 255.0 / maximum), 1.0) << value;
+        }
+        EXPECT_EQ(decoded, expected);
+    }
 }
 
 TEST(TextureDecompressionTest, PixelReadsOfDXTFindTheBlockOfAPartialBlockColumn)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -630,6 +631,170 @@ namespace
         const std::vector<std::string>& events = UtilityEvents();
         EXPECT_EQ(events[4], "deactivate3 root");
         EXPECT_EQ(events[5], "willdestroy root");
+    }
+
+    // The walks between game objects keep their stack in memory; each still visits as a recursive
+    // walk would. Oracle: the orders computed recursively from the parent list of random trees.
+    struct RandomTree
+    {
+        std::vector<int> parents;   // parents[0] = -1; a parent comes before its children
+
+        void PreOrder(int index, std::vector<std::string>& out, const std::string& prefix) const
+        {
+            out.push_back(prefix + std::to_string(index));
+            for (size_t child = 0; child < parents.size(); ++child)
+                if (parents[child] == index)
+                    PreOrder(static_cast<int>(child), out, prefix);
+        }
+        void PostOrder(int index, std::vector<std::string>& out, const std::string& prefix) const
+        {
+            for (size_t child = 0; child < parents.size(); ++child)
+                if (parents[child] == index)
+                    PostOrder(static_cast<int>(child), out, prefix);
+            out.push_back(prefix + std::to_string(index));
+        }
+        std::vector<std::string> Pre(const std::string& prefix) const
+        {
+            std::vector<std::string> out;
+            PreOrder(0, out, prefix);
+            return out;
+        }
+        std::vector<std::string> Post(const std::string& prefix) const
+        {
+            std::vector<std::string> out;
+            PostOrder(0, out, prefix);
+            return out;
+        }
+    };
+
+    TEST_F(GameObjectUtilityTest, WalksOfRandomTreesVisitInTheOrderOfARecursiveWalk)
+    {
+        uint32_t seed = 12345;
+        auto random = [&seed](int below) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+        };
+        for (int round = 0; round < 4; ++round)
+        {
+            SCOPED_TRACE(round);
+            RandomTree tree;
+            std::vector<GameObject*> objects;
+            const int count = 20 + 15 * round;
+            for (int i = 0; i < count; ++i)
+            {
+                // Deeper chains in later rounds: the parent is drawn from the last few nodes.
+                const int window = round % 2 == 0 ? i : std::min(i, 3);
+                tree.parents.push_back(i == 0 ? -1 : i - 1 - random(window));
+                GameObject& gameObject = i == 0 ? Make("Node", "Transform") : MakeChild("Node", *objects[tree.parents[i]]);
+                objects.push_back(&gameObject);
+                AddRecording(gameObject, kTestRepeatable, std::to_string(i));
+            }
+            GameObject& root = *objects[0];
+
+            UtilityEvents().clear();
+            root.Deactivate(kNormalDeactivate);
+            EXPECT_EQ(EventsStartingWith("deactivate"), tree.Post("deactivate0 "));
+            UtilityEvents().clear();
+            root.Activate();
+            EXPECT_EQ(EventsStartingWith("afterload"), tree.Post("afterload8 "));
+            UtilityEvents().clear();
+            root.SetActiveRecursively(false);
+            EXPECT_EQ(EventsStartingWith("deactivate"), tree.Post("deactivate0 "));
+            for (GameObject* gameObject : objects)
+                EXPECT_FALSE(gameObject->IsSelfActive());
+            UtilityEvents().clear();
+            root.SetActiveRecursively(true);
+            EXPECT_EQ(EventsStartingWith("afterload"), tree.Post("afterload8 "));
+
+            UtilityEvents().clear();
+            MessageData data;
+            root.QueryComponent<Transform>()->SendMessageToHierarchy(kOnLayersChanged, data);
+            EXPECT_EQ(EventsStartingWith("message"), tree.Pre("message "));
+
+            UtilityEvents().clear();
+            DestroyObjectWithChecks(&root);
+            EXPECT_EQ(EventsStartingWith("deactivate"), tree.Post("deactivate3 "));
+            EXPECT_EQ(EventsStartingWith("willdestroy"), tree.Pre("willdestroy "));
+            EXPECT_EQ(EventsStartingWith("delete"), tree.Post("delete "));
+        }
+    }
+
+    // 100,000 levels: as deep as a stored hierarchy may be, far deeper than a walk that recursed
+    // once per level could go on the thread's stack. Every walk reaches the bottom and comes back.
+    TEST_F(GameObjectUtilityTest, AHierarchyOneHundredThousandLevelsDeepIsWalkedByEveryWalk)
+    {
+        constexpr int kDepth = 100000;
+        std::vector<GameObject*> chain;
+        chain.reserve(kDepth);
+        for (int i = 0; i < kDepth; ++i)
+        {
+            GameObject& gameObject = CreateGameObject("Level", "Transform", nullptr);
+            // Linked as a load links them (SetParent would check the whole chain above each one).
+            if (i > 0)
+            {
+                Transform* transform = gameObject.QueryComponent<Transform>();
+                Transform* father = chain.back()->QueryComponent<Transform>();
+                LazyObjectReference<Transform> entry;
+                entry.SetObject(transform);
+                father->GetChildrenInternal().push_back(entry);
+                transform->SetParentInternal(father);
+            }
+            chain.push_back(&gameObject);
+        }
+        GameObject& root = *chain.front();
+        GameObject& deepest = *chain.back();
+        AddRecording(root, kTestRepeatable, "root");
+        AddRecording(deepest, kTestRepeatable, "deepest");
+        // Waking a whole chain wakes each Transform, and each Transform's wake-up goes over its
+        // own subtree (as a parent change does): the cost grows with the square of the depth.
+        // So here only the deepest game object's state changes in the activation walks: its own
+        // flag is changed behind the cached states, and refreshing from the root walks all the
+        // way down to find it.
+        UtilityEvents().clear();
+        deepest.SetSelfActiveInternal(false);
+        root.RefreshActiveState();
+        EXPECT_EQ(UtilityEvents(), (std::vector<std::string> {"deactivate0 deepest"}));
+        EXPECT_FALSE(deepest.IsActive());
+        UtilityEvents().clear();
+        deepest.SetSelfActiveInternal(true);
+        root.RefreshActiveState();
+        EXPECT_EQ(UtilityEvents(), (std::vector<std::string> {"afterload8 deepest"}));
+        EXPECT_TRUE(deepest.IsActive());
+
+        UtilityEvents().clear();
+        MessageData data;
+        root.QueryComponent<Transform>()->SendMessageToHierarchy(kOnLayersChanged, data);
+        EXPECT_EQ(UtilityEvents(), (std::vector<std::string> {"message root", "message deepest"}));
+        // A move of the root reaches the bottom: every cached matrix below is cleared.
+        Transform& deepestTransform = *deepest.QueryComponent<Transform>();
+        (void)deepestTransform.GetLocalToWorldMatrix();
+        ASSERT_TRUE(deepestTransform.HasCachedMatrixInternal());
+        root.QueryComponent<Transform>()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+        EXPECT_FALSE(deepestTransform.HasCachedMatrixInternal());
+        EXPECT_EQ(deepestTransform.GetPosition().x, 3.0f);
+
+        // Marking the whole chain: deactivated all the way down, deepest first. Marked again
+        // under a root that is an asset (never active), nothing wakes.
+        UtilityEvents().clear();
+        root.SetIsPersistent(true);
+        root.SetActiveRecursively(false);
+        EXPECT_EQ(UtilityEvents(), (std::vector<std::string> {"deactivate0 deepest", "deactivate0 root"}));
+        EXPECT_FALSE(deepest.IsSelfActive());
+        root.SetActiveRecursively(true);
+        EXPECT_TRUE(deepest.IsSelfActive());
+        EXPECT_FALSE(deepest.IsActive());
+        root.SetIsPersistent(false);
+
+        std::vector<int32_t> ids;
+        for (GameObject* gameObject : chain)
+            ids.push_back(gameObject->GetInstanceID());
+        UtilityEvents().clear();
+        DestroyObjectWithChecks(&root);
+        EXPECT_EQ(UtilityEvents(), (std::vector<std::string> {"willdestroy root", "willdestroy deepest", "delete deepest", "delete root"}));
+        size_t left = 0;
+        for (int32_t id : ids)
+            left += Object::FindByInstanceID(id) != nullptr;
+        EXPECT_EQ(left, 0u);
     }
 
     TEST_F(GameObjectUtilityTest, DestroyingAChildLeavesItsParent)

@@ -324,6 +324,36 @@ TEST_F(ScriptingUtilityTest, GetComponentsByType_ObjectFirstThenChildren_Inactiv
     EXPECT_EQ(ScriptingArrayLength(GetComponentsOfSystemType(root, type, true, true, true)), 2);
 }
 
+// The walks down the hierarchy keep their stack in memory: a chain 250,000 levels deep (linked as
+// a load links it; deeper than these walks could recurse on the thread's 8 MB) is broadcast to
+// and searched to the bottom.
+TEST_F(ScriptingUtilityTest, BroadcastAndGetComponentsInChildrenReachTheBottomOfAQuarterMillionLevels)
+{
+    constexpr int kDepth = 250000;
+    GameObject& root = NewGameObject("Root");
+    GameObject* deepest = &root;
+    for (int i = 1; i < kDepth; ++i)
+    {
+        GameObject& next = CreateGameObject("Level", "Transform", nullptr);
+        Transform* transform = next.QueryComponent<Transform>();
+        Transform* father = deepest->QueryComponent<Transform>();
+        LazyObjectReference<Transform> entry;
+        entry.SetObject(transform);
+        father->GetChildrenInternal().push_back(entry);
+        transform->SetParentInternal(father);
+        deepest = &next;
+    }
+    Tagged(AddScript(root, "MessageProbe"), "root");
+    MonoBehaviour* deepestScript = Tagged(AddScript(*deepest, "MessageProbe"), "deepest");
+
+    ClearLogs();
+    EXPECT_TRUE(BroadcastMessage(root, "NoArgs", nullptr));
+    EXPECT_EQ(MessageLog(), "root.NoArgs(),deepest.NoArgs()");
+    MonoArray* found = GetComponentsOfSystemType(root, SystemTypeOf(GetTestClass("MessageProbe")), true, true, false);
+    ASSERT_EQ(ScriptingArrayLength(found), 2);
+    EXPECT_EQ(mono_array_get(found, MonoObject*, 1), deepestScript->GetInstance());
+}
+
 TEST_F(ScriptingUtilityTest, GetComponentByName_EngineClassNamesScriptNamesOrNothing)
 {
     GameObject& gameObject = NewGameObject("Holder");

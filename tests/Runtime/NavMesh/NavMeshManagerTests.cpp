@@ -7,6 +7,7 @@
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavHeightSource.h"
 #include "tests/Runtime/NavMesh/NavMeshTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -243,6 +245,93 @@ namespace
         EXPECT_FALSE(agents[0]->IsPathOutdated()) << "the planned path keeps its stamp";
         Run(0.05f, 400, [&] { return agents[0]->GetAgentPosition().z > -3.3f; });
         EXPECT_NEAR(agents[0]->GetAgentPosition().z, -3.0f, 0.4f) << "the re-added agent still walks to its target";
+    }
+
+    // Growing the crowd initialises it again, and Detour's crowd init frees its query: the height
+    // query must follow to the new one (it read the freed one, seen by AddressSanitizer).
+    TEST_F(NavMeshManagerTest, AGrownCrowdKeepsItsAgentsOnTheHeightMesh)
+    {
+        Load(Layout::WallFloor, kNavMeshTileHasHeightMesh);
+        std::vector<NavMeshAgent*> agents;
+        for (int i = 0; i < NavMeshManager::kInitialAgentCount + 1; ++i)
+            agents.push_back(&MakeAgent(Vector3f(-8.0f + 2.0f * i, 0.0f, -8.0f)));
+        ASSERT_EQ(Manager().GetCrowdCapacity(), 2 * NavMeshManager::kInitialAgentCount) << "fixture: the fifth agent grew the crowd";
+        const HeightMeshQuery* query = Manager().GetInstalledHeightQuery();
+        ASSERT_NE(query, nullptr);
+        EXPECT_EQ(query->GetNavMeshQuery(), Manager().GetCrowd()->getNavMeshQuery());
+        ASSERT_TRUE(agents[0]->SetDestination(Vector3f(-8.0f, 0.0f, -3.0f)));
+        Run(0.05f, 20, [] { return false; });
+        for (NavMeshAgent* agent : agents)
+        {
+            const dtCrowdAgent* crowdAgent = agent->GetCrowdAgent();
+            ASSERT_NE(crowdAgent, nullptr);
+            float expected = 0.0f;
+            ASSERT_TRUE(query->GetHeightMeshHeight(crowdAgent->corridor.getFirstPoly(), crowdAgent->npos, expected));
+            EXPECT_NEAR(crowdAgent->npos[1], expected, 1e-4f) << "the agent stands on the height mesh";
+        }
+        // Released with the crowd, the query is not left on the freed one either.
+        Manager().LoadNavMesh(nullptr, nullptr);
+        EXPECT_EQ(Manager().GetHeightQuery()->GetNavMeshQuery(), nullptr);
+    }
+
+    // The crowd is sized by the tile's walkable radius: 0 failed Detour's assertion (the player
+    // aborted), 3.7e-10 hung the crowd's update and 26214 took minutes to place one agent. Such
+    // tiles are refused with a message naming the mesh; radii from a hundredth of a unit to the
+    // tile's width and depth are taken, and a crowd over them places, grows and steps.
+    TEST_F(NavMeshManagerTest, WalkableRadiiOutsideWhatABakeMakesAreRefusedAtLoad)
+    {
+        struct Case
+        {
+            const char* name;
+            float radius;   // NaN: the tile's smaller extent; 1: as baked
+            bool accepted;
+        };
+        const float kBaked = 1.0f, kTileSize = std::nanf("");
+        const Case kCases[] = {
+            {"zero", 0.0f, false},
+            {"far below a hundredth", 3.7e-10f, false},
+            {"just below a hundredth", 0.0099f, false},
+            {"many tiles wide", 26214.0f, false},
+            {"a hundredth", 0.01f, true},
+            {"as baked", kBaked, true},
+            {"the tile's width and depth", kTileSize, true},
+        };
+        for (const Case& c : kCases)
+        {
+            SCOPED_TRACE(c.name);
+            const std::vector<uint8_t>& baked = BakedTile(Layout::WallFloor);
+            std::vector<uint32_t> words((baked.size() + 3) / 4);
+            std::memcpy(words.data(), baked.data(), baked.size());
+            dtMeshHeader& header = *reinterpret_cast<dtMeshHeader*>(words.data());
+            float radius = header.walkableRadius;
+            if (std::isnan(c.radius))
+                radius = std::min(header.bmax[0] - header.bmin[0], header.bmax[2] - header.bmin[2]);
+            else if (c.radius != kBaked)
+                radius = c.radius;
+            header.walkableRadius = radius;
+            NavMesh& mesh = MakeMesh(Layout::WallFloor, kNavMeshTileHasHeightMesh);
+            LogCapture log;
+            const bool taken = mesh.SetTileData(reinterpret_cast<const uint8_t*>(words.data()), baked.size(), kNavMeshTileHasHeightMesh);
+            EXPECT_EQ(taken, c.accepted);
+            if (!c.accepted)
+            {
+                EXPECT_EQ(mesh.GetNavMesh(), nullptr);
+                ASSERT_EQ(log.Count(), 1u);
+                EXPECT_NE(log.Entries()[0].message.find("'Test Floor'"), std::string::npos) << log.Entries()[0].message;
+                EXPECT_NE(log.Entries()[0].message.find("walkable radius"), std::string::npos) << log.Entries()[0].message;
+                continue;
+            }
+            EXPECT_EQ(log.Count(), 0u);
+            Manager().LoadNavMesh(mesh.GetNavMesh(), &mesh.GetHeightSources(), mesh.GetTileFlags());
+            ASSERT_NE(Manager().GetCrowd(), nullptr);
+            std::vector<NavMeshAgent*> agents;
+            for (int i = 0; i < NavMeshManager::kInitialAgentCount + 1; ++i)
+                agents.push_back(&MakeAgent(Vector3f(-8.0f + 2.0f * i, 0.0f, -8.0f)));
+            EXPECT_NE(agents.back()->GetCrowdHandle(), -1) << "placed in the grown crowd";
+            EXPECT_TRUE(agents[0]->SetDestination(Vector3f(-8.0f, 0.0f, -3.0f)));
+            Run(0.05f, 5, [] { return false; });
+            Manager().LoadNavMesh(nullptr, nullptr);
+        }
     }
 
     TEST_F(NavMeshManagerTest, LoadingTheMeshInUseAgainTakesEveryAgentOffAndOutdatesPaths)

@@ -9,6 +9,7 @@
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
+#include "tools/gamepeer/GamePeerMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -83,15 +84,17 @@ TEST(GamePeerPlay, TheScenarioAnswersEachStepFromTheLoginOntoTheMap)
 }
 
 // The map request names the map in its first byte (then the variant and the saved position): a
-// place map of the world map is entered with the player at its entry point, any other map (a
-// door's, one the data builder makes no place map of) is answered with map 25.
+// place map of the world map is entered with the player at its entry point, the doors' map 0 is
+// answered with the hall's map 21, any other map (one the data builder makes no place map of)
+// with map 25.
 TEST(GamePeerPlay, TheMapEntryIsTheRequestedPlaceMapWithThePlayerAtItsEntryPoint)
 {
     const std::vector<Rule> rules = PlayRules();
     std::vector<std::pair<int, int>> placeMaps;   // request's map, the entry's map
     for (int map : DataBuilder::kGameWorldPlaceMaps)
         placeMaps.push_back({map, map});
-    for (int other : {0, 7, 21, 24, 60, -1})
+    placeMaps.push_back({0, kPlayHallMap});
+    for (int other : {7, 21, 24, 60, -1})
         placeMaps.push_back({other, kPlayMap});
     for (const auto& [requested, entered] : placeMaps)
     {
@@ -149,5 +152,49 @@ TEST(GamePeerPlay, TheTwoColourPictureIsAPNGOfItsSizeAndColours)
                 const uint32_t want = x < c.split ? 0x102030 : 0xA0B0C0;
                 EXPECT_EQ(p[0] << 16 | p[1] << 8 | p[2], static_cast<int>(want)) << x << "," << y;
             }
+    }
+}
+
+// The main menu's and the conversations' requests: the player lists, the own list (with the
+// neighbour), the reload only once a map was entered since the login, and a private message
+// answered by its addressee; a message too short to read is not answered.
+TEST(GamePeerPlay, TheMenuListsTheReloadAndPrivateMessagesAreAnswered)
+{
+    const std::vector<Rule> rules = PlayRules();
+    const auto commands = [](const std::vector<Frame>& frames) {
+        std::vector<int> out;
+        for (const Frame& frame : frames)
+            out.push_back(frame.command);
+        return out;
+    };
+    EXPECT_EQ(commands(PlayAnswersTo(rules, {kPlayerListsCommand, Body().Int(kPlayPlayerId)})), std::vector<int>{kPlayerListsCommand});
+    const std::vector<Frame> own = PlayAnswersTo(rules, {kOwnListRequestCommand, {}});
+    ASSERT_EQ(commands(own), std::vector<int>{kListRecordCommand});
+    EXPECT_EQ(own[0].body, CharacterListBody(kOwnListKey, "My list", 1, {{{kPlayBodyTemplate}, kPlayNeighbourId, -1, "Bren", "On the map"}}));
+
+    const Frame reload{kStateCommand, {8}};
+    EXPECT_TRUE(PlayAnswersTo(rules, reload).empty()) << "the start's -1 with 8";
+    PlayAnswersTo(rules, {kMapEntryCommand, {3}});
+    const std::vector<Frame> reloaded = PlayAnswersTo(rules, reload);
+    ASSERT_EQ(commands(reloaded), std::vector<int>{kStateCommand});
+    EXPECT_EQ(reloaded[0].body, StateBody(8));
+    PlayAnswersTo(rules, {kLoginCommand, {0, 1, 'a'}});
+    EXPECT_TRUE(PlayAnswersTo(rules, reload).empty()) << "a new login's start";
+
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> body;
+        std::vector<Frame> answers;
+    } messages[] = {
+        {"to the neighbour", Body().Int(kPlayNeighbourId).String("hi"), {{kPrivateMessageCommand, PrivateMessageBody(kPlayNeighbourId, "Bren", "Got it: hi")}}},
+        {"to another id", Body().Int(5).String(""), {{kPrivateMessageCommand, PrivateMessageBody(5, "Player 5", "Got it: ")}}},
+        {"without its text", Body().Int(kPlayNeighbourId), {}},
+        {"with a text longer than the body", Body().Int(kPlayNeighbourId).Short(9).Byte('h'), {}},
+    };
+    for (const auto& m : messages)
+    {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(PlayAnswersTo(rules, {kPrivateMessageCommand, m.body}), m.answers);
     }
 }

@@ -1,6 +1,12 @@
 // The peer's table for several game clients: bare socket clients that do the key exchange, log
 // in, join and play; each reads what the table sends it over its own scrambled stream.
 #include "tools/gamepeer/GamePeerTable.h"
+#include "tools/gamepeer/GamePeerSeatXiangqi.h"
+
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -474,4 +480,374 @@ TEST(GamePeerTable, AFullTableSeatsNobodyMoreAndAFreedSeatIsTakenAgain)
     TableClient fourth(peer.Port());
     JoinAsTheGameDoes(fourth, 101);
     EXPECT_EQ(fourth.Until(kMembersCommand), "04 F7 " + IdHex(101) + " " + IdHex(250) + " " + MemberHex(1, false) + " " + MemberHex(2, false));
+}
+
+namespace table_tests
+{
+int32_t BodyInt(const Frame& f, size_t at)
+{
+    return static_cast<int32_t>(uint32_t(f.body[at]) << 24 | uint32_t(f.body[at + 1]) << 16 | uint32_t(f.body[at + 2]) << 8 | f.body[at + 3]);
+}
+
+// The next frame with the command, null-bodied when none came.
+Frame NextOf(TableClient& client, int8_t command)
+{
+    Frame frame;
+    while (client.NextFrame(frame))
+        if (frame.command == command)
+            return frame;
+    return {};
+}
+}
+
+// A person alone at a five-in-a-row table of two: the peer's seat player takes the other seat,
+// gets ready, and answers every move of the person's with a stone of its own on an empty cell in
+// turn, until one of them has five; then it is ready for the next game. A second person takes
+// the seat player's seat between games.
+TEST(GamePeerTable, ASeatPlayerFillsTheEmptySeatAndPlaysThePerson)
+{
+    TableOptions options = FiveInRowTable(2);
+    for (const std::string line : {"seat-players five", "seat-delay 0"})
+    {
+        std::string why;
+        ASSERT_TRUE(ParseTableLine(line, options, why)) << why;
+    }
+    TablePeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    TableClient person(peer.Port());
+    JoinAsTheGameDoes(person, 101);
+    EXPECT_EQ(person.Until(kMembersCommand), "04 F7 " + IdHex(101) + " " + IdHex(250) + " " + MemberHex(1, false) + " " + MemberHex(2, false));
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01");
+    person.Write(kStartCommand, {0x04, 0xF7});
+    EXPECT_EQ(person.Until(kStartCommand), "04 F7 0F " + IdHex(101));
+
+    // The person fills column 0 from the top (skipping taken cells); the seat player answers.
+    std::map<std::pair<int, int>, int32_t> board;
+    int y = 0;
+    bool over = false;
+    for (int move = 0; move < 200 && !over; ++move)
+    {
+        while (board.count({0, y}))
+            ++y;
+        person.Write(21, {0x04, 0xF7, 0x00, static_cast<uint8_t>(y)});
+        Frame own = NextOf(person, 21);
+        ASSERT_EQ(own.body.size(), 12u);
+        EXPECT_EQ(BodyInt(own, 2), 101);
+        EXPECT_EQ(BodyInt(own, 8), 102) << "the seat player's turn";
+        board[{0, y}] = 101;
+        // The answer: the seat player's stone, or its win.
+        Frame answer;
+        while (person.NextFrame(answer) && answer.command != 21 && answer.command != 22)
+        {
+        }
+        ASSERT_TRUE(answer.command == 21 || answer.command == 22);
+        ASSERT_GE(answer.body.size(), 8u);
+        if (answer.command == 22 && BodyInt(answer, 2) == 101)
+            break;   // cannot be: the person never sends 22
+        EXPECT_EQ(BodyInt(answer, 2), 102);
+        const std::pair<int, int> cell {static_cast<int8_t>(answer.body[6]), static_cast<int8_t>(answer.body[7])};
+        EXPECT_TRUE(cell.first >= 0 && cell.first < 20 && cell.second >= 0 && cell.second < 20);
+        EXPECT_EQ(board.count(cell), 0u) << "on a taken cell";
+        board[cell] = 102;
+        if (answer.command == 22)
+            over = true;
+        else
+            EXPECT_EQ(BodyInt(answer, 8), 101) << "the person's turn again";
+        ASSERT_FALSE(::testing::Test::HasFailure());
+    }
+    // The person's five in column 0 is never sent as a win by this test, so the seat player wins
+    // (it blocks the column and builds its own line).
+    EXPECT_TRUE(over);
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01") << "ready for the next game";
+
+    // A second person takes the seat player's seat; the list shows both persons.
+    TableClient second(peer.Port());
+    JoinAsTheGameDoes(second, 102);
+    EXPECT_EQ(second.Until(kMembersCommand), "04 F7 " + IdHex(101) + " " + IdHex(250) + " " + MemberHex(1, false) + " " + MemberHex(2, false));
+    const Record record = peer.Snapshot();
+    EXPECT_GT(std::count_if(record.frames.begin(), record.frames.end(), [](const Record::Received& r) { return r.connection < 0; }), 2)
+        << "the seat player's requests are in the record";
+}
+
+// The hall's way to a table, as the game goes: the place map the player entered chooses the
+// table; the hall item (-1 with 3) gets state 3, the kind request (61) the table's kind, the area
+// request (6) the seat and the member list; the seat player gets ready and answers Xiangqi moves
+// as black; leaving (15, then 7) returns the player to the hall (state 9). Without a place map
+// the area request gets the hall's rooms; a room's request (7) its tables, a table's pick (8)
+// its kind, then the seat.
+TEST(GamePeerTable, TheHallSeatsThePlayerAtThePlaceMapsTableAgainstASeatPlayer)
+{
+    Options connection;
+    Rule probe;
+    probe.command = 99;
+    probe.steps = {Step::Send(99, {})};
+    connection.rules = {probe};
+    std::vector<TableOptions> tables;
+    for (const auto& [room, kind, place, game] : {std::tuple {1, 1, 1, "five"}, std::tuple {2, 5, 3, "xiangqi"}})
+    {
+        TableOptions table;
+        for (const std::string& line : std::vector<std::string> {"seats 2", "area " + std::to_string(room) + " 1", "kind " + std::to_string(kind), "start 30",
+                                       std::string("player 77 Mira 1000"), std::string("player 901 Tam 1000"), std::string("relay 21 mover next"),
+                                       std::string("relay 22 mover keep 2 win"), "seat-players " + std::string(game), std::string("seat-delay 0")})
+        {
+            std::string why;
+            ASSERT_TRUE(ParseTableLine(line, table, why)) << line << ": " << why;
+        }
+        table.placeMap = place;
+        tables.push_back(table);
+    }
+    TablePeer peer(connection, tables);
+    ASSERT_TRUE(peer.Start());
+    const std::string mira = Hex(Body().Int(77).String("Mira").Int(1000).Byte(0).Int(0).Byte(0).Short(-1));
+    const std::string tam = Hex(Body().Int(901).String("Tam").Int(1000).Byte(0).Int(0).Byte(0).Short(-1));
+
+    TableClient player(peer.Port());
+    ASSERT_TRUE(player.Connected());
+    // Outside the areas a 61 is not the areas' kind request (the farm's has an id), and another
+    // -67 than the games room's is not answered.
+    player.Write(kAreaKindCommand, Body().Int(5));
+    player.Write(kAreaKindCommand, {0});
+    player.Write(kHouseInfoCommand, {1});
+    EXPECT_EQ(ReceivedUpToProbe(player), "");
+    player.Write(kMapEntryCommand, Body().Byte(3).Byte(-1).Short(0).Short(0));   // the Xiangqi place map
+    player.Write(kMapEntryCommand, Body().Byte(0).Byte(-1).Short(0).Short(0));   // its door
+    player.Write(kStateCommand, {3});
+    EXPECT_EQ(player.Until(kStateCommand), "03");
+    player.Write(kAreaKindCommand, {0});
+    EXPECT_EQ(player.Until(kAreaKindCommand), "05");
+    player.Write(kAreaRequestCommand, {});
+    EXPECT_EQ(player.Until(kMembersCommand), "02 01 " + IdHex(77) + " " + IdHex(0) + " " + mira + " " + tam);
+    EXPECT_EQ(player.Until(kReadyCommand), IdHex(901) + " 01");
+    player.Write(kStartCommand, {0x02, 0x01});
+    EXPECT_EQ(player.Until(kStartCommand), "02 01 1E " + IdHex(77));
+
+    // Red's moves from the player's own position; black's answers must be legal on it.
+    xiangqi::Position position;
+    std::mt19937 random(4);
+    for (int ply = 0; ply < 6; ++ply)
+    {
+        std::array<int, 128> moves;
+        const int count = position.Generate(moves);
+        int move = 0;
+        for (int tries = 0; tries < 500 && move == 0; ++tries)
+        {
+            const int candidate = moves[std::uniform_int_distribution<int>(0, count - 1)(random)];
+            xiangqi::Position trial = position;
+            if (trial.Legal(candidate) && trial.Make(candidate) && !trial.GameOver())
+                move = candidate;
+        }
+        ASSERT_NE(move, 0);
+        position.Make(move);
+        player.Write(21, {0x02, 0x01, static_cast<uint8_t>(xiangqi::Source(move)), static_cast<uint8_t>(xiangqi::Target(move))});
+        Frame echo = NextOf(player, 21);
+        ASSERT_EQ(echo.body.size(), 12u);
+        EXPECT_EQ(BodyInt(echo, 2), 77);
+        Frame answer;
+        while (player.NextFrame(answer) && answer.command != 21 && answer.command != 22)
+        {
+        }
+        ASSERT_GE(answer.body.size(), 8u);
+        EXPECT_EQ(BodyInt(answer, 2), 901);
+        const int reply = xiangqi::Move(answer.body[6], answer.body[7]);
+        EXPECT_TRUE(position.Legal(reply)) << "black's reply " << reply;
+        ASSERT_TRUE(position.Make(reply));
+        if (answer.command == 22)
+            break;
+    }
+
+    // Leaving: the hall again.
+    player.Write(kLeaveCommand, {0x02, 0x01});
+    player.Write(kRoomCommand, {0x02});
+    EXPECT_EQ(player.Until(kStateCommand), "09");
+
+    // Another player, from no place map: the rooms, one room's tables, a table's pick.
+    TableClient other(peer.Port());
+    ASSERT_TRUE(other.Connected());
+    other.Write(kStateCommand, {3});
+    EXPECT_EQ(other.Until(kStateCommand), "03");
+    other.Write(kAreaKindCommand, {0});
+    EXPECT_EQ(other.Until(kAreaKindCommand), "01");
+    other.Write(kAreaRequestCommand, {});
+    EXPECT_EQ(other.Until(kAreaRequestCommand), "01 01 01 00 02 01 05 00");
+    other.Write(kRoomCommand, {0x02});
+    EXPECT_EQ(other.Until(kRoomCommand), "02 01 20 00 " + IdHex(0));
+    other.Write(kTablePickCommand, Body().Byte(2).Byte(1).String(""));
+    EXPECT_EQ(other.Until(kAreaKindCommand), "05");
+    other.Write(kAreaRequestCommand, {});
+    EXPECT_EQ(other.Until(kMembersCommand), "02 01 " + IdHex(77) + " " + IdHex(0) + " " + mira + " " + tam);
+}
+
+// The dice table's round as the server plays it: the person owns the table (the house) and
+// starts once the seat players are ready; each seat player's bets reach every seat with its seat
+// number; after the round's seconds and two more, betting closes with every seat's bets (62),
+// the dice are thrown (37) and the payouts (51) follow: per square the chips times the dice on
+// it, or the chips lost, the house taking the rest.
+TEST(GamePeerTable, TheDiceTablePlaysARoundToItsPayouts)
+{
+    TableOptions options;
+    for (const std::string line : {"seats 5", "area 3 1", "kind 22", "start 0", "player 101 House 1000", "player 102 A 1000", "player 103 B 1000",
+                                   "seat-players dice", "seat-delay 0", "server dice"})
+    {
+        std::string why;
+        ASSERT_TRUE(ParseTableLine(line, options, why)) << line << ": " << why;
+    }
+    TablePeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    TableClient person(peer.Port());
+    ASSERT_TRUE(person.Connected());
+    person.Write(kLoginLastCommand, {});
+    person.Write(kLoginTakenCommand, {});
+    EXPECT_EQ(person.Until(kAreaKindCommand), "16");
+    person.Write(kAreaRequestCommand, {});
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01");
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(103) + " 01");
+    person.Write(kStartCommand, {0x03, 0x01});
+    EXPECT_NE(person.Until(kStartCommand), "");
+
+    std::map<int, std::vector<uint8_t>> bets;
+    Frame frame;
+    while (bets.size() < 2 && person.NextFrame(frame))
+        if (frame.command == 21)
+        {
+            ASSERT_EQ(frame.body.size(), 9u);
+            bets[frame.body[2]] = std::vector<uint8_t>(frame.body.begin() + 3, frame.body.end());
+        }
+    ASSERT_EQ(bets.size(), 2u);
+    EXPECT_EQ(bets.count(1) + bets.count(2), 2u);
+    // A late bet of the house is not taken.
+    person.Write(21, {0x03, 0x01, 1, 0, 0, 0, 0, 0});
+
+    Frame closed = NextOf(person, 62);
+    ASSERT_EQ(closed.body.size(), 3u + 5 * 6);
+    for (int seat = 0; seat < 5; ++seat)
+    {
+        const std::vector<uint8_t> seatBets(closed.body.begin() + 3 + seat * 6, closed.body.begin() + 9 + seat * 6);
+        EXPECT_EQ(seatBets, bets.count(seat) ? bets[seat] : std::vector<uint8_t>(6, 0)) << "seat " << seat;
+    }
+    Frame thrown = NextOf(person, 37);
+    ASSERT_EQ(thrown.body.size(), 5u);
+    int hits[6] = {};
+    for (int i = 2; i < 5; ++i)
+    {
+        ASSERT_LT(thrown.body[i], 6);
+        ++hits[thrown.body[i]];
+    }
+    Frame paid = NextOf(person, 51);
+    ASSERT_EQ(paid.body.size(), 2u + 5 * 4);
+    int32_t house = 0;
+    for (int seat = 1; seat < 5; ++seat)
+    {
+        int32_t expected = 0;
+        for (int square = 0; square < 6 && bets.count(seat); ++square)
+            expected += bets[seat][square] * (hits[square] ? hits[square] : -1);
+        EXPECT_EQ(BodyInt(paid, 2 + seat * 4), expected) << "seat " << seat;
+        house -= expected;
+    }
+    EXPECT_EQ(BodyInt(paid, 2), house);
+    // The round is over: the seat players are ready for the next.
+    EXPECT_EQ(person.Until(kReadyCommand), IdHex(102) + " 01");
+}
+
+// The shedding table as the server plays it: the person owns the table, the seat players fill
+// the three other seats and get ready; each seat is dealt its own 13 cards, all 52 dealt once,
+// with the holder of the lowest card to lead; a play of a card not held is refused with a
+// message; the person leads its lowest card when it leads and passes otherwise, and the game
+// runs to an empty hand: settled (50) and a result for every seat with the ranks 0 to 3.
+TEST(GamePeerTable, TheSheddingTableDealsChecksThePlaysAndRanksThePlayers)
+{
+    TableOptions options;
+    for (const std::string line : {"seats 4", "area 5 1", "kind 3", "start 30", "player 101 P 1000", "player 102 A 1000", "player 103 B 1000",
+                                   "player 104 C 1000", "seat-players shedding", "seat-delay 0", "server shedding"})
+    {
+        std::string why;
+        ASSERT_TRUE(ParseTableLine(line, options, why)) << line << ": " << why;
+    }
+    TablePeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    TableClient person(peer.Port());
+    ASSERT_TRUE(person.Connected());
+    person.Write(kLoginLastCommand, {});
+    person.Write(kLoginTakenCommand, {});
+    EXPECT_EQ(person.Until(kAreaKindCommand), "03");
+    person.Write(kAreaRequestCommand, {});
+    for (int32_t id : {102, 103, 104})
+        EXPECT_EQ(person.Until(kReadyCommand), IdHex(id) + " 01");
+    person.Write(kStartCommand, {0x05, 0x01});
+    const Frame deal = NextOf(person, kStartCommand);
+    ASSERT_EQ(deal.body.size(), 2u + 1 + 13 + 4);
+    std::vector<int> hand;
+    for (int i = 0; i < 13; ++i)
+        hand.push_back(deal.body[3 + i]);
+    std::sort(hand.begin(), hand.end());
+    const std::vector<int> dealtHand = hand;
+    int32_t turn = BodyInt(deal, 16);
+    EXPECT_TRUE(turn >= 101 && turn <= 104);
+    EXPECT_EQ(turn == 101, hand.front() == 0) << "the lowest card leads";
+    // A card the person does not hold (in turn or not): refused with a message, read below among
+    // the others' plays.
+    int notHeld = 0;
+    while (std::count(hand.begin(), hand.end(), notHeld))
+        ++notHeld;
+    bool refusalAwaited = true;
+    person.Write(21, {0x05, 0x01, 1, static_cast<uint8_t>(notHeld)});
+
+    bool leading = true;
+    bool over = false;
+    for (int steps = 0; steps < 2000 && !over; ++steps)
+    {
+        if (turn == 101)
+        {
+            if (leading)
+            {
+                person.Write(21, {0x05, 0x01, 1, static_cast<uint8_t>(hand.front())});
+                hand.erase(hand.begin());
+            }
+            else
+                person.Write(49, {0x05, 0x01});
+        }
+        Frame frame;
+        while (person.NextFrame(frame) && frame.command != 21 && frame.command != 49)
+            if (frame.command == 54)
+            {
+                ASSERT_TRUE(refusalAwaited) << "the person's move was refused";
+                refusalAwaited = false;
+            }
+        if (frame.command == 21)
+        {
+            const size_t n = frame.body[6];
+            turn = BodyInt(frame, 7 + n);
+            leading = false;
+            over = turn == -1;
+        }
+        else
+        {
+            ASSERT_EQ(frame.body.size(), 11u);
+            turn = BodyInt(frame, 6);
+            leading = frame.body[10] != 0;
+        }
+    }
+    ASSERT_TRUE(over);
+    EXPECT_FALSE(refusalAwaited) << "the play out of turn was refused";
+    EXPECT_EQ(NextOf(person, 50).body.size(), 2u);
+    std::set<int> ranks;
+    for (int seat = 0; seat < 4; ++seat)
+    {
+        const Frame result = NextOf(person, 51);
+        ASSERT_EQ(result.body.size(), 2u + 4 + 1 + 4 + 4);
+        EXPECT_EQ(BodyInt(result, 2), 101 + seat);
+        ranks.insert(result.body[6]);
+    }
+    EXPECT_EQ(ranks, (std::set<int> {0, 1, 2, 3}));
+    // The seat players were dealt the other 39 cards (what the peer sent them is all out once
+    // the results have come).
+    std::set<int> dealt(dealtHand.begin(), dealtHand.end());
+    for (int seat = 1; seat < 4; ++seat)
+    {
+        const std::vector<Frame> sent = peer.SentTo(-seat);
+        const auto start = std::find_if(sent.begin(), sent.end(), [](const Frame& f) { return f.command == kStartCommand; });
+        ASSERT_NE(start, sent.end()) << "seat " << seat;
+        for (int i = 0; i < 13; ++i)
+            dealt.insert(start->body[3 + i]);
+    }
+    EXPECT_EQ(dealt.size(), 52u);
 }

@@ -35,6 +35,7 @@ public:
     }
     ~Client() { Close(); }
     bool Connected() const { return m_Connected; }
+    int Socket() const { return m_Socket; }
     void Write(const Bytes& bytes) { ASSERT_EQ(send(m_Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
     // Exactly n bytes, or what came before the end of the stream or the time-out.
     Bytes Read(size_t n)
@@ -358,4 +359,61 @@ TEST(GamePeer, AGameClosingInsideAFrameLeavesItUnrecorded)
     const Record record = k.peer.Snapshot();
     EXPECT_EQ(record.frames.size(), 1u);
     EXPECT_EQ(record.partialAtClose, 1);
+}
+
+// A second key goes out under the first, from the send position (1, after a 4-byte frame); the
+// new key then holds both ways from the positions reached, taken modulo its length: sending from
+// 7 % 2 = 1, receiving from 4 % 3 = 1 (the game's 4-byte frame), never reset to 0.
+TEST(GamePeer, ALaterKeyGoesOutUnderTheCurrentOneAndKeepsBothPositions)
+{
+    Keyed k;
+    ASSERT_EQ(k.client->Read(7).size(), 7u);
+    k.client->Write(Xor({0x12, 0x00, 0x01, 0xAB}, kChained, 0));
+    ASSERT_TRUE(k.peer.WaitForFrames(2));
+    k.peer.Run({Step::Send(7, {9}), Step::Key(2, {0x11, 0x22})});
+    EXPECT_EQ(k.client->Read(4), Xor({0x07, 0x00, 0x01, 0x09}, kChained, 0));
+    EXPECT_EQ(k.client->Read(6), Xor({0xE5, 0x00, 0x03, 0x02, 0x11, 0x22}, kChained, 1));
+    const Bytes second = {0x11, 0x33};
+    k.peer.Send(8, {5, 6});
+    EXPECT_EQ(k.client->Read(5), Xor({0x08, 0x00, 0x02, 0x05, 0x06}, second, 1));
+    k.client->Write(Xor({0x13, 0x00, 0x01, 0x44}, second, 1));
+    ASSERT_TRUE(k.peer.WaitForFrames(3));
+    EXPECT_EQ(k.peer.Snapshot().frames.at(2).frame, (Frame {0x13, {0x44}}));
+    EXPECT_EQ(k.peer.Snapshot().keysSent, 2);
+}
+
+// With keyFirst the key frame is there before the game has written a byte; the game's request
+// still comes plain, and what follows it in the same write is read with the key.
+TEST(GamePeer, TheKeyCanComeBeforeTheKeyRequest)
+{
+    Options options;
+    options.keyFirst = true;
+    Peer peer(options);
+    ASSERT_TRUE(peer.Start());
+    Client client(peer.Port());
+    EXPECT_EQ(client.Read(7), (Bytes {0xE5, 0x00, 0x04, 0x03, 0x5A, 0x3C, 0xA7}));
+    Bytes written = {0xE5, 0x00, 0x00};
+    for (uint8_t b : Xor({0x12, 0x00, 0x01, 0xAB}, kChained, 0))
+        written.push_back(b);
+    client.Write(written);
+    ASSERT_TRUE(peer.WaitForFrames(2));
+    EXPECT_EQ(peer.Snapshot().FramesOf(1), (std::vector<Frame> {{kKeyCommand, {}}, {0x12, {0xAB}}}));
+    peer.Send(7, {1});
+    EXPECT_EQ(client.Read(4), Xor({0x07, 0x00, 0x01, 0x01}, kChained, 0));
+}
+
+// A stall sends the first bytes of a frame and then nothing more on the connection, while the
+// peer goes on reading what the game sends.
+TEST(GamePeer, AStallSendsPartOfAFrameAndThenNothing)
+{
+    Keyed k;
+    ASSERT_EQ(k.client->Read(7).size(), 7u);
+    k.peer.Run({Step::StallInside({0x44, {1, 2, 3}}, 2), Step::Send(9, {})});
+    EXPECT_EQ(k.client->Read(2), Xor({0x44, 0x00}, kChained, 0));
+    k.peer.Send(10, {});
+    k.client->Write(Xor({0x12, 0x00, 0x00}, kChained, 0));
+    ASSERT_TRUE(k.peer.WaitForFrames(2));
+    EXPECT_EQ(k.peer.Snapshot().frames.at(1).frame, (Frame {0x12, {}}));
+    uint8_t byte;
+    EXPECT_LT(recv(k.client->Socket(), &byte, 1, MSG_DONTWAIT), 0) << "nothing after the stall";
 }

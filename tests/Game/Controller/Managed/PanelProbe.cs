@@ -79,7 +79,7 @@ namespace GameTests
                 ChatInputPanel panel = ChatInputPanel.GetInstance();
                 panel.Field.Height = fieldHeight;
                 panel.Layout();
-                return "fieldY " + panel.Field.Y + " fieldWidth " + panel.Field.Width + " sendX " + panel.SendX + " sendY " + panel.SendY;
+                return "fieldY " + panel.Field.Y + " fieldWidth " + panel.Field.Width + " sendX " + panel.SendCommand.OptionA + " sendY " + panel.SendCommand.OptionB;
             }
             finally
             {

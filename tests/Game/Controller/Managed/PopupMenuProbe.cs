@@ -148,6 +148,42 @@ namespace GameTests
             return result;
         }
 
+        // A quick tap on the third row of a panel at rest, then the panel closed before the tap's
+        // delay ran out (way 0: the message box's Close, 1: the flags cleared as a relayout does;
+        // after `frames` frames: 0 the tap still waits, 7 the slide-out that chooses has begun),
+        // then the panel shown again and 40 frames with no touch: the entries that ran and
+        // whether the new panel is open.
+        public static string CloseWhileATapWaits(int way, int frames)
+        {
+            Keep();
+            PopupMenu menu = Fresh();
+            menu.ShowSlidePanel(Entries(5), 0);
+            // The host level's screen is only a few rows high: the panel is given room for its
+            // third row.
+            menu.height = 240;
+            menu.slideX = menu.slideTarget = 0;
+            menu.dropOffset = 0;
+            int s = UiComponent.Unit;
+            int px = 50, py = 8 * s + 2 * menu.rowHeight + menu.rowHeight / 2;
+            GameController.OnPointerPressed(px, py);
+            Frame(menu);
+            GameController.OnPointerReleased(px, py);
+            Frame(menu);
+            for (int i = 0; i < frames; i++)
+                Frame(menu);
+            if (way == 0)
+                menu.Close();
+            else
+                menu.OpenFlag = menu.SlidingFlag = 0;
+            menu.ShowSlidePanel(Entries(5), 0);
+            menu.height = 240;
+            for (int i = 0; i < 40; i++)
+                Frame(menu);
+            string result = "ran [" + string.Join(",", ChosenAction.Runs.ConvertAll(i => i.ToString()).ToArray()) + "] open " + menu.open;
+            Restore();
+            return result;
+        }
+
         // One frame as the controller runs an open menu: its input step, its motion, the end of
         // the frame's pointer flags.
         static void Frame(PopupMenu menu)

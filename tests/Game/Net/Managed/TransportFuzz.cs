@@ -13,7 +13,8 @@ namespace GameTests
     // its own (plain frames until a -27 frame with a positive count installs the chained key; a
     // count of 0 or less, the end of the bytes or a frame cut short end the connection) says
     // which messages must come out; they must come out intact and in order, followed by exactly
-    // one outcome, and the received-bytes counter must count every whole frame read.
+    // one outcome (a lost connection when a later key frame holds no key), and the
+    // received-bytes counter must count every whole frame read.
     public class TransportFuzz : NetListener
     {
         readonly List<string> items = new List<string>();
@@ -28,7 +29,7 @@ namespace GameTests
             List<string> expected = new List<string>();
             int expectedReceived = 0;
             int keys = 0;
-            Expect(bytes, expected, ref expectedReceived, ref keys);
+            bool keyedEmptyKey = Expect(bytes, expected, ref expectedReceived, ref keys);
 
             NetTransport transport = new NetTransport();
             TransportFuzz listener = new TransportFuzz();
@@ -49,12 +50,15 @@ namespace GameTests
             string last = listener.items[expected.Count];
             if (last != "failed" && last != "lost")
                 throw new Exception("The last item is " + last);
+            if (keyedEmptyKey && last != "lost")
+                throw new Exception("A later key frame without a key ended the keyed connection as " + last);
             if (transport.ReceivedBytes != expectedReceived)
                 throw new Exception("Received " + transport.ReceivedBytes + " bytes counted, expected " + expectedReceived);
             return Math.Min(expected.Count, 15) * 8 + Math.Min(keys, 3) * 2 + (last == "lost" ? 1 : 0);
         }
 
-        static void Expect(byte[] bytes, List<string> messages, ref int received, ref int keys)
+        // True when the stream ends at a key frame without a key after a key was installed.
+        static bool Expect(byte[] bytes, List<string> messages, ref int received, ref int keys)
         {
             byte[] key = null;
             int index = 0;
@@ -66,7 +70,7 @@ namespace GameTests
                     header[i] = Plain(bytes[at++], key, ref index);
                 int length = (header[1] << 8) | header[2];
                 if (bytes.Length - at < length)
-                    return;
+                    return false;
                 byte[] body = new byte[length];
                 for (int i = 0; i < length; i++)
                     body[i] = Plain(bytes[at++], key, ref index);
@@ -76,7 +80,7 @@ namespace GameTests
                 {
                     int count = length > 0 ? (sbyte)body[0] : 0;
                     if (count <= 0)
-                        return;
+                        return key != null;
                     byte[] next = new byte[count];
                     for (int i = 0; i < count; i++)
                         next[i] = (byte)((1 + i < length ? body[1 + i] : 0) ^ (i > 0 ? next[i - 1] : 0));
@@ -86,6 +90,7 @@ namespace GameTests
                 }
                 messages.Add(Describe(command, body));
             }
+            return false;
         }
 
         static byte Plain(byte value, byte[] key, ref int index)
@@ -119,7 +124,8 @@ namespace GameTests
         public void OnConnected() { items.Add("connected"); }
 
         // A plain message, a key of three bytes and two scrambled frames; a key of count 0; a
-        // frame cut short; a key longer than its bytes.
+        // frame cut short; a key longer than its bytes; a key of one byte 0x11, then a later key
+        // frame of count 0 under it.
         public static sbyte[][] Seeds()
         {
             return new sbyte[][] {
@@ -127,6 +133,7 @@ namespace GameTests
                 new sbyte[] { -27, 0, 1, 0, 7, 0, 0 },
                 new sbyte[] { 7, 0, 9, 1, 2 },
                 new sbyte[] { -27, 0, 2, 5, 1, 3, 0, 0 },
+                new sbyte[] { -27, 0, 2, 1, 0x11, -27 ^ 0x11, 0 ^ 0x11, 1 ^ 0x11, 0 ^ 0x11 },
             };
         }
     }

@@ -43,9 +43,28 @@ namespace GameTests
             if (transport != null)
                 transport.Disconnect();
             NetTransport.ConnectTimeoutMilliseconds = timeoutMs;
+            RestoreLimits();
             transport = new NetTransport();
             listener = new TransportProbe();
             transport.SetListener(listener);
+        }
+
+        // The game's own stall limit and incoming bounds, for the tests that follow (of this
+        // binary's other probes too).
+        public static void RestoreLimits()
+        {
+            NetTransport.StallTimeoutMilliseconds = 20000;
+            NetTransport.MaxIncomingMessages = 8192;
+            NetTransport.MaxIncomingBytes = 32 * 1024 * 1024;
+        }
+
+        // The stall limit and the incoming queue's bounds for the next connection (Reset and
+        // RestoreLimits put back the game's own).
+        public static void SetLimits(int stallMs, int maxMessages, int maxBytes)
+        {
+            NetTransport.StallTimeoutMilliseconds = stallMs;
+            NetTransport.MaxIncomingMessages = maxMessages;
+            NetTransport.MaxIncomingBytes = maxBytes;
         }
 
         public static void Connect(int port)

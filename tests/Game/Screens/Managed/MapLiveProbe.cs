@@ -398,6 +398,24 @@ namespace GameTests
             return TaggedObject.log.ToString().TrimEnd();
         }
 
+        // As Merge, with each y a big-endian 16-bit pair of bytes (a server places objects at any
+        // 16-bit y, also at and past the merge's sentinels at 10000).
+        public static string MergeWide(sbyte[] objectYs, sbyte[] decorationYs, sbyte[] effectYs)
+        {
+            Setup(4, 4);
+            sbyte[][] lists = { objectYs, decorationYs, effectYs };
+            string[] tags = { "O", "D", "E" };
+            for (int list = 0; list < 3; list++)
+                for (int i = 0; i + 1 < lists[list].Length; i += 2)
+                {
+                    int y = (short)(((lists[list][i] & 0xFF) << 8) | (lists[list][i + 1] & 0xFF));
+                    TaggedObject o = new TaggedObject(tags[list] + i / 2, 0, y, 1);
+                    (list == 0 ? World.objects : list == 1 ? World.decorations : World.effects).Add(o);
+                }
+            GameController.World.PaintObjects(surface);
+            return TaggedObject.log.ToString().TrimEnd();
+        }
+
         // The selection marker over an object of that kind and height (none selected when kind
         // is -1), at marker bob 5: the pictures drawn.
         public static string Marker(int kind, int height, int assetSet)

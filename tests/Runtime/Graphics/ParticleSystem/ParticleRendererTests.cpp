@@ -1,6 +1,8 @@
 // The particle renderer on a recording device: runs of renderers batched into 5333-particle
 // chunks, a large system drawn in pieces, sorting, renderer-less children drawn by their
 // ancestor's renderer, mesh mode without meshes, and the bounds the finish hands the renderer.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace ParticleSystemTest;
@@ -286,4 +289,176 @@ TEST(ParticleSort, ByDepthTheFarthestComesFirstAndByAgeTheYoungest)
     SortParticles(Matrix4x4f::identity, many.particles, 1, nullptr);
     for (int i = 1; i < 600; ++i)
         ASSERT_LE(many.particles.position[i - 1].z, many.particles.position[i].z);
+}
+
+namespace
+{
+// One particle drawn with a current camera: its four corners as the renderer wrote them.
+class ParticleQuadShapeTest : public ParticleRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleRendererTest::SetUp();
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 64, 48));
+        m_CameraObject = &CreateGameObject("Eye", "Transform", "Camera", nullptr);
+        m_Camera = m_CameraObject->QueryComponent<Camera>();
+        m_SavedCamera = GetRenderManager().GetCurrentCamera();
+        GetRenderManager().SetCurrentCamera(m_Camera);
+    }
+    void TearDown() override
+    {
+        GetRenderManager().SetCurrentCamera(m_SavedCamera);
+        DestroyGameObjectHierarchy(*m_CameraObject);
+        ParticleRendererTest::TearDown();
+    }
+    // Draws one particle at the world position with the size under the settings and the view
+    // matrix; answers its four vertices.
+    std::vector<ParticleQuadVertex> DrawOne(const Vector3f& position, float size, const ParticleRendererSettings& settings, const Matrix4x4f& view)
+    {
+        ParticleSystemRenderer& renderer = Drawn(1, "one");
+        renderer.settings = settings;
+        ParticleSystem& system = *renderer.GetGameObject().QueryComponent<ParticleSystem>();
+        system.particles.position[0] = position;
+        system.particles.size[0] = size;
+        m_Device.SetViewMatrix(view);
+        m_Device.vbo.chunks.clear();
+        Draw({&renderer});
+        EXPECT_EQ(m_Device.vbo.chunks.size(), 1u);
+        const ParticleQuadVertex* quads = reinterpret_cast<const ParticleQuadVertex*>(m_Device.vbo.storage.data());
+        return std::vector<ParticleQuadVertex>(quads, quads + 4);
+    }
+    // Half the side of an axis-aligned billboard (rotation 0): corner 0 at (c.x - h, c.y + h).
+    static float HalfSide(const std::vector<ParticleQuadVertex>& quad) { return 0.5f * (quad[1].position.x - quad[0].position.x); }
+
+    GameObject* m_CameraObject = nullptr;
+    Camera* m_Camera = nullptr;
+    Camera* m_SavedCamera = nullptr;
+};
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+Matrix4x4f ViewTurnedAboutX(float degrees)
+{
+    const float a = degrees * static_cast<float>(M_PI / 180.0);
+    Matrix4x4f view = Matrix4x4f::identity;
+    view[5] = std::cos(a);
+    view[6] = std::sin(a);
+    view[9] = -std::sin(a);
+    view[10] = std::cos(a);
+    return view;
+}
+
+Matrix4x4f ViewTurnedAboutY(float degrees)
+{
+    const float a = degrees * static_cast<float>(M_PI / 180.0);
+    Matrix4x4f view = Matrix4x4f::identity;
+    view[0] = std::cos(a);
+    view[2] = -std::sin(a);
+    view[8] = std::sin(a);
+    view[10] = std::cos(a);
+    return view;
+}
+}
+
+// The size limit: a share of the viewport's width at the near plane, growing with the depth for
+// a perspective camera and constant for an orthographic one.
+TEST_F(ParticleQuadShapeTest, AParticleLargerThanTheLimitAtItsDepthIsDrawnAtTheLimit)
+{
+    m_Camera->SetFov(60.0f);
+    m_Camera->SetNear(0.5f);
+    m_Camera->SetOrthographicSize(2.0f);
+    const float aspect = 64.0f / 48.0f;
+    const float nearWidth = 2.0f * 0.5f * std::tan(30.0f * static_cast<float>(M_PI / 180.0)) * aspect;
+    const float orthographicWidth = 2.0f * 2.0f * aspect;
+    ParticleRendererSettings settings;
+    settings.maxParticleSize = 0.25f;
+    struct Case
+    {
+        const char* name;
+        bool orthographic;
+        float depth, size, drawnSize;
+    };
+    const Case cases[] = {
+        {"perspective, under the limit", false, 10.0f, 1.0f, 1.0f},
+        {"perspective, over it at depth 10", false, 10.0f, 50.0f, 0.25f * nearWidth * 10.0f / 0.5f},
+        {"perspective, over it at depth 4", false, 4.0f, 50.0f, 0.25f * nearWidth * 4.0f / 0.5f},
+        {"orthographic, under the limit", true, 10.0f, 1.0f, 1.0f},
+        {"orthographic, over it at any depth", true, 10.0f, 50.0f, 0.25f * orthographicWidth},
+        {"orthographic, over it nearer", true, 3.0f, 50.0f, 0.25f * orthographicWidth},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Camera->SetOrthographic(c.orthographic);
+        const std::vector<ParticleQuadVertex> quad = DrawOne(Vector3f(0.0f, 0.0f, -c.depth), c.size, settings, Matrix4x4f::identity);
+        EXPECT_NEAR(HalfSide(quad), 0.5f * c.drawnSize, 1e-3f);
+        EXPECT_NEAR(quad[0].position.z, -c.depth, 1e-5f);
+    }
+}
+
+// Horizontal quads lie in the world's x-z plane, vertical ones stand upright facing the camera,
+// whatever the view; their normals face along the quad's axis (normal direction 1) or outward
+// through the corners (0), in the world.
+TEST_F(ParticleQuadShapeTest, HorizontalAndVerticalQuadsKeepTheirWorldAxesAndNormals)
+{
+    const Vector3f position(1.0f, 2.0f, -6.0f);
+    struct View
+    {
+        const char* name;
+        Matrix4x4f view, cameraToWorld;   // a rotation and its inverse
+    };
+    const View views[] = {
+        {"not turned", Matrix4x4f::identity, Matrix4x4f::identity},
+        {"turned 35 degrees about y", ViewTurnedAboutY(35.0f), ViewTurnedAboutY(-35.0f)},
+        {"turned 90 degrees about y", ViewTurnedAboutY(90.0f), ViewTurnedAboutY(-90.0f)},
+        {"turned -50 degrees about y", ViewTurnedAboutY(-50.0f), ViewTurnedAboutY(50.0f)},
+        {"tilted 30 degrees about x", ViewTurnedAboutX(30.0f), ViewTurnedAboutX(-30.0f)},
+    };
+    for (const View& v : views)
+    {
+        SCOPED_TRACE(v.name);
+        ParticleRendererSettings settings;
+        settings.maxParticleSize = 1e6f;
+
+        // Horizontal: corner 0 along world -x, corner 1 along world +z; normals up the world's y.
+        settings.renderMode = kParticleRenderHorizontal;
+        settings.normalDirection = 1.0f;
+        std::vector<ParticleQuadVertex> quad = DrawOne(position, 2.0f, settings, v.view);
+        ExpectNear(v.cameraToWorld.MultiplyPoint3(quad[0].position), position + Vector3f(-1.0f, 0.0f, 0.0f), "horizontal corner 0");
+        ExpectNear(v.cameraToWorld.MultiplyPoint3(quad[1].position), position + Vector3f(0.0f, 0.0f, 1.0f), "horizontal corner 1");
+        ExpectNear(v.cameraToWorld.MultiplyPoint3(quad[2].position), position + Vector3f(1.0f, 0.0f, 0.0f), "horizontal corner 2");
+        for (int k = 0; k < 4; ++k)
+            ExpectNear(quad[k].normal, Vector3f(0.0f, 1.0f, 0.0f), "horizontal normal");
+        settings.normalDirection = 0.0f;
+        quad = DrawOne(position, 2.0f, settings, v.view);
+        ExpectNear(quad[0].normal, Vector3f(-1.0f, 0.0f, 0.0f), "outward normal of corner 0");
+        ExpectNear(quad[1].normal, Vector3f(0.0f, 0.0f, 1.0f), "outward normal of corner 1");
+        ExpectNear(quad[2].normal, Vector3f(1.0f, 0.0f, 0.0f), "outward normal of corner 2");
+        ExpectNear(quad[3].normal, Vector3f(0.0f, 0.0f, -1.0f), "outward normal of corner 3");
+
+        // Vertical: corner 1 straight up the world's y, corner 0 level and square to the
+        // camera's forward direction, both half the size out; the normal faces the camera.
+        settings.renderMode = kParticleRenderVertical;
+        settings.normalDirection = 1.0f;
+        quad = DrawOne(position, 2.0f, settings, v.view);
+        const Vector3f up = v.cameraToWorld.MultiplyPoint3(quad[1].position) - position;
+        const Vector3f side = v.cameraToWorld.MultiplyPoint3(quad[0].position) - position;
+        const Vector3f forward = v.cameraToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f));
+        const Vector3f levelForward = Normalize(Vector3f(forward.x, 0.0f, forward.z));
+        ExpectNear(up, Vector3f(0.0f, 1.0f, 0.0f), "vertical corner 1");
+        EXPECT_NEAR(side.y, 0.0f, 1e-4f) << "vertical corner 0 is level";
+        EXPECT_NEAR(Magnitude(side), 1.0f, 1e-4f);
+        EXPECT_NEAR(Dot(side, forward), 0.0f, 1e-4f) << "the quad faces the camera";
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_NEAR(std::fabs(Dot(quad[k].normal, levelForward)), 1.0f, 1e-4f) << "normal " << k << " along the camera's level forward";
+            EXPECT_NEAR(Dot(quad[k].normal, up), 0.0f, 1e-4f);
+        }
+    }
 }

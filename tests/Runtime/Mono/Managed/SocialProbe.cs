@@ -17,6 +17,7 @@ namespace MirelTests
         static Leaderboard s_SecondBoard;
         static IAchievement[] s_Achievements;
         static IScore[] s_Scores;
+        static IAchievementDescription[] s_Descriptions;
 
         static void Note(string what, bool value)
         {
@@ -57,6 +58,21 @@ namespace MirelTests
         {
             Requesting();
             s_Platform.LoadAchievements(list => { s_Achievements = list; Note("achievements", list != null); });
+        }
+
+        public static void LoadAchievementDescriptions()
+        {
+            Requesting();
+            s_Platform.LoadAchievementDescriptions(list => { s_Descriptions = list; Note("descriptions", list != null); });
+        }
+
+        public static int DescriptionCount() { return s_Descriptions == null ? -1 : s_Descriptions.Length; }
+        public static int DescriptionPoints(int index) { return s_Descriptions[index].points; }
+        public static MirelEngine.Texture2D DescriptionImage(int index) { return ((AchievementDescription)s_Descriptions[index]).image; }
+        public static string Description(int index)
+        {
+            IAchievementDescription d = s_Descriptions[index];
+            return d.id + "|" + d.title + "|" + d.achievedDescription + "|" + d.unachievedDescription + "|" + d.hidden;
         }
 
         public static void LoadScores()

@@ -1,0 +1,31 @@
+#pragma once
+// The game hall of the peer's own scenario (GamePeerPlay.h): one room with one two-seat table
+// per game, each behind a place of the world map. A player who enters the place map of a game
+// and takes its door (to map 0, which the scenario answers with map 21, the games room) sits in
+// seat 0 of that game's table, as one who picks an item of the game hall does; the peer's seat
+// players (GamePeerSeat.h) take the other seat, get ready and play at a human pace.
+#include "tools/gamepeer/GamePeerTable.h"
+
+#include <vector>
+
+namespace gamepeer
+{
+// The seat players' identity at every table of the hall.
+constexpr int32_t kHallSeatPlayerId = 901, kHallSecondSeatPlayerId = 902, kHallThirdSeatPlayerId = 903;
+// The default pace of the seat players' requests (ready, moves).
+constexpr int kHallSeatDelayMilliseconds = 1500;
+
+// The hall's tables, each seat player paced at seatDelayMilliseconds:
+// - five-in-a-row (room 1, kind 1) behind place map 3 ("the garden", the world map's first
+//   selected place) and Xiangqi (room 2, kind 5) behind place map 4 ("the hall"): the
+//   scenario's player in seat 0, a seat player ("Tam") in seat 1, 30 seconds a move; the moves
+//   relayed with the mover and the next mover (21), the final one with the mover (22, ending the
+//   game);
+// - dice (room 3, kind 22, five seats) behind place map 1 ("the market"): the house, "Tam", owns
+//   the table and starts each round once the others are ready; the scenario's player bets in
+//   seat 1 and "Ode" in seat 2; 15 seconds of bets, then the throw and the payouts;
+// - shedding (room 4, kind 3, four seats) behind map 25 ("the harbour"): the scenario's player
+//   owns the table, "Tam", "Ode" and "Lis" hold the other seats.
+std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayMilliseconds);
+
+}
