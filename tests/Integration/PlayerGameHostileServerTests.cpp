@@ -27,10 +27,10 @@ namespace
 using namespace player_process;
 
 const char* const kEntryHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerQuestionBehaviour";
-const int16_t kFigureImage = 5;
-const uint32_t kBody = 0x2040E0;
+const int16_t kHostileFigureImage = 5;
+const uint32_t kHostileBody = 0x2040E0;
 // Map number byte 25 is map 26, the login form's map.
-const int8_t kMapByte = 25;
+const int8_t kHostileMapByte = 25;
 const int kFrames = 300;
 }
 
@@ -44,8 +44,8 @@ TEST(PlayerGameHostileServerTest, ACharacterPlacedFarBelowTheMapIsNoHangAndTheOt
     gamepeer::PlayerRecord record;
     record.id = 77;
     gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
-    catalogue.first.push_back({kFigureImage, 1});
-    const std::vector<uint8_t> picture = SolidPicture(32, 48, kBody);
+    catalogue.first.push_back({kHostileFigureImage, 1});
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, kHostileBody);
     ASSERT_FALSE(picture.empty());
     const int playerX = 300, playerY = 150, deepY = 20000;
     // The behaviour's two characters (ids 8 and 9): one beside the player, one at y = 20000.
@@ -55,12 +55,12 @@ TEST(PlayerGameHostileServerTest, ACharacterPlacedFarBelowTheMapIsNoHangAndTheOt
     {
         std::ofstream lines(script);
         PeerScriptLogin(lines, record, catalogue);
-        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kFigureImage, 1, picture));
-        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kFigureImage, 0, 0, 16, 24}}));
+        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kHostileFigureImage, 1, picture));
+        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kHostileFigureImage, 0, 0, 16, 24}}));
         PeerScriptLine(lines, -16, -16, gamepeer::TemplateSetBody({{41, "Body", 40, 1, -8, -24}}));
         PeerScriptEmptySets(lines, {-37, -40, -41});
         PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
-        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kMapByte, 0, playerX, playerY, {near, deep}));
+        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kHostileMapByte, 0, playerX, playerY, {near, deep}));
     }
     PeerProcess peer;
     const int port = peer.Start(script);
@@ -88,6 +88,6 @@ TEST(PlayerGameHostileServerTest, ACharacterPlacedFarBelowTheMapIsNoHangAndTheOt
     ASSERT_TRUE(map.ok) << run.log;
     const int footX = s[6] * unit - cameraX, footY = s[7] * unit - cameraY + top;
     std::string found;
-    EXPECT_TRUE(ShotPixelNear(map, footX, footY - 12 * unit, kBody, found)) << "the near character's body: " << found;
+    EXPECT_TRUE(ShotPixelNear(map, footX, footY - 12 * unit, kHostileBody, found)) << "the near character's body: " << found;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }
