@@ -5,8 +5,8 @@ using Game.UI;
 
 namespace Game.Areas
 {
-    // The seats as the table draws them: in the lobby the seat positions are stored unscaled and
-    // multiplied by the display scale; during a game (or in hall mode) they are screen pixels.
+    // The seats as the table draws them (at their screen positions, the mark 50 x scale above),
+    // the lobby picture, the play scene's frame, the name bars, and the input routing.
     public partial class AreaBase : TextInputListener
     {
         public const int MarkNone = 0, MarkReady = 1, MarkOwner = 2;
@@ -22,12 +22,16 @@ namespace Game.Areas
         // At every table join: the two marks and the card tables' turn marker, once they are
         // there. A missing picture is logged by the loader and stays null (nothing is drawn in
         // its place), so the next join tries again. Without a painter (a controller made without
-        // fonts, which draws no screen) there is nothing to load them for.
+        // fonts, which draws no screen) there is nothing to load them for. The play scene's
+        // background (the painter's area background, the panel screen's picture) comes with the
+        // hall's pictures: a table the server seats the player at without the hall loads them
+        // here (once; they stay until the hall mode is left).
         public static void LoadMarkImages()
         {
-            if (MarkImages[0] != null && MarkImages[1] != null)
-                return;
             if (GameController.Painter == null)
+                return;
+            OverlayScreen.LoadSharedImages();
+            if (MarkImages[0] != null && MarkImages[1] != null)
                 return;
             string prefix = GameTexts.GetAssetPrefix();
             MarkImages[0] = GameImage.Load(prefix + ReadyMarkName);
@@ -35,10 +39,13 @@ namespace Game.Areas
             ExtraImage = GameImage.Load(prefix + TurnMarkerName);
         }
 
-        // The multiplier of the stored seat positions.
+        // The multiplier of the stored seat positions: 1. Every area places its seats at screen
+        // pixels (the seat anchors, which already hold the display scale), in the lobby as during
+        // a game; multiplied by the scale in the lobby, the seats of a scale-2 screen would stand
+        // off its right and bottom edges.
         public static int SeatScale()
         {
-            return IsPlaying || IsWaitingForResult || OverlayScreen.IsActive ? 1 : Scale();
+            return 1;
         }
 
         // { x, y, mark x, mark y } where seat i is drawn.
@@ -168,9 +175,18 @@ namespace Game.Areas
             surface.SetClip(0, 0, w, h);
             surface.SetColor(0x000000);
             surface.FillRect(0, 0, w, h);
+            // The map's background and the lobby's lines are placed in map coordinates around
+            // the camera: drawn through the camera as the map is, wherever the map before left
+            // it (only the gem duel puts it back at the origin).
+            MapCamera camera = MapCamera.instance;
+            if (camera != null)
+                surface.Translate(-(int)camera.x, -(int)camera.y);
             if (GameController.World != null)
                 GameController.World.PaintBackground(surface);
             PaintLobby(surface);
+            // The seats and bubbles stand at screen pixels.
+            GameController.BeginScreenDraw(surface);
+            PaintBubbles(surface);
         }
 
         // Slot 31: the area background; during a game nothing more (the gem duel adds its board
@@ -232,7 +248,6 @@ namespace Game.Areas
                 DrawText(font, surface, TableTitleText(), x, LobbyLineY(1, baseY, h, s), TextAlign.Centre);
                 DrawText(font, surface, TableValueText(), x, LobbyLineY(2, baseY, h, s), TextAlign.Centre);
             }
-            PaintBubbles(surface);
         }
 
         // Every object of the list with a name, unscaled, its mark 50 x scale above it.

@@ -13,7 +13,9 @@ namespace Game.Areas
         public const string Start = "Start";
         public const string Ready = "Ready";
         public const string NotReady = "Not ready";
-        public const string ReadyBlink = "";
+        // The ready label's blink, a text of its own: the hall's soft keys take no press on a key
+        // without a label, so an empty blink would let a fifth of the taps on the key go nowhere.
+        public const string ReadyBlink = "- Ready -";
         public const string Wait = "Wait";
         public const string Settings = "Settings";
         public const string OwnerPick = "New owner";

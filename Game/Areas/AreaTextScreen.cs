@@ -1,13 +1,34 @@
+using Game.Foundation;
 using Game.Net;
+using Game.Screens;
 using Game.UI;
 
 namespace Game.Areas
 {
     // The area title: SelectText chooses the title of the area the player enters and makes that
     // area the area handlers' current area; the painters' SelectAreaText chooses the text and
-    // text number below.
-    public partial class AreaTextScreen
+    // text number below. As a screen it holds the entries of the server's area list (area
+    // command 6), which it keeps; it shows nothing of its own.
+    public class AreaTextScreen : ScreenBase
     {
+        // Null until GetInstance.
+        public static AreaTextScreen Instance;
+
+        public static AreaTextScreen GetInstance()
+        {
+            if (Instance == null)
+                Instance = new AreaTextScreen();
+            return Instance;
+        }
+
+        // The entries of the last area list (AreaTextEntry), empty before the first.
+        public ObjectList Entries = new ObjectList();
+
+        public void SetEntries(ObjectList entries) { Entries = entries ?? new ObjectList(); }
+
+        // The controller's call after a size change: the screen has no layout of its own.
+        public void Relayout() { }
+
         public static string CurrentText;
         public static int TextNumber;
         // The title of the current area (shown by the areas' lobby picture); null before the

@@ -361,8 +361,6 @@ namespace Game.Areas
             TurnId = LocalId();
         }
 
-        public override void Slot24() { PlaceSeatObjects(); }
-
         // ---- Input and requests ---------------------------------------------------------------
 
         public override void ProcessInput()

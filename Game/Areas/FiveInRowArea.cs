@@ -108,13 +108,8 @@ namespace Game.Areas
             }
         }
 
-        // The server's start (20): seconds per move and the first mover.
-        public override void OnCmd20(sbyte seconds, int firstMover) { OnGameStart(firstMover, seconds); }
-
-        // The server's moves (21, and 22 with no next mover).
-        public override void OnCmd21(int mover, sbyte x, sbyte y, int next) { OnGameMove(mover, x, y, next); }
-
-        public void OnGameStart(int firstMover, sbyte seconds)
+        // The server's start (20): the first mover and the seconds per move.
+        public override void OnGameStart(int firstMover, sbyte seconds)
         {
             IsPlaying = true;
             MiddleCommand = CommandFour;
@@ -132,7 +127,7 @@ namespace Game.Areas
         }
 
         // A move the server reports; a cell outside the board is the runtime's index error.
-        public void OnGameMove(int mover, sbyte x, sbyte y, int next)
+        public override void OnGameMove(int mover, sbyte x, sbyte y, int next)
         {
             board[x][y] = mover;
             cursorX = x;

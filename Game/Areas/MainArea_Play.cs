@@ -812,9 +812,5 @@ namespace Game.Areas
                     card.y = card.targetY;
                 }
         }
-
-        // ---- Table receivers ----------------------------------------------------------------
-
-        public override void Slot24() { PlaceSeatObjects(); }
     }
 }

@@ -162,9 +162,16 @@ namespace Game.Areas
                     GameController.SlotEntries[i].Y = GameController.FullHeight - GameController.BottomBarHeight;
         }
 
-        // Opens the overlay presentation (area command 6 when the overlay flag was clear); the
-        // area screens that open it come with their issues.
-        public static void Open() { StandInLog.Call("OverlayScreen.Open"); }
+        // Area command 6 when the hall mode was clear: the hall's set-up (its footer, pictures,
+        // message box and panel), so that the hall mode the command turns on has the bar its soft
+        // keys stand on, the box its messages go to and the panel the areas open their menus in.
+        public static void Open()
+        {
+            if (GameController.Painter == null)
+                return;
+            ApplyFooter();
+            GameController.Painter.LoadSharedImages();
+        }
 
         // ---- Show, layout, commands ------------------------------------------------------------
 

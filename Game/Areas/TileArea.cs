@@ -37,11 +37,6 @@ namespace Game.Areas
         {
         }
 
-        // The server's start (20): seconds per move and the first mover.
-        public override void OnCmd20(sbyte seconds, int firstMover) { OnGameStart(firstMover, seconds); }
-
-        // The server's moves (21, and 22 with no next mover).
-        public override void OnCmd21(int mover, sbyte source, sbyte target, int next) { OnGameMove(mover, source, target, next); }
 
         // The seats are also the area's objects: the server's final move (22) names its mover
         // among them.
@@ -51,7 +46,8 @@ namespace Game.Areas
             objects = Members;
         }
 
-        public void OnGameStart(int firstMover, sbyte seconds)
+        // The server's start (20): the first mover and the seconds per move.
+        public override void OnGameStart(int firstMover, sbyte seconds)
         {
             IsPlaying = true;
             MiddleCommand = CommandFour;
@@ -71,7 +67,7 @@ namespace Game.Areas
 
         // A move from the server: the move timer restarts with every one, the local player's own
         // echo included.
-        public void OnGameMove(int mover, sbyte source, sbyte target, int next)
+        public override void OnGameMove(int mover, sbyte source, sbyte target, int next)
         {
             TimerEnd = GameController.NowMillis() + TimerSeconds * 1000L;
             TurnId = next;

@@ -235,8 +235,8 @@ namespace Game.Foundation
                 // The areas' scrolling grid screen comes with the areas issue.
                 if (IsCurrent(NoticeScreen.Instance))
                     NoticeScreen.Instance.ComputeHeight();
-                if (IsCurrent(TextInputScreen.Instance))
-                    TextInputScreen.Instance.Relayout();
+                if (IsCurrent(ServerSelectScreen.Instance))
+                    ServerSelectScreen.Instance.Relayout();
                 if (IsCurrent(ScrollListScreen.Instance))
                     ScrollListScreen.Instance.Relayout();
                 if (IsCurrent(ShopScreen.Instance))
@@ -316,6 +316,7 @@ namespace Game.Foundation
                 PointerReleased = false;
                 UpdateFloatingTexts();
                 UpdateFades();
+                lastUpdateFailure = null;
             }
             catch (ThreadAbortException)
             {
@@ -323,7 +324,7 @@ namespace Game.Foundation
             }
             catch (Exception failure)
             {
-                LogFailure(failure);
+                LogFailure(failure, ref lastUpdateFailure);
             }
         }
 
@@ -556,6 +557,7 @@ namespace Game.Foundation
                 if (TransitionState != -1)
                     PaintTransition(surface);
                 BeginFullScreenDraw(surface);
+                lastPaintFailure = null;
             }
             catch (ThreadAbortException)
             {
@@ -563,7 +565,7 @@ namespace Game.Foundation
             }
             catch (Exception failure)
             {
-                LogFailure(failure);
+                LogFailure(failure, ref lastPaintFailure);
             }
         }
 
@@ -624,9 +626,19 @@ namespace Game.Foundation
             }
         }
 
-        static void LogFailure(Exception failure)
+        // The failure each guard logged last, by type, message and stack, until a frame of that
+        // guard runs through: a fault that recurs every frame is logged once, with its stack.
+        static string lastUpdateFailure, lastPaintFailure;
+
+        static void LogFailure(Exception failure, ref string last)
         {
-            Debug.LogError(failure.GetType().Name + ": " + failure.Message);
+            string text = failure.GetType().Name + ": " + failure.Message;
+            string stack = failure.StackTrace ?? "";
+            string key = text + "\n" + stack;
+            if (key == last)
+                return;
+            last = key;
+            Debug.LogError(stack.Length > 0 ? key : text);
         }
     }
 }

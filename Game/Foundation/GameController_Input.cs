@@ -271,7 +271,7 @@ namespace Game.Foundation
 
         public static bool CanOpenMainMenu()
         {
-            if (IsCurrent(LoginScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(ShopScreen.Instance) ||
+            if (IsCurrent(LoginScreen.Instance) || IsCurrent(ServerSelectScreen.Instance) || IsCurrent(ShopScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) || IsCurrent(ScrollListScreen.Instance) ||
                 IsCurrent(RadialMenuScreen.Instance) || IsCurrent(AreaTextScreen.Instance) || IsCurrent(NoticeScreen.Instance) ||
                 IsCurrent(ListOverlayScreen.Instance))
@@ -289,14 +289,14 @@ namespace Game.Foundation
                 return false;
             return IsCurrent(GameScreen.Instance) || IsCurrent(FarmScreen.instance) ||
                    (IsCurrent(GameScreenAlt.Instance) && !GameScreenAlt.BlockFlagA && !GameScreenAlt.BlockFlagB) ||
-                   IsCurrent(AssetLoadingScreen.Instance) || IsCurrent(LoginScreen.Instance) || IsCurrent(TextInputScreen.Instance);
+                   IsCurrent(AssetLoadingScreen.Instance) || IsCurrent(LoginScreen.Instance) || IsCurrent(ServerSelectScreen.Instance);
         }
 
         public static bool CanOpenChat()
         {
             if (ActiveDialog != null || (PopupMenu != null && PopupMenu.IsSliding))
                 return false;
-            if (IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(LoginScreen.Instance) ||
+            if (IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) || IsCurrent(ServerSelectScreen.Instance) || IsCurrent(LoginScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(RadialMenuScreen.Instance) ||
                 IsCurrent(OverlayScreen.Instance) || IsCurrent(ShopScreen.Instance) || IsCurrent(AssetLoadingScreen.Instance) ||
                 IsCurrent(NoticeScreen.Instance) || IsCurrent(FarmScreen.instance) || IsCurrent(ListOverlayScreen.Instance))

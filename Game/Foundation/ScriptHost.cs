@@ -260,7 +260,7 @@ namespace Game.Foundation
             if (NetTransport.GetInstance().IsConnected())
                 return;
             GameScreen.GetInstance().ResumeAfterPause();
-            TextInputScreen.GetInstance().OnCommand(0);
+            ServerSelectScreen.GetInstance().OnCommand(0);
             // Marks a resume without a connection until the server's player record clears it.
             ResponseApplier.resumedOffline = 1;
         }

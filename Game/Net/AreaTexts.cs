@@ -10,8 +10,8 @@ namespace Game.Net
         public const string RecordsShown = "Area records";
         // The object areas' titles (attach mode 0: element 2, else element 1) and the card
         // tables' (MainArea element 1, ExtraArea element 0).
-        public static readonly string[] AreaNames = { "Hall", "Object area", "Tile area" };
-        public static readonly string[] TableNames = { "Second table", "Card table" };
+        public static readonly string[] AreaNames = { "Hall", "Five in a row", "Xiangqi" };
+        public static readonly string[] TableNames = { "Shedding game", "Rummy" };
         // Object area 22's and 25's messages.
         public const string ObjectTaken = " has taken the turn.";
         public const string NoMove = "No move is possible.";

@@ -36,14 +36,16 @@ namespace Game.Net
 
         protected abstract void HandleTable(sbyte command, ByteReader r);
 
-        // The table's attach: mode 4, the family flag, the title when the names have it, the
+        // The table's attach: mode 4, the card tables' area kind (so the join loads the card
+        // pictures), the family flag, the area title the lobby shows when the names have it, the
         // table as the current area and this handler behind the area handler.
         protected static void AttachTable(AreaBase table, int nameIndex, ISubHandler handler)
         {
             AreaBase.TableMode = 4;
+            TableListScreen.AreaKind = 1;
             AreaBase.TableFamilyFlag = 1;
             if (nameIndex < AreaTexts.TableNames.Length)
-                AreaBase.TableTitle = AreaTexts.TableNames[nameIndex];
+                AreaTextScreen.TitleText = AreaTexts.TableNames[nameIndex];
             AreaMessageHandler.CurrentArea = table;
             AreaMessageHandler.SecondLevel = handler;
         }
@@ -305,7 +307,7 @@ namespace Game.Net
                 int c = r.ReadInt();
                 AreaBase.TableFlagB = 1;
                 area.OnCmd21(a, values, c);
-                AreaMessageHandler.CurrentArea.Slot24();
+                AreaMessageHandler.CurrentArea.PlaceSeatObjects();
                 break;
             }
             case 49:

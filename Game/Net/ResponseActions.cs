@@ -14,7 +14,7 @@ namespace Game.Net
     {
         public void Run()
         {
-            TextInputScreen.GetInstance().RetryConnect();
+            ServerSelectScreen.GetInstance().OnCommand(0);
         }
     }
 
@@ -32,7 +32,7 @@ namespace Game.Net
                 camera.zoom = 100.0f;
                 GameScreen.GetInstance().ResumeAfterPause();
                 GameController.ShowMessage(NetTexts.ConnectionLost);
-                TextInputScreen.GetInstance().OnCommand(0);
+                ServerSelectScreen.GetInstance().OnCommand(0);
             }
             catch (ThreadAbortException)
             {

@@ -78,7 +78,7 @@ namespace Game.Net
             }
             ScriptHost.DiagnosticText += NetTexts.TrailLost;
             ScreenBase current = GameController.CurrentScreen;
-            bool formCurrent = current != null && (current == LoginScreen.Instance || current == TextInputScreen.Instance);
+            bool formCurrent = current != null && (current == LoginScreen.Instance || current == ServerSelectScreen.Instance);
             if (!formCurrent)
             {
                 GameController.Enqueue(new ConnectionLostAction());

@@ -89,11 +89,6 @@ namespace Game.Screens
             scrollOffset = offset;
         }
 
-        // ---- Chrome operations of the painters ------------------------------------------------
-
-        // The strip menu's top-right soft button was released on; the base does nothing.
-        public virtual void OnSoftButton() { }
-
         // The chrome over the content: the soft-key bar unless a dialog, panel or the chat is
         // up, the offline line (or, on the text input screen, the traffic), the top-bar buttons.
         public override void Paint(DrawSurface surface)
@@ -108,7 +103,7 @@ namespace Game.Screens
             {
                 if (!transport.IsConnected())
                     font.DrawString(surface, OfflineText, GameController.StatusTextX, GameController.StatusTextY, GameController.StatusTextAnchor);
-                else if (GameController.IsCurrent(TextInputScreen.Instance))
+                else if (GameController.IsCurrent(ServerSelectScreen.Instance))
                     font.DrawString(surface, transport.TrafficText, GameController.StatusTextX, GameController.StatusTextY, GameController.StatusTextAnchor);
             }
             GameController.Painter.DrawScreenFrame(surface);

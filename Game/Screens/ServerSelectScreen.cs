@@ -56,7 +56,15 @@ namespace Game.Screens
 
         ServerSelectScreen()
         {
-            groupIcon = GameImage.Load(GameTexts.GetAssetPrefix() + GroupIconName);
+            // A picture that cannot be made is left out of the drawing: the list works without it.
+            try
+            {
+                groupIcon = GameImage.Load(GameTexts.GetAssetPrefix() + GroupIconName);
+            }
+            catch (Exception failure)
+            {
+                Debug.LogWarning("The server group icon is not available: " + failure.Message);
+            }
             try
             {
                 AssetCache.GetOrLoad(GameTexts.Text76);

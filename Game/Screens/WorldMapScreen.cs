@@ -245,7 +245,7 @@ namespace Game.Screens
 
         public override void Refresh()
         {
-            if (!detailMode && !(GameController.CurrentScreen is TextInputScreen))
+            if (!detailMode && !(GameController.CurrentScreen is ServerSelectScreen))
                 LeaveToGameScreen();
             else
                 GameScreen.GetInstance().ShowTimeoutChoice();

@@ -324,8 +324,9 @@ namespace Game.UI
                 if (softAPressed)
                 {
                     softAPressed = false;
+                    // The top-right button is the menu's back button: the screen's back operation.
                     if (GameController.CurrentScreen != null)
-                        GameController.CurrentScreen.OnSoftButton();
+                        GameController.CurrentScreen.Hook();
                     GameController.PointerReleased = false;
                     softAState = 0;
                 }

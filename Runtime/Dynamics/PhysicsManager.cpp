@@ -42,6 +42,11 @@ namespace
 {
 constexpr uint32_t kSettingsMetaFlags = 2048;
 constexpr int kMinPenetrationParameter = 1;
+// Kit parameters with no named role here: set as the manager always sets them (this kit stores
+// them and reads none of them).
+constexpr int kStartupParameter = 98;
+constexpr int kConstructionParameterA = 8;
+constexpr int kConstructionParameterB = 73;
 constexpr float kDefaultMinPenetration = 1.0f;
 
 // Kit memory on the "Physics" label, 16-byte aligned.
@@ -67,7 +72,8 @@ public:
     {
         if (code == 206)
             return;
-        ErrorString(std::string(message) + " (" + file + ":" + std::to_string(line) + ")");
+        // The entry names the kit's file and line, not this adapter's.
+        LogMessage(message != nullptr ? message : "", 0, file != nullptr ? file : "", line, kLogModeError, 0, 0);
     }
     void Print(const char* message) override { LogString(message); }
 };
@@ -129,6 +135,7 @@ void PhysicsManager::InitializeClass()
         ErrorString("Couldn't load physics");
         return;
     }
+    s_Kit->SetParameter(kStartupParameter, 0.0f);
     CreatePhysicsScene();
     s_Raycast = CreatePhysXRaycast(&PhysicsManager::GetMainScene);
     SetRaycastInterface(s_Raycast);
@@ -209,6 +216,8 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     if (s_Kit != nullptr)
     {
         s_Kit->SetParameter(kPhysicsSkinWidth, 0.01f);
+        s_Kit->SetParameter(kConstructionParameterA, 1.0f);
+        s_Kit->SetParameter(kConstructionParameterB, 0.01f);
         ApplyDefaultMaterial();
     }
 }
@@ -377,10 +386,11 @@ void PhysicsManager::RecreateSceneIfEmpty()
 
 void PhysicsManager::AddToDepthList(int depth, RigidbodyDepthLink& link)
 {
+    // The last list holds every depth from 63 on, so ordering there is no longer parent first:
+    // each body linked into it is reported.
     if (depth >= kDepthListCount - 1)
     {
-        if (depth > kDepthListCount - 1)
-            ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
         depth = kDepthListCount - 1;
     }
     m_DepthLists[std::max(depth, 0)].push_back(link);

@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
+#include "Runtime/Animation/Animator.h"
+
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -7,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
@@ -23,6 +26,19 @@ constexpr float kMinimumMass = 0.0000001f;
 void OnRigidbodyTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+void OnRigidbodyAnimatorMove(Object* receiver, int, MessageData& data)
+{
+    if (data.data != 0)
+        static_cast<Rigidbody*>(receiver)->OnAnimatorMove(*reinterpret_cast<AnimatorMoveRecord*>(data.data));
+}
+
+// v rotated by the unit quaternion q.
+Vector3f Rotated(const Quaternionf& q, const Vector3f& v)
+{
+    const Quaternionf r = q * Quaternionf(v.x, v.y, v.z, 0.0f) * Conjugate(q);
+    return Vector3f(r.x, r.y, r.z);
 }
 
 Transform* BodyTransformOf(const Component& component)
@@ -58,6 +74,7 @@ void Rigidbody::RegisterClass()
 void Rigidbody::InitializeClass()
 {
     RegisterMessageCallback(kClassID, kOnTransformChanged, &OnRigidbodyTransformChanged, kIntMessageParameter);
+    RegisterMessageCallback(kClassID, kOnAnimatorMoveBuiltin, &OnRigidbodyAnimatorMove, kAnimatorMoveMessageParameter);
 }
 
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode) : Component(label, mode)
@@ -133,6 +150,8 @@ void Rigidbody::CreateActor(bool active)
     std::vector<Collider*> colliders;
     if (m_Actor != nullptr)
     {
+        // The colliders get their shapes back on the new actor once it exists: re-created while
+        // the body has none, each collider would ask the body for an actor again.
         body = m_Actor->SaveBodyDesc();
         colliders = CollidersOf(*m_Actor);
         ReleaseActor(false);
@@ -431,4 +450,25 @@ int Rigidbody::OnTransformChanged(int mask)
             m_InterpolationNode->teleported = 1;
     }
     return 1;
+}
+
+void Rigidbody::OnAnimatorMove(AnimatorMoveRecord& record)
+{
+    if (m_Actor == nullptr || record.handled != 0)
+        return;
+    const Quaternionf rotation = m_Actor->GetGlobalPose().rotation;
+    const Quaternionf inverse = Conjugate(rotation);
+    const Vector3f velocity = m_Actor->GetLinearVelocity();
+    const Vector3f animated = record.deltaPosition * GetTimeManager().GetInvDeltaTime();
+    // In the body's frame: x and z are the animation's, y blends the body's with the animation's.
+    const Vector3f localVelocity = Rotated(inverse, velocity);
+    const Vector3f localAnimated = Rotated(inverse, animated);
+    const float weight = record.gravityWeight;
+    const Vector3f blended(localAnimated.x, weight * localVelocity.y + (1.0f - weight) * localAnimated.y, localAnimated.z);
+    if ((m_Actor->ReadBodyFlags() & kPhysicsBodyDisableGravity) == 0)
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            m_Actor->AddForce(manager->GetGravity() * -(1.0f - weight), kPhysicsForce, true);
+    m_Actor->SetLinearVelocity(Rotated(rotation, blended));
+    MoveRotation(record.rotation);
+    record.handled = 1;
 }

@@ -13,6 +13,8 @@
 
 class PhysicsActor;
 
+struct AnimatorMoveRecord;
+
 class Rigidbody : public Component
 {
 public:
@@ -23,7 +25,7 @@ public:
     ~Rigidbody() override;
     int GetClassID() const override { return kClassID; }
     static void RegisterClass();
-    // The OnTransformChanged handler (root motion comes with the animator).
+    // The OnTransformChanged and OnAnimatorMoveBuiltin handlers.
     static void InitializeClass();
     static void CleanupClass() {}
 
@@ -80,6 +82,11 @@ public:
     void PushTransformPose();
     // The OnTransformChanged handler: 0 when the change was ignored.
     int OnTransformChanged(int mask);
+    // The animator's root motion of this frame drives the body: its velocity takes the animated
+    // horizontal motion, its vertical part blends the body's own (gravity weight) with the
+    // animated one, gravity is scaled down by the same weight, and the rotation is moved to the
+    // record's. Marks the record used; nothing without an actor or for a record already used.
+    void OnAnimatorMove(AnimatorMoveRecord& record);
 
 private:
     void ApplyBodyFlag(uint32_t flag, bool raise);

@@ -27,11 +27,16 @@ namespace
         return manager != nullptr ? manager->GetCrowd() : nullptr;
     }
 
-    void LogNotOnNavMesh(const char* operation, int32_t instanceID)
+    // The error of a path operation off the mesh. It names the agent's module and a fixed line
+    // for each operation, so the log line stays the same whatever this file's layout.
+    void LogNotOnNavMesh(const char* operation, int line, int32_t instanceID)
     {
-        ErrorStringObject(FormatString("\"%s\" can only be called on an active agent that has been placed on a NavMesh.", operation),
-                          instanceID);
+        const std::string text = FormatString("\"%s\" can only be called on an active agent that has been placed on a NavMesh.", operation);
+        LogMessage(text.c_str(), 0, "Runtime/NavMesh/NavMeshAgent", line, kLogModeError, instanceID, 0);
     }
+    constexpr int kSetDestinationLogLine = 155;
+    constexpr int kRemainingDistanceLogLine = 605;
+    constexpr int kResetPathLogLine = 681;
 
     float Distance(const float* a, const float* b)
     {
@@ -127,7 +132,7 @@ bool NavMeshAgent::SetDestination(const Vector3f& point)
     dtCrowdAgent* agent = GetEditableCrowdAgent();
     if (agent == nullptr)
     {
-        LogNotOnNavMesh("SetDestination", GetInstanceID());
+        LogNotOnNavMesh("SetDestination", kSetDestinationLogLine, GetInstanceID());
         return false;
     }
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
@@ -163,7 +168,7 @@ void NavMeshAgent::ResetPath()
 {
     if (GetEditableCrowdAgent() == nullptr)
     {
-        LogNotOnNavMesh("ResetPath", GetInstanceID());
+        LogNotOnNavMesh("ResetPath", kResetPathLogLine, GetInstanceID());
         return;
     }
     GetNavMeshManagerInstance()->GetCrowd()->resetMoveTarget(m_CrowdHandle);
@@ -176,7 +181,7 @@ float NavMeshAgent::GetRemainingDistance() const
     const dtCrowdAgent* agent = GetCrowdAgent();
     if (agent == nullptr)
     {
-        LogNotOnNavMesh("GetRemainingDistance", GetInstanceID());
+        LogNotOnNavMesh("GetRemainingDistance", kRemainingDistanceLogLine, GetInstanceID());
         return kInfinity;
     }
     if (agent->ncorners > 0)

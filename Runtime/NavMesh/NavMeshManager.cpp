@@ -19,7 +19,8 @@ namespace
 
     void* DetourAlloc(size_t size, dtAllocHint)
     {
-        return MallocAlignedWithLabel(size, 4, kMemNavigation, 0, __FILE__, __LINE__);
+        // Named as Detour's allocation (its module and line) in an out-of-memory report.
+        return MallocAlignedWithLabel(size, 4, kMemNavigation, 0, "External/Recast/Detour/Source/DetourAlloc", 61);
     }
     void DetourFree(void* pointer)
     {

@@ -8,6 +8,7 @@
 #include "tests/Integration/AnimatedSquareShot.h"
 #include "tests/Integration/PlayerAnimatorTool.h"
 #include "tests/Integration/PlayerDriver.h"
+#include "Runtime/Math/Vector3.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,63 @@ TEST(PlayerAnimator, TheSkinnedCharacterFollowsTheControllersClipAtEachScreensho
         const PNGReadBack shot = run.Shot(frame);
         ASSERT_TRUE(shot.ok && shot.width > 0 && shot.height > 0) << run.run.output << run.log;
         ExpectSquareInShot(shot, expected, kAnimatorColorTolerance);
+    }
+}
+}
+
+namespace
+{
+// The same character with a Rigidbody: the animator's root motion goes to the body instead of
+// placing the Transform. This rig has no root-motion bone, so its clip places the root node
+// without a motion of its own: the record's motion is zero and its gravity weight 0 (no
+// controller weight). The body therefore takes velocity 0 with gravity cancelled and holds where
+// it stands, and the animator no longer lifts the Transform. (Without the body taking the
+// record, the animator lifts it and gravity pulls the body down: both would show.)
+TEST(PlayerAnimator, ABodyUnderTheAnimatorTakesTheRootMotionInsteadOfTheTransform)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+    const std::string character = kAnimatorCharacterName;
+    std::ofstream(home / "animator-script.txt") << "1 animate " << character << "\n1 add-rigidbody " << character << "\n1 watch-animator "
+                                                << character << "\n1 watch-velocity " << character << "\n";
+    constexpr int kFrames = 30;
+    const DrivenRun run = DrivePlayer(bundle, home, "animator-body", "", "-frames " + std::to_string(kFrames) + " -fixed-step " + std::to_string(kAnimatorStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("rigidbody " + character)) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("animate " + character + " bound 1")) << run.run.output << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("Exception")) << run.log;
+
+    // "[script] <frame> velocity <name> x y z" by frame.
+    std::map<int, Vector3f> velocities;
+    std::istringstream lines(run.run.output);
+    std::string line;
+    const std::string marker = " velocity " + character + " ";
+    while (std::getline(lines, line))
+    {
+        const size_t at = line.find(marker);
+        Vector3f v;
+        if (line.compare(0, 9, "[script] ") == 0 && at != std::string::npos &&
+            std::sscanf(line.c_str() + at + marker.size(), "%f %f %f", &v.x, &v.y, &v.z) == 3)
+            velocities[std::atoi(line.c_str() + 9)] = v;
+    }
+    const std::map<int, Reported> reported = ReportedPositions(run.run.output);
+    const auto start = reported.find(2);
+    ASSERT_NE(reported.end(), start) << run.run.output;
+    for (int frame : {10, 20, kFrames - 2})
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const auto velocity = velocities.find(frame);
+        ASSERT_NE(velocities.end(), velocity) << run.run.output;
+        EXPECT_NEAR(0.0f, velocity->second.x, 1e-4f);
+        EXPECT_NEAR(0.0f, velocity->second.y, 1e-4f) << "gravity cancelled, nothing animated";
+        EXPECT_NEAR(0.0f, velocity->second.z, 1e-4f);
+        const auto positions = reported.find(frame);
+        ASSERT_NE(reported.end(), positions) << run.run.output;
+        EXPECT_NEAR(start->second.rootY, positions->second.rootY, 1e-4f) << "the animator no longer places the Transform";
+        // The clip alone would have lifted it by now.
+        EXPECT_GT(AnimatorFrameTime(frame) / kAnimatorClipLength * kAnimatorRootRise, 0.1);
     }
 }
 }

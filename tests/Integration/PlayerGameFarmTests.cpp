@@ -13,6 +13,7 @@
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
+#include "tools/gamepeer/GamePeerMap.h"
 
 #include <gtest/gtest.h>
 

@@ -26,18 +26,18 @@ namespace
 {
 using namespace player_process;
 
-const char* const kEntryHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerQuestionBehaviour";
+const char* const kHostileEntryHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerQuestionBehaviour";
 const int16_t kHostileFigureImage = 5;
 const uint32_t kHostileBody = 0x2040E0;
 // Map number byte 25 is map 26, the login form's map.
 const int8_t kHostileMapByte = 25;
-const int kFrames = 300;
+const int kHostileFrames = 300;
 }
 
 TEST(PlayerGameHostileServerTest, ACharacterPlacedFarBelowTheMapIsNoHangAndTheOthersAreDrawn)
 {
     PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, kEntryHost));
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, kHostileEntryHost));
     TempFolder home;
     std::ofstream(home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
 
@@ -67,7 +67,7 @@ TEST(PlayerGameHostileServerTest, ACharacterPlacedFarBelowTheMapIsNoHangAndTheOt
     ASSERT_GT(port, 0) << peer.Output();
 
     const auto start = std::chrono::steady_clock::now();
-    const DrivenRun run = DrivePlayer(bundle, home, "entry", "", "-server 127.0.0.1:" + std::to_string(port) + " -frames " + std::to_string(kFrames) +
+    const DrivenRun run = DrivePlayer(bundle, home, "entry", "", "-server 127.0.0.1:" + std::to_string(port) + " -frames " + std::to_string(kHostileFrames) +
                                       " -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;

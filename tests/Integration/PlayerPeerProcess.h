@@ -28,6 +28,8 @@ namespace player_process
 
         // Starts the peer on its own scenario (no script, as `make play` runs it).
         int StartOwnScenario() { return StartWith(""); }
+        // The same on a given port (a server that comes up where the game already looks).
+        int StartOwnScenarioOn(int port) { return StartWith(" -port " + std::to_string(port)); }
 
         // The peer's lines so far: one per connection and frame.
         std::string Output() { return m_Process.Output(); }

@@ -46,6 +46,8 @@
 //   add-box-collider <name>    adds a BoxCollider (unit size: the Transform's scale sizes it) to
 //                              the game object of that name ("[script] <frame> box collider
 //                              <name>", or "... missing <name>"): levels cannot store colliders
+//   add-rigidbody <name>       adds a Rigidbody to the game object of that name ("[script]
+//                              <frame> rigidbody <name>", or "... missing <name>")
 //   watch-height <name>        from this frame on, "[script] <frame> height <name> <y>" every
 //                              frame: the world height of that game object (five decimals)
 //   watch-velocity <name>      from this frame on, "[script] <frame> velocity <name> <x> <y> <z>"
@@ -375,6 +377,17 @@ namespace
             Object::AssignNewInstanceID(box);
             gameObject->AddComponentInternal(box);
             Say("box collider " + argument);
+        }
+        else if (command.name == "add-rigidbody")
+        {
+            GameObject* gameObject = FindByName(argument);
+            std::string error;
+            if (gameObject == nullptr || AddComponentChecked(*gameObject, ClassID(Rigidbody), nullptr, &error) == nullptr)
+            {
+                Say("missing " + argument + (error.empty() ? "" : " (" + error + ")"));
+                return;
+            }
+            Say("rigidbody " + argument);
         }
         else if (command.name == "watch-height")
             s_WatchHeight = argument;

@@ -55,7 +55,8 @@ namespace player_process
         int Port() const { return m_Port; }
         // The peer's lines so far: connections, seats, every frame received and sent.
         std::string Output() { return m_Process.Output(); }
-        size_t WaitFor(const std::string& text, int seconds) { return m_Process.WaitFor(text, seconds); }
+        // The position of text at or after from once the peer has said it; npos after seconds.
+        size_t WaitFor(const std::string& text, int seconds, size_t from = 0) { return m_Process.WaitFor(text, seconds, from); }
 
     private:
         RunningPlayer m_Process;

@@ -5,6 +5,7 @@
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
 #include "tools/gamepeer/GamePeerMenu.h"
+#include "tools/gamepeer/GamePeerShop.h"
 
 #include <algorithm>
 #include <iterator>
@@ -157,6 +158,7 @@ std::vector<Rule> PlayRules()
     };
     rules.push_back(entry);
     AddMenuRules(rules, kPlayNeighbourId, neighbour.name, neighbour.items, {{kPlayHairTemplate, 1, "Hair"}, {kPlayShoesTemplate, 1, "Shoes"}});
+    AddShopRules(rules);
     return rules;
 }
 }

@@ -79,7 +79,7 @@ TEST_F(TableTest, LobbyCommandsFollowOwnerReadyAndTheFrameCounter)
         {"ready player after the cooldown", {1, 2}, {true, true}, 2, 1, 0,
          "5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready'"},
         {"not-ready player blinks", {1, 2}, {true, false}, 2, 1, 0,
-         "5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'' 5:''"},
+         "5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'- Ready -' 5:'- Ready -'"},
     };
     for (const auto& c : cases)
     {
@@ -310,7 +310,9 @@ TEST_F(TableTest, FiveInRowViewGlidesAQuarterPerFrame)
 // At scale 2 in the lobby a seat stored at (100, 120) is drawn at (200, 240), its mark at
 // (200, 130); during a game at (100, 120) with the mark at (100, 20). The owner's mark wins over
 // the ready mark; no mark and no lobby picture while a game runs.
-TEST_F(TableTest, SeatsDrawScaledInTheLobbyAndAsTheyAreDuringAGame)
+// The seats stand at screen pixels (their anchors hold the display scale), in the lobby as
+// during a game: at scale 2 a lobby that multiplied them by the scale drew them off the screen.
+TEST_F(TableTest, SeatsDrawWhereTheyStandInTheLobbyAndDuringAGame)
 {
     const struct
     {
@@ -319,7 +321,7 @@ TEST_F(TableTest, SeatsDrawScaledInTheLobbyAndAsTheyAreDuringAGame)
         bool playing, owner, ready;
         std::vector<int> drawn;
     } cases[] = {
-        {"lobby at scale 2, ready", 2, false, false, true, {200, 240, 200, 130, 1, 1}},
+        {"lobby at scale 2, ready", 2, false, false, true, {100, 120, 100, 20, 1, 1}},
         {"game at scale 2", 2, true, false, true, {100, 120, 100, 20, 0, 0}},
         {"lobby at scale 1, the ready owner", 1, false, true, true, {100, 120, 100, 70, 2, 1}},
         {"game at scale 1", 1, true, true, false, {100, 120, 100, 70, 0, 0}},
@@ -682,7 +684,7 @@ TEST_F(TableTest, TheJoinsMarksAreDrawnOverTheSeats)
         std::vector<int> expected;
         if (!c.playing)
             for (const auto& [mark, x] : {std::pair<int, int>{0, 100}, {1, 150}})
-                expected.insert(expected.end(), {mark, c.unit * x, c.unit * (120 - 50) - 10 * (c.unit - 1), 3});
+                expected.insert(expected.end(), {mark, x, 120 - 50 * c.unit, 3});
         int unit = c.unit;
         mono_bool playing = c.playing;
         EXPECT_EQ(ProbeIntsOf(TableCall("MarksDrawn", {&unit, &playing})), expected);

@@ -488,6 +488,26 @@ TEST_F(GameControllerTest, ABadPanelStyleIsLoggedByThePaintGuardAndTheNextFrameR
     }
 }
 
+// A fault that recurs every frame is logged once, with its stack (the operation that failed
+// named in it), not once a frame; after a frame that paints through, the same fault is logged
+// again.
+TEST_F(GameControllerTest, AFaultEveryFrameIsLoggedOnceWithItsStack)
+{
+    int bad = 7, good = 2;
+    CallStatic(Probe(), "PaintPanel", {&bad});
+    LogCapture log;
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(log.CountContaining("IndexOutOfRangeException"), 1u);
+    EXPECT_EQ(log.CountContaining("DrawPanel"), 1u) << "the stack names the painter's operation";
+    CallStatic(Probe(), "PaintPanel", {&good});
+    Frame();
+    CallStatic(Probe(), "PaintPanel", {&bad});
+    Frame();
+    Frame();
+    EXPECT_EQ(log.CountContaining("IndexOutOfRangeException"), 2u);
+}
+
 // One queued item per update; an item that is no action is logged and dropped.
 TEST_F(GameControllerTest, QueuedActionsRunOnePerUpdateAndStrangersAreDropped)
 {

@@ -167,7 +167,8 @@ TEST_F(ScriptHostTest, ThePauseHookResumesTheGameScreenAsItsStateSays)
         bool paused = c.paused, withScreen = c.withScreen, boxShowing = c.boxShowing;
         CallStatic(Calls(), "Pause", {&paused, &withScreen, &boxShowing});
         EXPECT_EQ(log.CountContaining("[stand-in] GameScreen.ResumeAfterPause"), c.resumed);
-        EXPECT_EQ(log.CountContaining("[stand-in] TextInputScreen.OnCommand 0"), c.commands);
+        // The server list's command 0 logs in again.
+        EXPECT_EQ(log.CountContaining("MessageBox.Show 'Logging in...'"), c.commands);
     }
 }
 

@@ -452,7 +452,7 @@ TEST_F(ServerMessagesTest, TheConnectionLostUnderAQuestionReplacesTheBoxAndShows
     LogCapture log;
     const std::string result = SCall("LostDuringQuestion", {});
     EXPECT_TRUE(Contains(result, "box 'Which?' | yes/QuestionAnswerAction | - | no/QuestionAnswerAction | queued ConnectionLostAction")) << result;
-    EXPECT_TRUE(Contains(result, "| box 'The connection to the game server was lost.' | ")) << result;
-    EXPECT_TRUE(Contains(result, "| current ServerSelectScreen | player 0 handler none mode 8")) << result;
+    // The loss's text, then the server list's command 0 logs in again: its box is the last one.
+    EXPECT_TRUE(Contains(result, "| box 'Logging in...' | - | Cancel/id -1 | - | current ServerSelectScreen | player 0 handler none mode 8")) << result;
     EXPECT_EQ(log.CountContaining("Exception"), 0u);
 }

@@ -212,12 +212,12 @@ TEST_F(AreaHandlerTest, TheAttachOperationsSetTheAreasModeKindAndTitle)
         int kind;
         const char* state;
     } kinds[] = {
-        {22, "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Dice table/- transition -1 screen -"},
-        {21, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Gem duel/- transition -1 screen -"},
-        {1, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Object area/- transition -1 screen -"},
-        {5, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Tile area/- transition -1 screen -"},
-        {7, "mode 4 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/Card table transition -1 screen -"},
-        {3, "mode 4 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/Second table transition -1 screen -"},
+        {22, "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Dice table transition -1 screen -"},
+        {21, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Gem duel transition -1 screen -"},
+        {1, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Five in a row transition -1 screen -"},
+        {5, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Xiangqi transition -1 screen -"},
+        {7, "mode 4 kind 1 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Rummy transition -1 screen -"},
+        {3, "mode 4 kind 1 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Shedding game transition -1 screen -"},
     };
     for (const auto& k : kinds)
     {
@@ -236,15 +236,14 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
         AhObject(100, 4, 1000, 300);
     };
     AhRunCases({
-        {"6 with an empty body shows the text screen with an empty list and opens the overlay", 22, nullptr, 6, {},
-         {"AreaTextScreen.SetEntries []", "AreaTextScreen.Show", "OverlayScreen.Open"}, 0},
-        {"6 with the overlay open does not open it again", 22, [] { AhCall("SetOverlayOn"); }, 6,
-         Body().Byte(1).Byte(2).Byte(3).Byte(4),
-         {"AreaTextScreen.SetEntries [{a=1 b=2 c=3 d=4}]", "AreaTextScreen.Show"}, 0},
-        {"7 unpacks its record", 22, nullptr, 7, Body().Byte(3).Byte(5).Byte(0x2B).Byte(3).Int(10),
-         {"AreaRecordScreen.Show 3 [{valueText='10' id=5 low=11 high=2 first=1 second=1 value=10}]", "AreaRecordScreen.AfterShow"}, 0},
-        {"7 with flags 2 sets only the second", 22, nullptr, 7, Body().Byte(0).Byte(-1).Byte(0xF0).Byte(2).Int(-3),
-         {"AreaRecordScreen.Show 0 [{valueText='-3' id=-1 low=0 high=15 first=0 second=1 value=-3}]", "AreaRecordScreen.AfterShow"}, 0},
+        {"6 with an empty body shows the text screen with an empty list and turns the hall mode on", 22, nullptr, 6, {}, {}, 0,
+         "Shown", "screen AreaTextScreen entries [] records 0 - overlay True"},
+        {"6 with the overlay open keeps it on", 22, [] { AhCall("SetOverlayOn"); }, 6, Body().Byte(1).Byte(2).Byte(3).Byte(4), {}, 0,
+         "Shown", "screen AreaTextScreen entries [{a=1 b=2 c=3 d=4}] records 0 - overlay True"},
+        {"7 unpacks its record", 22, nullptr, 7, Body().Byte(3).Byte(5).Byte(0x2B).Byte(3).Int(10), {}, 0,
+         "Shown", "screen AreaRecordScreen entries - records 3 [{valueText='10' id=5 low=11 high=2 first=1 second=1 value=10}] overlay False"},
+        {"7 with flags 2 sets only the second", 22, nullptr, 7, Body().Byte(0).Byte(-1).Byte(0xF0).Byte(2).Int(-3), {}, 0,
+         "Shown", "screen AreaRecordScreen entries - records 0 [{valueText='-3' id=-1 low=0 high=15 first=0 second=1 value=-3}] overlay False"},
         {"9 for another zone does nothing", 22, nullptr, 9, Body().Byte(1).Byte(3).Int(5).String("hi"), {}, 0},
         {"9 for another map does nothing", 22, nullptr, 9, Body().Byte(0).Byte(2).Int(5).String("hi"), {}, 0},
         {"9 for the area reaches it: no bubble for an id not seated, nothing logged", 5, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {}, 0},
@@ -267,13 +266,13 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
         {"12 before the table's seats is logged and dropped", 22, nullptr, 12, Body().Byte(2).Int(9).String("Kim").Int(30).Byte(0).Int(150).Short(6),
          {}, 1},
         {"14 without the state flag removes the member without the message", 1, AhSeatTableWithBubbles, 14, Body().Int(5).Int(6),
-         {"FiveInRowArea.AfterMemberRemoved 6"}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
+         {}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
         {"14 with the state flag in mode 2 shows the message first", 1, [] { AhSeatTableWithBubbles(); AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
-         {"FiveInRowArea.AfterMemberRemoved 6"}, 0, "RoundEnd", "'A player has left the table.' 50", "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
+         {}, 0, "RoundEnd", "'A player has left the table.' 50", "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
         {"14 during a game places the remaining seats", 1, [] { AhSeatTableWithBubbles(); AhCall("SetPlaying"); }, 14, Body().Int(5).Int(6),
-         {"FiveInRowArea.AfterMemberRemoved 6"}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 480,630; anchors 0 2; value 50; lists 0/0"},
+         {}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 480,630; anchors 0 2; value 50; lists 0/0"},
         {"14 with the state flag in mode 5 shows no message", 22, [] { AhSeatTableWithBubbles(); AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
-         {"ListArea.AfterMemberRemoved 6"}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
+         {}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
         {"16 for an id not seated marks nobody ready", 5, nullptr, 16, Body().Int(5).Byte(1), {}, 0, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready not current"},
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
@@ -320,11 +319,11 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
         LogCapture log;
         AhDispatch(8, body);
         EXPECT_EQ(AhErrors(log), 0u);
-        EXPECT_EQ(AhLines(log), std::vector<std::string>({"TileArea.Show"}));
+        EXPECT_TRUE(AhLines(log).empty());
         EXPECT_EQ(AhStr("Seats"), "100 'Mira' xp 250 ready 0 at 480,630, 7 'Ola' xp 0 ready 1 at 480,110, 8 'Per' xp 100 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 2 0; value -4; lists 0/0") << "the table's lists are emptied and the seats placed, whatever the kind";
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
-        EXPECT_EQ(AhStr("AreaState"), "mode 2 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Tile area/- transition 1 screen TileArea");
+        EXPECT_EQ(AhStr("AreaState"), "mode 2 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Xiangqi transition 1 screen TileArea");
     }
 }
 
@@ -364,10 +363,10 @@ TEST_F(AreaHandlerTest, DiceTableMessagesFillTheSeatTable)
     AhRunCases({
         {"another zone is ignored", 22, seated, 20, Body().Byte(1).Byte(3).Byte(9), {}, 0, "DiceTable", untouched.c_str()},
         {"20 starts the game and clears every ready mark", 22, [seated] { seated(); AhCall("MarkAllReady"); }, 20, Body().Byte(1).Byte(2).Byte(9), {}, 0,
-         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title Dice table/- transition -1 screen -", "Members", "100:0,11:0,12:0,-1:0,-1:0"},
+         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title Dice table transition -1 screen -", "Members", "100:0,11:0,12:0,-1:0,-1:0"},
         {"20 before the table's seats is logged and dropped", 22, nullptr, 20, Body().Byte(1).Byte(2).Byte(9), {}, 1},
         {"21 with seat -1 opens the bets again", 22, [] { AhCall("SeatDice"); AhCall("SetListWaiting"); }, 21, Body().Byte(1).Byte(2).Byte(-1), {}, 0,
-         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Dice table/- transition -1 screen -"},
+         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Dice table transition -1 screen -"},
         {"21 fills a seat's row and shows its chips", 22, seated, 21, Body().Byte(1).Byte(2).Byte(3).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(-6),
          {}, 0, "DiceTable", seat3.c_str()},
         {"21 for seat 5 is logged and dropped", 22, seated, 21, Body().Byte(1).Byte(2).Byte(5).Byte(1), {}, 1, "DiceTable", untouched.c_str()},
@@ -412,9 +411,8 @@ TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
     };
     AhRunCases({
         {"20 for another zone is ignored", 1, nullptr, 20, Body().Byte(2).Byte(2).Byte(3).Int(4), {}, 0},
-        {"20 on the tile area starts a game", 5, bubbleFont, 20, Body().Byte(1).Byte(2).Byte(3).Int(4),
-         {"TileArea.Show"}, 0,
-         "TileGame", "playing True turn 4 seconds 3 game True"},
+        {"20 on the tile area starts a game and shows the area", 5, bubbleFont, 20, Body().Byte(1).Byte(2).Byte(3).Int(4), {}, 0,
+         "TileGame", "playing True turn 4 seconds 3 game True", "Shown", "screen TileArea entries - records 0 - overlay False"},
         {"21 is a five-in-a-row move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0},
         {"22 names the object and clears every ready mark", 1, [objects] { AhCall("SeatTable"); objects(); }, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),
          {}, 0, "RoundEnd", "'p6 has taken the turn.' 50", "Members", "5:0,100:0"},
@@ -447,7 +445,7 @@ TEST_F(AreaHandlerTest, FiveInRowJoinsTheTableTheServerReports)
     member(one, 100, false);
     const auto joined = [two] { AhDispatch(8, two); };
     AhRunCases({
-        {"8 with both seats", 1, [] { AhCall("FillTableLists"); }, 8, two, {"FiveInRowArea.Show"}, 0, "Table",
+        {"8 with both seats", 1, [] { AhCall("FillTableLists"); }, 8, two, {}, 0, "Table",
          "owner 7 seat 1 anchors 0 2 ready 1 0 current", "Seats", "7 'p' xp 0 ready 1 at 480,110, 100 'p' xp 0 ready 0 at 480,630; anchors 0 2; value 50; lists 0/0"},
         {"16 confirms the player's ready mark", 1, joined, 16, Body().Int(100).Byte(1), {}, 0, "Table",
          "owner 7 seat 1 anchors 0 2 ready 1 1 current"},
@@ -471,9 +469,9 @@ TEST_F(AreaHandlerTest, TheDuelAndTheDiceTableJoinTheTableTheServerReports)
     member(short2, 100);
     const auto joinedDice = [dice] { AhDispatch(8, dice); };
     AhRunCases({
-        {"8 at the duel", 21, [] { AhCall("FillTableLists"); }, 8, duel, {"ScrollingArea.Show"}, 0, "Table",
+        {"8 at the duel", 21, [] { AhCall("FillTableLists"); }, 8, duel, {}, 0, "Table",
          "owner 7 seat 1 anchors 0 2 ready 1 0 not current", "Seats", "7 'p' xp 0 ready 1 at 0,110, 100 'p' xp 0 ready 0 at 0,630; anchors 0 2; value 50; lists 0/0"},
-        {"8 at the dice table", 22, [] { AhCall("FillTableLists"); }, 8, dice, {"ListArea.Show"}, 0, "Table",
+        {"8 at the dice table", 22, [] { AhCall("FillTableLists"); }, 8, dice, {}, 0, "Table",
          "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 0 0 0 0 not current", "Seats", "7 'p' xp 0 ready 1 at 40,380, 100 'p' xp 0 ready 0 at 480,-10, -1 '' xp 0 ready 0 at 0,0, 8 'p' xp 0 ready 0 at 932,110, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 50; lists 0/0"},
         {"16 at the dice table confirms the ready mark", 22, joinedDice, 16, Body().Int(100).Byte(1), {}, 0, "Table",
          "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 1 0 0 0 not current"},

@@ -330,8 +330,9 @@ TEST_F(MessageDispatcherTest, TwoConnectFailuresShowTheRetryNoticeThenThePlainOn
     EXPECT_NE(first.find("/-1/-/-"), std::string::npos) << "the back command\n" << first;
     {
         LogCapture log;
+        // The retry logs in again from the server list (its command 0): the logging-in box.
         RunBoxCommand(0);
-        EXPECT_EQ(StandInLines(log), std::vector<std::string> {"TextInputScreen.RetryConnect"});
+        EXPECT_EQ(StandInLines(log), std::vector<std::string> {"MessageBox.Show 'Logging in...'"});
     }
     DCall("ConnectionFailed");
     const std::string second = DStr("Box");
@@ -508,9 +509,10 @@ TEST_F(MessageDispatcherTest, ALossShowsTheTextAtOnceOnTheLoginFormElseOnALaterF
         EXPECT_EQ(DStr("Box").rfind("closed", 0), 0u) << "nothing shown in this frame\n" << DStr("Box");
         LogCapture log;
         EXPECT_EQ(DStr("RunQueued"), "ConnectionLostAction");
-        EXPECT_EQ(StandInLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "TextInputScreen.OnCommand 0"}));
+        // The text, then the server list's command 0: logging in again.
+        EXPECT_EQ(StandInLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "MessageBox.Show 'Logging in...'"}));
         EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(CallStatic(DProbe(), "CameraZoomAtReset", {}))), 100.0f);
-        EXPECT_NE(DStr("Box").find("shown mode 0 " + lostText), std::string::npos) << DStr("Box");
+        EXPECT_NE(DStr("Box").find("shown mode 0 'Logging in...'"), std::string::npos) << DStr("Box");
     }
 }
 

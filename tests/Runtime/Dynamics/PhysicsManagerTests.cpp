@@ -188,14 +188,37 @@ TEST_F(PhysicsManagerTest, AKitThatDoesNotStartMakesEveryOperationANoOp)
     Manager().AfterLoad(kAfterLoadFromCode);
 }
 
+TEST_F(PhysicsManagerTest, ANewManagerSetsItsKitParameters)
+{
+    PhysicsKit& kit = *PhysicsManager::GetKit();
+    const struct
+    {
+        int parameter;
+        float value;
+    } cases[] = {{1, 0.01f}, {8, 1.0f}, {73, 0.01f}};
+    for (const auto& c : cases)
+        kit.SetParameter(c.parameter, 5.0f);
+    PhysicsManager* manager = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID(PhysicsManager), 0, kMemBaseObject, kCreateObjectDefault));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.parameter);
+        EXPECT_FLOAT_EQ(kit.GetParameter(c.parameter), c.value);
+    }
+    DeleteObjectWithLabel(manager);
+}
+
 TEST_F(PhysicsManagerTest, TheKitsErrorsAreLoggedExceptCode206)
 {
     LogCapture log;
     PhysicsErrorStream& errors = *PhysicsManager::GetKit()->GetErrorStream();
     errors.ReportError(206, "dropped", "kit.cpp", 1);
     EXPECT_EQ(log.Count(), 0u);
+    ConsoleCapture console;
     errors.ReportError(1, "reported", "kit.cpp", 2);
-    EXPECT_EQ(log.CountContaining("reported"), 1u);
+    EXPECT_NE(console.Stop().find("(Filename: kit.cpp Line: 2)"), std::string::npos);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "reported");
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
     // A refused call reaches the log through the stream.
     PhysicsManager::GetMainScene()->SetGravity(Vector3f(NAN, 0.0f, 0.0f));
     EXPECT_EQ(log.CountContaining("PhysicsScene::SetGravity"), 1u);

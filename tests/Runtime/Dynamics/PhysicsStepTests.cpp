@@ -77,7 +77,7 @@ TEST_F(PhysicsStepTest, DepthsOf63AndMoreShareTheLastListWithAnError)
         int list;
         bool logged;
     };
-    const Case cases[] = {{0, 0, false}, {5, 5, false}, {63, 63, false}, {70, 63, true}};
+    const Case cases[] = {{0, 0, false}, {5, 5, false}, {62, 62, false}, {63, 63, true}, {70, 63, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.depth);
@@ -161,10 +161,17 @@ TEST_F(PhysicsStepTest, ExtrapolationWithoutSpinKeepsTheRotation)
     const Quaternionf shown = cube.QueryComponent<Transform>()->GetRotation();
     EXPECT_NEAR(shown.y, rotation.y, 1e-5f);
     EXPECT_NEAR(shown.w, rotation.w, 1e-5f);
-    // With spin the rotation moves on.
-    body.GetActor()->SetAngularVelocity(Vector3f(0.0f, 3.0f, 0.0f));
+    // With spin the rotation moves on by the step of the spin over those 0.015 s, applied before
+    // the body's rotation (a spin about x on a body turned about y: the order shows).
+    body.GetActor()->SetAngularVelocity(Vector3f(3.0f, 0.0f, 0.0f));
     Manager().InterpolateRigidbodies();
-    EXPECT_GT(std::fabs(cube.QueryComponent<Transform>()->GetRotation().y - rotation.y), 1e-3f);
+    const float half = 3.0f * 0.015f * 0.5f;
+    const Quaternionf expected = Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half)) * rotation;
+    const Quaternionf spun = cube.QueryComponent<Transform>()->GetRotation();
+    EXPECT_NEAR(spun.x, expected.x, 1e-5f);
+    EXPECT_NEAR(spun.y, expected.y, 1e-5f);
+    EXPECT_NEAR(spun.z, expected.z, 1e-5f);
+    EXPECT_NEAR(spun.w, expected.w, 1e-5f);
 }
 
 TEST_F(PhysicsStepTest, ASleepingBodysTransformStays)

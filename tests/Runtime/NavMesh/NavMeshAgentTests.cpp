@@ -53,19 +53,24 @@ namespace
         {
             const char* operation;
             std::function<void()> call;
+            const char* where;   // file and line the console shows
         };
         bool destinationResult = true;
         float remaining = 0.0f;
         const Case kCases[] = {
-            {"SetDestination", [&] { destinationResult = agent.SetDestination(Vector3f(1.0f, 0.0f, 1.0f)); }},
-            {"ResetPath", [&] { agent.ResetPath(); }},
-            {"GetRemainingDistance", [&] { remaining = agent.GetRemainingDistance(); }},
+            {"SetDestination", [&] { destinationResult = agent.SetDestination(Vector3f(1.0f, 0.0f, 1.0f)); },
+             "(Filename: Runtime/NavMesh/NavMeshAgent Line: 155)"},
+            {"ResetPath", [&] { agent.ResetPath(); }, "(Filename: Runtime/NavMesh/NavMeshAgent Line: 681)"},
+            {"GetRemainingDistance", [&] { remaining = agent.GetRemainingDistance(); },
+             "(Filename: Runtime/NavMesh/NavMeshAgent Line: 605)"},
         };
         for (const Case& c : kCases)
         {
             SCOPED_TRACE(c.operation);
             LogCapture log;
+            ConsoleCapture console;
             c.call();
+            EXPECT_NE(console.Stop().find(c.where), std::string::npos);
             const std::string message = std::string("\"") + c.operation + "\" can only be called on an active agent that has been placed on a NavMesh.";
             ASSERT_EQ(log.Count(), 1u);
             EXPECT_EQ(log.Entries()[0].message, message);

@@ -140,8 +140,11 @@ namespace GameTests
             GameController.ActiveDialog = boxShowing ? GameController.MessageBox : null;
             // The map screen's reset reports itself among the stand-ins' lines.
             GameScreen.Observer = (what, values) => Game.Net.StandInValues.Call(what, values);
+            // So does the message box (the server list's logging-in box).
+            MessageBox.Observer = line => Game.Net.StandInValues.Call(line);
             ScriptHost.Instance.OnApplicationPause(paused);
             GameScreen.Observer = null;
+            MessageBox.Observer = null;
             GameController.CurrentScreen = screen;
             GameController.ActiveDialog = dialog;
         }

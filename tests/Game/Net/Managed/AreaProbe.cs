@@ -32,7 +32,6 @@ namespace GameTests
             AreaBase.TableMode = 0;
             AreaBase.TableFlagB = 0;
             AreaBase.TableFlagC = 0;
-            AreaBase.TableTitle = null;
             AreaBase.TableFamilyFlag = 0;
             AreaBase.Members = new ObjectList();
             AreaBase.CardWidth = 40;
@@ -40,6 +39,9 @@ namespace GameTests
             ExtraArea.RefreshFlag = 0;
             TableListScreen.AreaKind = 0;
             AreaTextScreen.TitleText = null;
+            AreaTextScreen.Instance = null;
+            AreaRecordScreen.GetInstance().choice = 0;
+            AreaRecordScreen.GetInstance().records = null;
             GameSettings.Player.id = PlayerId;
             GameSettings.Player.SetName("Me");
             GameSettings.Player.AddItem(new ItemEntry());
@@ -253,7 +255,7 @@ namespace GameTests
             ScrollingArea scrolling = ScrollingArea.GetInstance();
             return "mode " + AreaBase.TableMode + " kind " + TableListScreen.AreaKind + " flags " + AreaBase.TableFlagB + "/" + AreaBase.TableFlagC +
                    " refresh " + ExtraArea.RefreshFlag + " list " + list.gameSeconds + (list.locked ? " waiting" : "") + " hit " + (scrolling.Critical ? 1 : 0) +
-                   " winner " + scrolling.WinnerId + " title " + (AreaTextScreen.TitleText ?? "-") + "/" + (AreaBase.TableTitle ?? "-") +
+                   " winner " + scrolling.WinnerId + " title " + (AreaTextScreen.TitleText ?? "-") +
                    " transition " + GameController.TransitionState + " screen " + (GameController.CurrentScreen == null ? "-" : GameController.CurrentScreen.GetType().Name);
         }
 
@@ -303,6 +305,16 @@ namespace GameTests
         public static void SetTableMode(int value) { AreaBase.TableMode = value; }
         public static void SetAreaKind(int value) { TableListScreen.AreaKind = (sbyte)value; }
         public static void SetOverlayOn() { OverlayScreen.IsActive = true; }
+        // The screen shown and what the area text and record screens were given: "screen <type>
+        // entries <list> records <choice> <list> overlay <hall mode>".
+        public static string Shown()
+        {
+            AreaTextScreen text = AreaTextScreen.Instance;
+            AreaRecordScreen records = AreaRecordScreen.GetInstance();
+            return "screen " + (GameController.CurrentScreen == null ? "-" : GameController.CurrentScreen.GetType().Name) + " entries " +
+                   (text == null ? "-" : StandInValues.Describe(text.Entries)) + " records " + records.choice + " " +
+                   (records.records == null ? "-" : StandInValues.Describe(records.records)) + " overlay " + OverlayScreen.IsActive;
+        }
         // The table after 8 and 16: owner, the player's seat, the seat anchors and ready marks.
         public static string Table()
         {

@@ -344,7 +344,7 @@ namespace GameTests
             {
             case "": GameController.CurrentScreen = null; break;
             case "login": GameController.CurrentScreen = LoginScreen.GetInstance(); break;
-            case "address": GameController.CurrentScreen = TextInputScreen.GetInstance(); break;
+            case "address": GameController.CurrentScreen = ServerSelectScreen.GetInstance(); break;
             case "game": GameController.CurrentScreen = GameScreen.GetInstance(); break;
             default: throw new ArgumentException("No screen " + which);
             }

@@ -6,12 +6,13 @@ using MirelEngine;
 
 namespace GameTests
 {
-    // A screen that counts what the strip menu asks of the current screen.
+    // A screen that counts what the strip menu asks of the current screen: its close request and
+    // its back operation (the top-right button).
     public class MenuTestScreen : ScreenBase
     {
         public int closes, softButtons;
         public override void OnCloseButton() { closes++; }
-        public override void OnSoftButton() { softButtons++; }
+        public override void Hook() { softButtons++; }
     }
 
     // The strip menu in the tests' engine at either display scale: a screen of 320s x 480s, the

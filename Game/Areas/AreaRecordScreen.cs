@@ -1,13 +1,8 @@
 using Game.Foundation;
-using Game.Net;
 using Game.Screens;
 
 namespace Game.Areas
 {
-    // Stand-ins of what the area handlers fill that is not built yet (every area is real): the
-    // area text entry and the record screen; each receiver logs one "[stand-in] " line with its
-    // values.
-
     // The four signed bytes of an area text entry (area command 6).
     public class AreaTextEntry
     {
@@ -17,10 +12,12 @@ namespace Game.Areas
         public sbyte d;
     }
 
-    // The record screen that area command 7 fills: its choice byte and record list.
+    // The record screen that area command 7 fills: its choice byte and record list, kept for the
+    // screen; it shows nothing of its own.
     public class AreaRecordScreen : ScreenBase
     {
         static AreaRecordScreen instance;
+
         public static AreaRecordScreen GetInstance()
         {
             if (instance == null)
@@ -31,12 +28,7 @@ namespace Game.Areas
         public sbyte choice;
         public ObjectList records;
 
-        public override void Show()
-        {
-            StandInValues.Call("AreaRecordScreen.Show", choice, records);
-            base.Show();
-        }
-
-        public void AfterShow() { StandInValues.Call("AreaRecordScreen.AfterShow"); }
+        // After the handler has shown the screen: nothing more to set up.
+        public void AfterShow() { }
     }
 }
