@@ -371,8 +371,8 @@ int JourneyFreePort()
 }
 
 // The connect-failed notice's two buttons (Yes on the left, Back on the right) under the box's
-// text, in the soft keys' colour.
-const WindowRect kRetryYes{286, 316, 176, 72}, kRetryBack{500, 316, 176, 72};
+// text, across its lower edge, in the soft keys' colour.
+const WindowRect kRetryYes{286, 352, 176, 72}, kRetryBack{500, 352, 176, 72};
 
 TEST(PlayerGameJourneyTest, WithoutAServerTheNoticesRetryLogsInOnceTheServerIsUp)
 {
