@@ -8,11 +8,19 @@
 #   tools/run-fuzzers.sh [build folder ...]      (default: build-asan, from `make test SANITIZE=1`;
 #                                                 CI adds build, the plain build)
 #
-#   FUZZ_BUDGET    the run's fuzzing time in seconds of wall clock (default 150). Each target gets
-#                  5 seconds, and of what is left the part that its share, set where it is
-#                  declared in tests/Fuzz/CMakeLists.txt, has of all shares, so that a new target
-#                  takes time from the others instead of lengthening the run.
-#   FUZZ_SECONDS   fuzzing time of every target, in place of the budget's parts
+#   FUZZ_BUDGET    the run's fuzzing time in seconds of wall clock (default 150). Every target's
+#                  seeds are replayed first (cheap); then the targets of this run's round are
+#                  fuzzed in what is left, each for the part that its share, set where it is
+#                  declared in tests/Fuzz/CMakeLists.txt, has of the round's shares.
+#   FUZZ_ROUNDS    the targets are dealt into this many rounds (default 6), balanced by share;
+#                  each run fuzzes one round, the next run the next, so that every target is
+#                  fuzzed once every FUZZ_ROUNDS runs and each gets about FUZZ_ROUNDS times the
+#                  time it would get if all were fuzzed in every run. 1 fuzzes all in every run.
+#   FUZZ_ROUND     the round to fuzz (0 .. FUZZ_ROUNDS-1) in place of the machine's run counter
+#   FUZZ_STATE     the machine's fuzzing state, kept between runs outside the clone (default
+#                  ${XDG_CACHE_HOME:-~/.cache}/mirel-fuzz): the run counter and each target's
+#                  corpus, which each run grows further. "-" keeps nothing (a corpus per run).
+#   FUZZ_SECONDS   fuzzing time of every target of the round, in place of the budget's parts
 #   FUZZ_JOBS      targets run at once (default 2)
 #   FUZZ_FINDINGS  folder for the inputs of findings (default <build folder>/fuzz-findings)
 #   FUZZ_LEAK_INPUTS=1  check for leaks after every input that allocated more than it freed.
@@ -45,9 +53,23 @@ jobs=${FUZZ_JOBS:-2}
 findings=$(realpath -m "${FUZZ_FINDINGS:-$build/fuzz-findings}")
 rm -rf "$findings"
 mkdir -p "$findings"
-# The corpora grow here during the run; the seeds in the build tree stay as the build wrote them.
 work=$(mktemp -d /tmp/mirel-fuzz-run-XXXXXX)
 trap 'rm -rf "$work" "$list"' EXIT
+# The corpora grow in the machine's state folder, from run to run; the seeds in the build tree
+# stay as the build wrote them. A second run on the machine at the same time (or FUZZ_STATE=-)
+# grows corpora of its own that end with the run.
+state=${FUZZ_STATE:-${XDG_CACHE_HOME:-$HOME/.cache}/mirel-fuzz}
+if [ "$state" != "-" ] && mkdir -p "$state/corpus" 2>/dev/null && exec 9>"$state/lock" && flock -n 9; then
+  corpus_root=$state/corpus
+  runs_done=$(cat "$state/run-count" 2>/dev/null || echo 0)
+  case "$runs_done" in ''|*[!0-9]*) runs_done=0 ;; esac
+  echo $((runs_done + 1)) >"$state/run-count"
+else
+  [ "$state" = "-" ] || echo "run-fuzzers: $state is busy or cannot be written: the corpora end with this run" >&2
+  corpus_root=$work/corpus
+  mkdir -p "$corpus_root"
+  runs_done=$(( $(date -u +%s) / 86400 ))
+fi
 
 run_target() {
   local name=$1 binary=$2 seeds=$3 dictionary=$4 seconds=$5 probe=$6
@@ -55,8 +77,8 @@ run_target() {
                  -detect_leaks="${FUZZ_LEAK_INPUTS:-0}" -close_fd_mask=1 -print_final_stats=1
                  -artifact_prefix="$findings/$name-")
   [ "$dictionary" != "-" ] && options+=(-dict="$dictionary")
-  mkdir -p "$work/corpus-$name"
-  local corpora=("$work/corpus-$name")
+  mkdir -p "$corpus_root/$name"
+  local corpora=("$corpus_root/$name")
   [ "$seeds" != "-" ] && corpora+=("$seeds")
   # A managed target's runner is told its probe first.
   local command=("$binary")
@@ -74,17 +96,38 @@ run_target() {
   echo "$status" >"$work/$name.status"
 }
 
+# The seeds of a target outside the round, replayed once with libFuzzer's checks as ctest runs them.
+replay_seeds() {
+  local name=$1 binary=$2 seeds=$3 probe=$4
+  local command=("$binary")
+  [ -n "$probe" ] && command+=("$probe")
+  local inputs=()
+  [ "$seeds" != "-" ] && inputs+=("$seeds")
+  "${command[@]}" -runs=0 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=1 \
+    -print_final_stats=1 -artifact_prefix="$findings/$name-" "${inputs[@]}" >"$work/$name.log" 2>&1
+  echo $? >"$work/$name.status"
+}
+
 budget=${FUZZ_BUDGET:-150}
-total_share=$(awk '!/^#/ && NF >= 5 { sum += $5 } END { print sum + 0 }' "$list")
-[ "$total_share" -gt 0 ] || total_share=1
-# Every target's least time (libFuzzer's start and the seeds' replay come first), and what the
-# shares divide: the run's fuzzing seconds over all jobs less the least times.
-least=5
-target_count=$(awk '!/^#/ && NF >= 5 { n++ } END { print n + 0 }' "$list")
-shared_seconds=$(( budget * jobs - least * target_count ))
-[ "$shared_seconds" -gt 0 ] || shared_seconds=0
+rounds=${FUZZ_ROUNDS:-6}
+[ "$rounds" -ge 1 ] 2>/dev/null || rounds=1
+round=${FUZZ_ROUND:-$(( runs_done % rounds ))}
+# The rounds, dealt from the list: the largest share first, each to the round with the least
+# shares so far (the first of them on a tie), so that every round is about as long and the order
+# of the list decides the rest.
+awk '!/^#/ && NF >= 5 { print NR, $1, $5 }' "$list" | sort -k3,3nr -k1,1n |
+  awk -v rounds="$rounds" '{ best = 0; for (r = 1; r < rounds; r++) if (sum[r] < sum[best]) best = r
+                            sum[best] += $3; print $2, best }' >"$work/rounds"
+in_round() { awk -v n="$1" -v r="$round" '$1 == n && $2 == r { found = 1 } END { exit !found }' "$work/rounds"; }
+round_share=$(awk -v r="$round" 'NR == FNR { if ($2 == r) mine[$1] = 1; next }
+                                 !/^#/ && NF >= 5 && ($1 in mine) { sum += $5 } END { print sum + 0 }' "$work/rounds" "$list")
+[ "$round_share" -gt 0 ] || round_share=1
+echo "fuzz: round $round of $rounds (run $((runs_done + 1)) here); corpora in $corpus_root"
 
 names=()
+fuzzed=()
+started=$(date +%s)
+# Every target's seeds first: the whole list is checked in every run.
 while read -r name binary seeds dictionary share probe; do
   case "$name" in ''|'#'*) continue ;; esac
   if [ ! -x "$binary" ]; then
@@ -92,8 +135,23 @@ while read -r name binary seeds dictionary share probe; do
     exit 1
   fi
   names+=("$name")
+  if in_round "$name"; then fuzzed+=("$name"); continue; fi
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
-  seconds=${FUZZ_SECONDS:-$(( least + shared_seconds * ${share:-30} / total_share ))}
+  replay_seeds "$name" "$binary" "$seeds" "$probe" &
+done <"$list"
+wait
+replayed=$(( $(date +%s) - started ))
+echo "fuzz: the seeds of the $(( ${#names[@]} - ${#fuzzed[@]} )) targets outside the round replayed in ${replayed}s; ${#fuzzed[@]} targets fuzzed"
+# What is left of the budget, over all jobs, is shared by the round's targets (each at least 5 s:
+# libFuzzer's start and the replay of its corpus come first).
+least=5
+shared_seconds=$(( (budget - replayed) * jobs - least * ${#fuzzed[@]} ))
+[ "$shared_seconds" -gt 0 ] || shared_seconds=0
+while read -r name binary seeds dictionary share probe; do
+  case "$name" in ''|'#'*) continue ;; esac
+  in_round "$name" || continue
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  seconds=${FUZZ_SECONDS:-$(( least + shared_seconds * ${share:-30} / round_share ))}
   echo "fuzz: $name for ${seconds}s"
   run_target "$name" "$binary" "$seeds" "$dictionary" "$seconds" "$probe" &
 done <"$list"
@@ -106,7 +164,11 @@ for name in "${names[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$' || true)
   if [ "$status" = 0 ]; then
     passed=$((passed + 1))
-    echo "fuzz: $name: ${runs:-?} inputs, nothing found"
+    if in_round "$name"; then
+      echo "fuzz: $name: ${runs:-?} executions, nothing found; its corpus holds $(find "$corpus_root/$name" -type f | wc -l) inputs"
+    else
+      echo "fuzz: $name: ${runs:-?} seeds replayed, nothing found"
+    fi
     continue
   fi
   failed=$((failed + 1))
@@ -123,8 +185,10 @@ for name in "${names[@]}"; do
     echo "  the replay of its corpus for the leaking input:"
     grep -E 'SUMMARY|Test unit written' "$work/$name.leaks.log" | sed 's/^/    /'
   fi
-  cp -r "$work/corpus-$name" "$findings/corpus-$name"
-  echo "  the corpus it had grown: $findings/corpus-$name"
+  if [ -d "$corpus_root/$name" ]; then
+    cp -r "$corpus_root/$name" "$findings/corpus-$name"
+    echo "  the corpus it had grown: $findings/corpus-$name"
+  fi
   for input in "$findings/$name"-*; do
     [ -e "$input" ] || continue
     echo "  input saved: $input ($(stat -c %s "$input") bytes); replay it with:"

@@ -137,14 +137,15 @@ namespace Game.Foundation
         {
             ExtractCompanion();
             if (companionId != -1)
-                World.SpawnCompanion(this);
+                World.AddCompanion(this);
         }
 
-        // A new companion: the old figure linked to it leaves the map, then the new one is made.
+        // A new companion: the old figure linked to this character leaves the map, then the new one
+        // is made.
         public void SetCompanion(short id)
         {
             companionId = id;
-            object linked = World.FindLinkedObjectById(id);
+            object linked = World.FindLinkedObjectById(this.id);
             if (linked != null)
             {
                 World.ForgetObject(linked);

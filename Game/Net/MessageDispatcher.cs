@@ -136,8 +136,13 @@ namespace Game.Net
                 return true;
             case -94:
             {
-                sbyte kind = r.ReadByte();
-                GameController.World.SetTileImage(kind, ReadRest(r));
+                // A custom map: its id and sheet image (its graphics layer came before); then the
+                // transition into the overlay presentation.
+                sbyte id = r.ReadByte();
+                GameController.World.OnCustomMap(id, ReadRest(r));
+                PanelScreen panel = PanelScreen.GetInstance();
+                panel.Show();
+                panel.frameCount = 0;
                 return true;
             }
             case -93:

@@ -34,7 +34,7 @@ const CalendarTables s_CalendarTables = BuildCalendarTables(UIDeviceGetSystemVer
 
 void AppendLocalNotification(const UINotification& notification)
 {
-    Store().local.push_back(LocalNotificationRecord{notification.text});
+    Store().local.push_back(LocalNotificationRecord{notification});
 }
 
 void AppendRemoteNotification(const NSDictionary& payload)

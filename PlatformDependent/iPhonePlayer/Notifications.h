@@ -6,6 +6,7 @@
 // player reads the lists yet; this system delivers no notifications of its own (tests feed them
 // through the forwarders).
 #include "PlatformDependent/iPhonePlayer/RemoteNotification.h"
+#include "Platform/UIKit/UIApplication.h"
 
 #include <cstdint>
 #include <map>
@@ -16,12 +17,11 @@
 class NSDictionary;
 class NSNumber;
 struct NSError;
-struct UINotification;
 
-// A received local notification: a copy of the platform's object.
+// A received local notification: a copy of the platform's object (its text and its payload).
 struct LocalNotificationRecord
 {
-    std::string alertBody;
+    UINotification notification;
 };
 
 void AppendLocalNotification(const UINotification& notification);

@@ -956,6 +956,53 @@ namespace
         }
     }
 
+    // ---- Components in use ---------------------------------------------------------------------
+
+    // Each kind of fuzz_component_use (in its order) behind its kind and option bytes: the
+    // default object's stream, under options with and without a body (or with a mesh collider,
+    // convex or not), the clips, play by name and one to four frames.
+    void ComponentUseSeeds()
+    {
+        const int classes[] = {ClassID(Animation), ClassID(Animator),      ClassID(CapsuleCollider),
+                               ClassID(Rigidbody), ClassID(NavMeshLayers), ClassID(NavMeshSettings)};
+        const uint8_t options[] = {0x00, 0x17, 0x32, 0x39};
+        for (int kind = 0; kind < static_cast<int>(sizeof(classes) / sizeof(classes[0])); ++kind)
+        {
+            Object* object = CreateObjectOfClass(classes[kind], 0, kMemBaseObject, kCreateObjectDefault);
+            if (object == nullptr)
+                continue;
+            object->Reset();
+            dynamic_array<uint8_t> stream(kMemDynamicArray);
+            WriteObjectToVector(*object, stream, 0);
+            DeleteObjectWithLabel(object);
+            for (uint8_t option : options)
+            {
+                Bytes bytes = {static_cast<uint8_t>(kind), option};
+                bytes.insert(bytes.end(), stream.begin(), stream.end());
+                Seed("component" + std::to_string(kind) + "-" + std::to_string(option), bytes);
+            }
+        }
+    }
+
+    // ---- The network kit's peer ----------------------------------------------------------------
+
+    // Steps of fuzz_rakpeer_service: the remote connecting and sending, refused, the peer
+    // connecting and being accepted or not, sends both ways, disconnections, drops, datagrams.
+    void RakPeerServiceSeeds()
+    {
+        const Bytes seeds[] = {
+            {0x00, 0x00, 0x09, 0x03, 200, 1, 2, 0x01, 0x02, 201, 0, 0x02, 19},
+            {0x20, 0x00, 0x09, 0x01, 200},
+            {0x15, 0x0F, 0x02, 200, 9, 0x09, 0x02, 0, 0, 0x0E},
+            {0x05, 0x09, 0x01, 0, 0x06},
+            {0x00, 0x00, 0x04, 0x04, 0x80, 0x01, 0x00, 0x01, 0x03, 0x04, 0x05},
+            {0x00, 0x00, 0x01, 0x00, 0x0F, 0x02, 0xC8, 0xC9, 0x03},
+        };
+        int n = 0;
+        for (const Bytes& seed : seeds)
+            Seed("steps" + std::to_string(n++), seed);
+    }
+
     // ---- Font files ----------------------------------------------------------------------------
 
     // Small DejaVu fonts and a collection cut down with fontTools at build time, each behind the
@@ -1820,7 +1867,8 @@ int main(int argc, char** argv)
         {"rich_text", RichTextSeeds},             {"font_faces", FontFaceSeeds},
         {"glyph_packing", GlyphPackingSeeds},     {"text_editor", TextEditorSeeds},
         {"cache_folder", CacheFolderSeeds},       {"class_round_trip", ClassRoundTripSeeds},
-        {"managers_frames", ManagersFrameSeeds},
+        {"managers_frames", ManagersFrameSeeds},   {"component_use", ComponentUseSeeds},
+        {"rakpeer_service", RakPeerServiceSeeds},
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
         {"remote_notification", RemoteNotificationSeeds},
         {"audio_decoders", AudioDecoderSeeds},    {"audio_clip", AudioClipSeeds},

@@ -102,16 +102,16 @@ TEST(PlayerGameDuelTest, TwoPlayersFightAScriptedDuelToItsEnd)
 
     // Each player saw the dealt values, then the first result's bars (the other 23 HP down, the
     // owner 10 mana up), the result list with the win and the loss, and command 3 back in the lobby.
-    const std::string results = "[stand-in] ListPopup.SetItems [' and gives up ', 'Ann: wins and gains 50 coins', ' and gives up ', "
+    const std::string results = "[observed] ListPopup.SetItems [' and gives up ', 'Ann: wins and gains 50 coins', ' and gives up ', "
                                 "'Bob: loses and gives up -50 coins']";
     const std::string over = "[duel] over at update 600: winner 101 hp 954/1000 mana 10/100, hp 977/1000 mana 10/100";
     EXPECT_TRUE(TextHoldsInOrder(runs[0].log, {"[duel] seated as 101 in seat 0", "[duel] the other player is ready",
                                                "[duel] turn at update 200: board 378 6 cell 72 hp 1000/1000 mana 0/100, hp 1000/1000 mana 0/100",
-                                               results, over, "[stand-in] ListPopup.Show", "[duel] after command 3: playing False"}))
+                                               results, over, "[observed] ListPopup.Show", "[duel] after command 3: playing False"}))
         << runs[0].log << peer.Output();
     EXPECT_TRUE(TextHoldsInOrder(runs[1].log, {"[duel] seated as 102 in seat 1",
                                                "[duel] turn at update 400: board 378 6 cell 72 hp 1000/1000 mana 10/100, hp 977/1000 mana 0/100",
-                                               results, over, "[stand-in] ListPopup.Show", "[duel] after command 3: playing False"}))
+                                               results, over, "[observed] ListPopup.Show", "[duel] after command 3: playing False"}))
         << runs[1].log << peer.Output();
 
     // The requests byte for byte: each swap (21: selection, then the cell swapped with), the

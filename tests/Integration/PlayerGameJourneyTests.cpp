@@ -103,13 +103,11 @@ int JourneyCount(const PNGReadBack& shot, const WindowRect& rect, uint32_t rgb)
 // The peer's log line of a frame the game sent or of an answer, from its marker on.
 bool JourneyPeerSaid(const std::string& peer, const std::string& text) { return peer.find(text) != std::string::npos; }
 
-// The game's log holds no exception and no stand-in call of these screens. (The asset loading
-// screen's stand-in, which the game's start asks for, belongs to the areas' screens.)
+// The game's log holds no exception and no stand-in line.
 void JourneyCleanLog(const DrivenRun& run)
 {
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
-    for (const std::string& line : run.Lines("[stand-in] "))
-        EXPECT_NE(line.find("AssetLoadingScreen"), std::string::npos) << line;
+    EXPECT_EQ(run.Lines("[stand-in] "), std::vector<std::string> {}) << run.log;
 }
 
 // The rows of a band of the screenshot that hold text: pixels far from the panel's fill in the

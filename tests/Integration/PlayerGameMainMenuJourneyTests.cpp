@@ -112,19 +112,12 @@ JourneyRun Journey(const std::string& name, const std::string& script, int frame
     return result;
 }
 
-// The classes these journeys go through: none of them may log a stand-in line. (The map entry
-// and the loading screen still log theirs, which the game's other screens replace.)
-const char* const kJourneyClasses[] = {"PopupMenu", "ChatInputPanel", "ConversationScreen", "RadialMenuScreen", "TextField", "GameScreen.",
-                                       "ScrollListScreen", "TextListScreen", "ListMenu", "WorldMapScreen", "MessageBox"};
-
 // What every run's log must not hold.
 void JourneyLogClean(const JourneyRun& run)
 {
     EXPECT_EQ(run.run.run.exitCode, 0) << run.run.run.output;
     EXPECT_EQ(run.run.log.find("Exception"), std::string::npos) << run.run.log;
-    for (const std::string& line : run.run.Lines("[stand-in]"))
-        for (const char* name : kJourneyClasses)
-            EXPECT_EQ(line.find(name), std::string::npos) << line;
+    EXPECT_EQ(run.run.Lines("[stand-in]"), std::vector<std::string> {}) << run.run.log;
 }
 
 // The peer's received frames of connection 1, "<command> <body hex>" each, in order, from the

@@ -122,17 +122,17 @@ TEST_F(PlayerGameMapTest, TheMapsCharactersReachTheScreenAndOneIsPaintedWithItsL
     // The stand-in screen's lines, with the values the handlers read.
     const std::string items = "items [{name=null itemId=41 count=0}, {name=null itemId=10 count=0}]";
     const std::vector<std::string> expected = {
-        "[stand-in] GameScreen.OnEnterMap 1 2 100 150 [character 7 'Alba' at 100,150 facing 0 score 70 icon -1 badge -1 " + items +
+        "[observed] GameScreen.OnEnterMap 1 2 100 150 [character 7 'Alba' at 100,150 facing 0 score 70 icon -1 badge -1 " + items +
             ", character 8 'Bren' at 300,150 facing 2 score 60 icon -1 badge -1 items [{name=null itemId=41 count=0}]]",
-        "[stand-in] GameScreen.OnCharacterJoined character 9 'Cato' at 200,200 facing 2 score 50 icon -1 badge -1 items [{name=null itemId=10 count=0}]",
-        "[stand-in] GameScreen.OnCharacterMoved 8 310 160 0",
+        "[observed] GameScreen.OnCharacterJoined character 9 'Cato' at 200,200 facing 2 score 50 icon -1 badge -1 items [{name=null itemId=10 count=0}]",
+        "[observed] GameScreen.OnCharacterMoved 8 310 160 0",
     };
     for (const std::string& line : expected)
     {
         SCOPED_TRACE(line);
         EXPECT_EQ(run.Lines(line).size(), 1u) << run.log;
     }
-    EXPECT_EQ(run.Lines("[stand-in] GameScreen.ShowOverview").size(), 1u) << "state 9 after the data sets";
+    EXPECT_EQ(run.Lines("[observed] GameScreen.ShowOverview").size(), 1u) << "state 9 after the data sets";
 
     // The layout the screen logged: "[map] figure at X Y unit U label at X Y font height H name
     // width W bubble L T W H translate TX TY".

@@ -164,7 +164,7 @@ TEST_F(PlayerGameMapWalkTest, APeerThatClosesMidWalkLosesTheConnectionAndTheMapG
     // The loss's text, then in the same frame the server list's command 0 logs in again: its box
     // is the one the frame ends with.
     EXPECT_EQ(run.Lines("[walk] message 'Logging in...'").size(), 1u) << run.log;
-    EXPECT_EQ(run.Lines("[stand-in] GameScreen.ResumeAfterPause").size(), 1u) << run.log;
+    EXPECT_EQ(run.Lines("[observed] GameScreen.ResumeAfterPause").size(), 1u) << run.log;
     // The walk ends and the map is still drawn after the loss, under the lost connection's
     // message: the floor two cells right of the tapped one on the last screenshot.
     ASSERT_EQ(run.Lines("[walk] arrived at ").size(), 1u) << run.log;

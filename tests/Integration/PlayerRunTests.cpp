@@ -406,9 +406,8 @@ TEST(FrameDriverTimingTest, FrameIntervalsAndTheFallbackSleepFollowTheRate)
 // module does not have yet; they go when it comes. The first level runs the game: its start's
 // lines (the screen as measured before the turn to landscape takes effect, the main thread's
 // name, the plug-in's provider and agent, the layout unit, the painter), the warning of the
-// plug-in entry point not there yet, and the quit hook's warning. The stand-ins of the game's
-// screens and painters log each call ("[stand-in] ..."; plain log lines, never errors, and gone
-// with their issues); any other line, an error above all, is a fault.
+// plug-in entry point not there yet, and the quit hook's warning. No line is a stand-in's
+// ("[stand-in] ..."); any other line, an error above all, is a fault.
 TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
 {
     PlayerBundle bundle;
@@ -450,7 +449,7 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
         "Login form at 225 162 510 310", "Login form at 225 162 510 310", "Login form over map 26",
         "On-screen keyboard opened for the field ", "Login form at 225 5 510 310 above the keyboard", "The game is quitting",
     };
-    EXPECT_GT(standInEntries, 0u) << "the screens still to come show through the stand-ins";
+    EXPECT_EQ(standInEntries, 0u) << "the game has no stand-in left";
     std::vector<std::string> sortedEntries = entries, sortedExpected = expected;
     std::sort(sortedEntries.begin(), sortedEntries.end());
     std::sort(sortedExpected.begin(), sortedExpected.end());

@@ -1,3 +1,4 @@
+using System;
 using Game.Foundation;
 using Game.Net;
 using Game.UI;
@@ -12,11 +13,15 @@ namespace Game.Screens
     {
         // Command -94: the custom map's id and sheet image; its graphics layer is already in
         // cellGraphics.
+        // Bytes that are no image are refused before anything changes.
         public void OnCustomMap(sbyte id, sbyte[] image)
         {
+            GameImage sheetImage = ScreenMath.ImageFromBytes(ByteConvert.ToUnsignedBytes(image));
+            if (sheetImage == null)
+                throw new FormatException("The custom map's sheet is no image (" + image.Length + " bytes)");
             customMapId = id;
             int frame = 24 * UiComponent.Unit;
-            tileSheet = new SpriteSheet(ScreenMath.ImageFromBytes(ByteConvert.ToUnsignedBytes(image)), frame, frame);
+            tileSheet = new SpriteSheet(sheetImage, frame, frame);
             LoadCustomMap();
         }
 

@@ -279,6 +279,7 @@ namespace Game.Screens
                 SortObjects(effects);
                 UpdateAll(effects);
             }
+            UpdatePlacements();
             UpdateClouds();
             if (GameController.FrameCounter % 4 == 2 && !FarmScreen.cellPressed && !FarmScreen.tourActive)
                 UpdateAutoSelection();

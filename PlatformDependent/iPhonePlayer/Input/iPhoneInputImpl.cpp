@@ -103,11 +103,13 @@ TouchRecord* TakeFreeSlot(int touchId)
 void UpdateSlot(TouchRecord& slot, const UITouch& touch)
 {
     const int phase = PhaseOf(touch);
-    const float timestamp = static_cast<float>(touch.timestamp);
+    // The event's time stays a double until it is stored: after hours of uptime a float holds
+    // the seconds only to a few milliseconds, which would swallow a frame's delta time.
+    const double timestamp = touch.timestamp;
     bool reset = false;
     if (phase == kPhaseBegan)
     {
-        slot.lastEventTime = timestamp;
+        slot.lastEventTime = static_cast<float>(timestamp);
         reset = true;
     }
     else if (slot.inputFrame < s_InputFrame)
@@ -138,10 +140,10 @@ void UpdateSlot(TouchRecord& slot, const UITouch& touch)
     slot.touch.deltaPosition[1] += y - previousY;
     slot.touch.tapCount = touch.tapCount;
     // Timestamps that go backwards (or are no number) add nothing; the time stays >= 0.
-    slot.touch.deltaTime += std::max(0.0f, timestamp - slot.lastEventTime);
+    slot.touch.deltaTime += static_cast<float>(std::max(0.0, timestamp - static_cast<double>(slot.lastEventTime)));
     slot.inputFrame = s_InputFrame;
     slot.touch.deltaTime = std::max(0.0f, slot.touch.deltaTime);
-    slot.lastEventTime = std::max(0.0f, timestamp);
+    slot.lastEventTime = static_cast<float>(std::max(0.0, timestamp));
 }
 
 bool Contains(const UITouchSet& touches, int touchId)
@@ -281,7 +283,7 @@ int iPhoneInput::GetDeviceOrientation()
 {
     if (!UIDeviceIsGeneratingOrientationNotifications())
         UIDeviceBeginGeneratingOrientationNotifications();
-    return 1;
+    return UIDeviceGetOrientation();
 }
 
 void iPhoneInput::StopDeviceOrientationNotifications()

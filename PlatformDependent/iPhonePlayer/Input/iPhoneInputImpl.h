@@ -71,8 +71,8 @@ namespace iPhoneInput
     // Slots whose touch is still down (neither ended nor cancelled).
     int GetActiveTouchCount();
 
-    // The device orientation (the managed DeviceOrientation); starts the device's orientation
-    // notifications when they are off. The device never turns here: always portrait (1).
+    // The device's orientation code (the managed DeviceOrientation, UIDeviceGetOrientation);
+    // starts the device's orientation notifications when they are off.
     int GetDeviceOrientation();
     void StopDeviceOrientationNotifications();
 

@@ -44,12 +44,15 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
 {
     EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0",
                                        "Painter UiPainter1x, display scale 1",
-                                       "[stand-in] AssetLoadingScreen.GetInstance",
                                        "Login settings not stored",
                                        "Start-up: variant 0 was chosen before"}));
-    // The game's font starts from its stored glyph texture without an error line.
+    // The game's font starts from its stored glyph texture without an error line; no stand-in
+    // is asked for on the way.
     for (const std::string& line : StartLines())
+    {
         EXPECT_EQ(line.find("No Texture memory available to upload"), std::string::npos) << line;
+        EXPECT_EQ(line.find("[stand-in]"), std::string::npos) << line;
+    }
     // Start, display scale 1 (320 x 240), surface, controller, the level's behaviour, 30 frames
     // per second, in the background, the controller's instance, the settings, the 48 sounds,
     // the notice screen; the painter's layout of the 320 x 240 screen: bar 240 / 12 raised to
@@ -166,7 +169,7 @@ TEST_F(ScriptHostTest, ThePauseHookResumesTheGameScreenAsItsStateSays)
         LogCapture log;
         bool paused = c.paused, withScreen = c.withScreen, boxShowing = c.boxShowing;
         CallStatic(Calls(), "Pause", {&paused, &withScreen, &boxShowing});
-        EXPECT_EQ(log.CountContaining("[stand-in] GameScreen.ResumeAfterPause"), c.resumed);
+        EXPECT_EQ(log.CountContaining("[observed] GameScreen.ResumeAfterPause"), c.resumed);
         // The server list's command 0 logs in again.
         EXPECT_EQ(log.CountContaining("MessageBox.Show 'Logging in...'"), c.commands);
     }

@@ -166,9 +166,10 @@ TEST_F(GameCharacterPaintTest, TheLocalPlayersNameInFont6OthersInFont7)
     }
 }
 
-// SpawnCompanion takes the worn companion out of the items and has the world make its figure;
-// without one nothing is made. SetCompanion stores the new record and spawns it.
-TEST_F(GameCharacterPaintTest, CompanionsAreTakenFromTheItemsAndSpawned)
+// A character that joins the map with a worn companion gets one companion figure in the world's
+// objects, which FindLinkedObjectById finds by the owner's id; SetCompanion replaces the figure
+// (never a second one); RemoveObject takes the figure with the character.
+TEST_F(GameCharacterPaintTest, CompanionsAreTakenFromTheItemsAndPlacedOnTheMap)
 {
     const struct
     {
@@ -176,11 +177,11 @@ TEST_F(GameCharacterPaintTest, CompanionsAreTakenFromTheItemsAndSpawned)
         bool wearing;
         bool set;
         const char* result;
-        size_t spawned;
     } cases[] = {
-        {"worn companion", true, false, "companion 70 items 1", 1},
-        {"no companion", false, false, "companion -1 items 1", 0},
-        {"a new companion", false, true, "companion 71 items 1", 1},
+        {"worn companion", true, false, "companion 70 items 1 figures 1 linked 5 removed 0"},
+        {"no companion", false, false, "companion -1 items 1 figures 0 linked none removed 0"},
+        {"a new companion", false, true, "companion 71 items 1 figures 1 linked 5 removed 0"},
+        {"a companion replaced", true, true, "companion 71 items 1 figures 1 linked 5 removed 0"},
     };
     for (const auto& c : cases)
     {
@@ -188,6 +189,6 @@ TEST_F(GameCharacterPaintTest, CompanionsAreTakenFromTheItemsAndSpawned)
         LogCapture log;
         bool wearing = c.wearing, set = c.set;
         EXPECT_EQ(PaintText(CallStatic(PaintProbeClass(), "Companion", {&wearing, &set})), c.result);
-        EXPECT_EQ(PaintLogCount(log, "World.SpawnCompanion 5 "), c.spawned);
+        EXPECT_EQ(PaintLogCount(log, "[stand-in]"), 0u);
     }
 }

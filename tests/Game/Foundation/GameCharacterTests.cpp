@@ -56,15 +56,6 @@ void CSeatMap()
     CallStatic(CProbe(), "SetMap", {&width, NewSByteArray(tiles), baseArray});
 }
 
-std::vector<std::string> StandInCalls(const LogCapture& log, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    for (const CapturedLog& entry : log.Entries())
-        if (entry.message.rfind("[stand-in] " + prefix, 0) == 0)
-            lines.push_back(entry.message.substr(11));
-    return lines;
-}
-
 // Body 40 (10 plain, 11 a variant), hair 20 (12, 16), 13 an animated layer 30, companions 14, 15.
 const char* const kTemplates = "10:40:-2:0,11:40:0:0,12:20:0:0,16:20:0:0,13:30:0:-1,14:-1:0:0,15:-1:0:0";
 
@@ -270,8 +261,8 @@ TEST_F(GameCharacterTest, InteractionsResolveAndAMissingPartnerEndsThem)
         CPartner(36, 60);
         CPair(11, true, true, -1);
         LogCapture log;
-        EXPECT_EQ(CStr("Update", 29), "state 0 seat 0 at 60,60 target 60,60 queue 0 action 107 pair 11 ids -1,-1 facing 2 effect partner");
-        EXPECT_EQ(StandInCalls(log, "CharacterEffect created"), std::vector<std::string>{"CharacterEffect created 60 60"});
+        EXPECT_EQ(CStr("Update", 29), "state 0 seat 0 at 60,60 target 60,60 queue 0 action 107 pair 11 ids -1,-1 facing 2 effect at 60,60 partner");
+        EXPECT_FALSE(log.Contains("[stand-in]"));
         EXPECT_EQ(CStr("Update", 1), "state 0 seat 0 at 60,60 target 60,60 queue 0 action 12 pair 0 ids -1,-1 facing 2");
         EXPECT_EQ(CStr("Partner"), "state 0 action 12 pair 0 facing 0 items ");
     }

@@ -2,7 +2,7 @@
 // AreaObjectMessageHandler, ScrollingAreaMessageHandler, MainAreaMessageHandler,
 // MainAreaExtraMessageHandler, C#): each command's body read in its order and handed to the areas
 // (seen through the seats, marks, bubbles, floating numbers and table values they change, and the
-// log lines of what is still a stand-in), the zone bytes that make a handler ignore a message,
+// log lines of the tests' observers), the zone bytes that make a handler ignore a message,
 // what the messages leave in the characters and the areas' values, and bad input logged with the
 // rest of its message dropped and the handler still installed. The probe AreaProbe sets up on
 // HandlerProbe's reset; messages go through the dispatcher with the area handler installed.
@@ -22,7 +22,7 @@ using namespace gamepeer;
 namespace
 {
 typedef std::vector<uint8_t> AhWire;
-const std::string kAhStandIn = "[stand-in] ";
+const std::string kAhObserved = "[observed] ";
 
 MonoClass* AhProbe() { return ProbeClass("AreaProbe"); }
 
@@ -51,16 +51,16 @@ void AhDispatch(int command, const AhWire& body)
     CallStatic(ProbeClass("DispatchProbe"), "Dispatch", {&command, NewByteArray(body)});
 }
 
-// The stand-ins' lines (without the prefix), leaving out the singletons' GetInstance lines and
+// The observers' lines (without the prefix), leaving out the singletons' GetInstance lines and
 // the message box's.
 std::vector<std::string> AhLines(const LogCapture& log)
 {
     std::vector<std::string> lines;
     for (const CapturedLog& entry : log.Entries())
     {
-        if (entry.message.rfind(kAhStandIn, 0) != 0)
+        if (entry.message.rfind(kAhObserved, 0) != 0)
             continue;
-        std::string line = entry.message.substr(kAhStandIn.size());
+        std::string line = entry.message.substr(kAhObserved.size());
         if (line.size() >= 12 && line.compare(line.size() - 12, 12, ".GetInstance") == 0)
             continue;
         if (line.rfind("MessageBox.", 0) == 0)
@@ -619,7 +619,7 @@ TEST_F(AreaHandlerTest, ScrollingAreaMessagesReadTheirBodiesInOrder)
 
 namespace
 {
-// The message's stand-in lines with each card record shortened to its value ("card V").
+// The message's observed lines with each card record shortened to its value ("card V").
 std::vector<std::string> AhCardLines(const LogCapture& log)
 {
     std::vector<std::string> lines = AhLines(log);

@@ -155,12 +155,12 @@ TEST_F(FieldEntityTest, AGuardChasesAVisitorAndWarnsOnceWithTimer20)
     EXPECT_EQ(FiStr("Hook"), "answer 0 collecting False warned 0") << "100 away";
     FiSet("x", 376);
     EXPECT_EQ(FiStr("Hook"), "answer 0 collecting False warned 1") << "24 away";
-    EXPECT_EQ(log.CountContaining("[stand-in] MessageBox.SetTimeout 20"), 1u);
+    EXPECT_EQ(log.CountContaining("[observed] MessageBox.SetTimeout 20"), 1u);
     FiSet("x", 300);
     FiStr("Hook");
     FiSet("x", 400);
     EXPECT_EQ(FiStr("Hook"), "answer 0 collecting False warned 1");
-    EXPECT_EQ(log.CountContaining("[stand-in] MessageBox.SetTimeout"), 1u) << "shown once";
+    EXPECT_EQ(log.CountContaining("[observed] MessageBox.SetTimeout"), 1u) << "shown once";
 
     // Caught: the visit ends with nothing of it sent, the player goes home (50 with 25, 0).
     CallStatic(FiProbe(), "RunWarning", {});

@@ -1,5 +1,5 @@
 // The command dispatcher (MessageDispatcher, C#): each command's body read in its order and
-// handed on (seen through the stand-ins' log lines), the second-level handler and the last
+// handed on (seen through the observers' log lines), the second-level handler and the last
 // resort, bad bodies; the response applier's outcomes and replies; the login sequence and the
 // player record against the local game-server peer (tools/gamepeer, in this process); the main
 // request builders as (call, frame) checked by the peer. Every wait is on the peer's record or
@@ -24,7 +24,7 @@ using namespace gamepeer;
 namespace
 {
 typedef std::vector<uint8_t> Wire;
-const std::string kStandIn = "[stand-in] ";
+const std::string kObserved = "[observed] ";
 
 MonoClass* DProbe() { return ProbeClass("DispatchProbe"); }
 
@@ -49,15 +49,15 @@ void Dispatch(int command, const Wire& body)
     CallStatic(DProbe(), "Dispatch", {&command, NewByteArray(body)});
 }
 
-// The stand-ins' lines (without the prefix), leaving out the singletons' GetInstance lines.
-std::vector<std::string> StandInLines(const LogCapture& log)
+// The observers' lines (without the prefix), leaving out the singletons' GetInstance lines.
+std::vector<std::string> ObservedLines(const LogCapture& log)
 {
     std::vector<std::string> lines;
     for (const CapturedLog& entry : log.Entries())
     {
-        if (entry.message.rfind(kStandIn, 0) != 0)
+        if (entry.message.rfind(kObserved, 0) != 0)
             continue;
-        std::string line = entry.message.substr(kStandIn.size());
+        std::string line = entry.message.substr(kObserved.size());
         if (line.size() >= 12 && line.compare(line.size() - 12, 12, ".GetInstance") == 0)
             continue;
         lines.push_back(line);
@@ -95,7 +95,7 @@ Wire Concat(Wire a, const Wire& b)
 
 // ---- The command table ----
 
-// Each body read in its order and handed on: the stand-ins' lines are exactly these, in order;
+// Each body read in its order and handed on: the observers' lines are exactly these, in order;
 // `errors` failures logged (a body ending before a 16- or 32-bit field). Single bytes past the
 // end read 0; invalid UTF-8 reads as U+FFFD.
 // A case whose error lines depend on the program's graphics state.
@@ -206,7 +206,6 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
           "[{visible=true kind=9 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=8 active=1 targetX=0 targetY=0 tileValue=0 x=10 y=11 kind=0 height=0}]"}, 0},
         {"-52 (the login form's server text: below)", -52, Body().String("t").Int(1), "", {}, 0},
         {"-63 starts the weather (no stand-in: EffectBurstTests)", -63, Body().Byte(4), "", {}, 0},
-        {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},
         {"-97 too short for a template is logged", -97, {1, 2, 3}, "", {}, 1},
         // Done: the selected row of the lists -87 left moves, the view is shown again (errors as
         // for -87) and the message box closes.
@@ -215,7 +214,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
         {"-35 refused reaches the appearance screen (its tests: TwoPageAppearanceTests)", -35, Body().Byte(0), "", {"MessageBox.SetMode 0", "MessageBox.Show '" "Your look could not be saved. Please choose again.'"}, 0},
         {"-6 (the conversation screen: below)", -6, Body().Int(2).String("b").String("c"), "", {}, 0},
-        {"-96", -96, {}, "", {"MessageBox.SetMode 0", "HubScreen.Show"}, 0},
+        {"-96 (the hub screen: below)", -96, {}, "", {"MessageBox.SetMode 0"}, 0},
     };
     for (const auto& c : cases)
     {
@@ -226,7 +225,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
             DCall("ShowMap", c.shownMap);
         LogCapture log;
         Dispatch(c.command, c.body);
-        EXPECT_EQ(StandInLines(log), c.lines);
+        EXPECT_EQ(ObservedLines(log), c.lines);
         if (c.errors != kDispatchErrorsNotCounted)
         {
             EXPECT_EQ(Errors(log), c.errors);
@@ -255,7 +254,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
 // form's first field), the layout box from its seven bytes, the two menus and the option flag,
 // client mode 1; then the login is accepted: the data handler installed, -11 and -70 queued.
 
-// -96 reports the player's position (54) before it shows the hub.
+// -96 reports the player's position (54) before it shows the hub and clears its pending object.
 TEST_F(MessageDispatcherTest, TheHubMessageReportsThePlayersPosition)
 {
     DCall("Reset");
@@ -263,8 +262,10 @@ TEST_F(MessageDispatcherTest, TheHubMessageReportsThePlayersPosition)
     int mode = 9, id = 7, x = 100, y = 60;
     CallStatic(ProbeClass("ScreenRequests"), "Install", {&mode});
     CallStatic(ProbeClass("ScreenRequests"), "PlacePlayer", {&id, &x, &y});
+    DCall("SetHubPending");
     Dispatch(-96, {});
     EXPECT_EQ(StringArray(CallStatic(ProbeClass("ScreenRequests"), "Sent", {})), std::vector<std::string>{"54(00 64 00 3C 02)"});
+    EXPECT_EQ(DStr("Hub"), "current, nothing pending");
     CallStatic(ProbeClass("ScreenRequests"), "Remove", {});
 }
 
@@ -332,7 +333,7 @@ TEST_F(MessageDispatcherTest, TwoConnectFailuresShowTheRetryNoticeThenThePlainOn
         LogCapture log;
         // The retry logs in again from the server list (its command 0): the logging-in box.
         RunBoxCommand(0);
-        EXPECT_EQ(StandInLines(log), std::vector<std::string> {"MessageBox.Show 'Logging in...'"});
+        EXPECT_EQ(ObservedLines(log), std::vector<std::string> {"MessageBox.Show 'Logging in...'"});
     }
     DCall("ConnectionFailed");
     const std::string second = DStr("Box");
@@ -387,7 +388,7 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
         ASSERT_EQ(DInt("LinkOffered"), c.linkBefore);
         LogCapture log;
         Dispatch(-1, Body().Byte(c.state));
-        EXPECT_EQ(StandInLines(log), c.lines);
+        EXPECT_EQ(ObservedLines(log), c.lines);
         EXPECT_EQ(DInt("GameMode"), c.state);
         EXPECT_EQ(DStr("SubHandler"), c.handlerAfter);
         EXPECT_EQ(DInt("LinkOffered"), c.linkAfter);
@@ -429,7 +430,7 @@ TEST_F(MessageDispatcherTest, RewardsAndSmsOrders)
     LogCapture log;
     Dispatch(-30, Body().String("body").Byte(0).String("pre").String("123"));
     EXPECT_EQ(DStr("Box").rfind("closed mode 0", 0), 0u) << DStr("Box");
-    EXPECT_EQ(StandInLines(log), std::vector<std::string> {"MessageBox.SetMode 0"});
+    EXPECT_EQ(ObservedLines(log), std::vector<std::string> {"MessageBox.SetMode 0"});
     EXPECT_EQ(Errors(log), 0u);
 }
 
@@ -510,7 +511,7 @@ TEST_F(MessageDispatcherTest, ALossShowsTheTextAtOnceOnTheLoginFormElseOnALaterF
         LogCapture log;
         EXPECT_EQ(DStr("RunQueued"), "ConnectionLostAction");
         // The text, then the server list's command 0: logging in again.
-        EXPECT_EQ(StandInLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "MessageBox.Show 'Logging in...'"}));
+        EXPECT_EQ(ObservedLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "MessageBox.Show 'Logging in...'"}));
         EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(CallStatic(DProbe(), "CameraZoomAtReset", {}))), 100.0f);
         EXPECT_NE(DStr("Box").find("shown mode 0 'Logging in...'"), std::string::npos) << DStr("Box");
     }
@@ -650,7 +651,7 @@ TEST_F(MessageDispatcherTest, APlacementAsksForAMissingSpriteDefinition)
     Dispatch(-84, Body().Byte(1).Byte(9).Short(0).Byte(1).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(0).Byte(2).Byte(-1).Byte(1));
     Dispatch(-84, placement);
     EXPECT_EQ(DInt("SendQueued"), 1) << "the definition is cached";
-    const std::vector<std::string> lines = StandInLines(log);
+    const std::vector<std::string> lines = ObservedLines(log);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], lines[1]);
     EXPECT_EQ(DStr("SpriteDefinitions"), "[{flags=[-1, 1] frames=[{id=1 x=2 y=3 width=4 height=5 imageId=0}] image=null sequences=[] id=9}]");
@@ -729,7 +730,7 @@ TEST_F(MessageDispatcherTest, AnAssetSetCountBeyondTheBodyIsRefused)
         Dispatch(-92, Body().Byte(1).Int(count).Byte(1).Byte(2));
         EXPECT_EQ(Errors(log), 1u);
         EXPECT_TRUE(log.Contains("A count of " + std::to_string(count) + " bytes where the body holds 2"));
-        EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+        EXPECT_EQ(ObservedLines(log), std::vector<std::string> {});
     }
 }
 
@@ -766,26 +767,55 @@ TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScree
 
     LogCapture log;
     Dispatch(-98, Concat(Body().Short(12).Short(static_cast<int>(image.size())), image));
-    EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+    EXPECT_EQ(ObservedLines(log), std::vector<std::string> {});
     EXPECT_EQ(DText(CallStatic(DProbe(), "Picture", {NewString("12")})), "stamp 0 image 64x32");
 
     log.Clear();
+    DCall("SetReturnTarget");
     Dispatch(-92, Concat(Concat(Body().Byte(4).Int(static_cast<int>(image.size())), image),
                          Body().Int(2).Byte(9).Byte(1).Byte(2).Byte(1).Byte(3).Short(5).String("set").Byte(1).Byte(2)));
     EXPECT_EQ(Errors(log), 0u);
-    const std::vector<std::string> lines = StandInLines(log);
-    ASSERT_EQ(lines.size(), 2u);
-    const std::string prepare = "AssetLoadingScreen.Prepare '32x32 frames' [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
-    EXPECT_EQ(lines[0].substr(0, prepare.size()), prepare) << lines[0];
-    const std::string end = "}] 9 32 'Reload'";
-    ASSERT_GT(lines[0].size(), prepare.size() + end.size());
-    EXPECT_EQ(lines[0].substr(lines[0].size() - end.size()), end) << lines[0];
-    EXPECT_EQ(lines[1], "AssetLoadingScreen.Start");
+    EXPECT_EQ(ObservedLines(log), std::vector<std::string> {});
+    const std::string kept = DStr("LoadingScreen");
+    const std::string prepare = "32x32 frames [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
+    EXPECT_EQ(kept.substr(0, prepare.size()), prepare) << kept;
+    const std::string end = "}] 9 32 'Reload' return kept";
+    ASSERT_GT(kept.size(), prepare.size() + end.size());
+    EXPECT_EQ(kept.substr(kept.size() - end.size()), end) << kept;
 
     ASSERT_EQ(DInt("SendQueued"), 0);
     DCall("RunReload");
     EXPECT_EQ(DInt("SendQueued"), 1);
     EXPECT_EQ(DStr("Pending"), "kind 3 set 4");
+}
+
+// -94 hands the custom map's id and sheet to the world (frames of 24 times the display scale
+// over the image) and then passes into the overlay presentation through the transition screen,
+// counted from 0; bytes that are no image are refused with an error and change nothing.
+TEST_F(MessageDispatcherImageTest, ACustomMapIsLoadedAndTheOverlayTransitionShown)
+{
+    EncodedImages::PNGDescription description;
+    description.width = 48;
+    description.height = 96;
+    description.rows = EncodedImages::PatternRows8(48, 96, 3);
+    const EncodedImages::Bytes png = EncodedImages::WritePNG(description);
+    ASSERT_FALSE(png.empty());
+    const Wire image(png.begin(), png.end());
+    const int scale = DInt("DisplayScale");
+
+    DCall("PrepareCustomMap");
+    LogCapture refused;
+    Dispatch(-94, Body().Byte(7));
+    EXPECT_GE(Errors(refused), 1u);
+    EXPECT_TRUE(refused.Contains("The custom map's sheet is no image")) << "no clear error";
+    EXPECT_EQ(DStr("CustomMap"), "id -1 sheet none frame 0 screen DispatchGameScreen count -1 overlay off");
+
+    LogCapture log;
+    Dispatch(-94, Concat(Body().Byte(7), image));
+    // The transition's two pictures are not in this test level (their errors are not counted).
+    EXPECT_FALSE(log.Contains("Exception"));
+    EXPECT_EQ(DStr("CustomMap"), "id 7 sheet 48x96 frame " + std::to_string(24 * scale) + " screen PanelScreen count 0 overlay on");
+    DCall("EndCustomMap");
 }
 
 // A failed connect keeps its unsent login sequence in the send queue; the retried connection

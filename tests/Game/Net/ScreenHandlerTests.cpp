@@ -1,6 +1,6 @@
 // The screen message handlers (ItemMessageHandler, GameScreenMessageHandler,
 // ScreenAltMessageHandler, C#): each command's body read in its order and handed to its screen
-// (seen through the stand-ins' log lines, for the room handler the room screen's state and for
+// (seen through the observers' log lines, for the room handler the room screen's state and for
 // the item handler the farm's state), the
 // commands each one ignores, a failing message logged and dropped, and the two actions (-69's map change, -75's rename reply) by the requests
 // they queue on the shared transport. The probe HandlerProbe sets up on DispatchProbe's reset.
@@ -20,7 +20,7 @@ using namespace gamepeer;
 namespace
 {
 typedef std::vector<uint8_t> HWire;
-const std::string kHStandIn = "[stand-in] ";
+const std::string kHObserved = "[observed] ";
 
 MonoClass* HProbe() { return ProbeClass("HandlerProbe"); }
 MonoClass* HDProbe() { return ProbeClass("DispatchProbe"); }
@@ -47,15 +47,15 @@ void HDispatch(int command, const HWire& body)
     CallStatic(HDProbe(), "Dispatch", {&command, NewByteArray(body)});
 }
 
-// The stand-ins' lines (without the prefix), leaving out the singletons' GetInstance lines.
+// The observers' lines (without the prefix), leaving out the singletons' GetInstance lines.
 std::vector<std::string> HLines(const LogCapture& log)
 {
     std::vector<std::string> lines;
     for (const CapturedLog& entry : log.Entries())
     {
-        if (entry.message.rfind(kHStandIn, 0) != 0)
+        if (entry.message.rfind(kHObserved, 0) != 0)
             continue;
-        std::string line = entry.message.substr(kHStandIn.size());
+        std::string line = entry.message.substr(kHObserved.size());
         if (line.size() >= 12 && line.compare(line.size() - 12, 12, ".GetInstance") == 0)
             continue;
         lines.push_back(line);
@@ -357,7 +357,7 @@ TEST_F(ScreenHandlerTest, AlternativeMapMessagesReadTheirBodiesInOrder)
         {"-65 with more cells than the body fails", h, -1, -65, Body().Byte(1).Int(9).Short(300).Byte(1), {}, 1},
         {"-46", h, -1, -46, Body().Short(3).String("t"), {"MessageBox.SetMode 0", "MessageBox.Show 't'"}, 0, "GameScreenMessageHandler"},
         {"-43 keeps the paint table and opens the paint menu at the player", h, -1, -43, Body().Short(1).String("n").Int(2).Int(3),
-         {"World.FindLinkedObjectById 0", "MessageBox.SetMode 0"}, 0, nullptr,
+         {"MessageBox.SetMode 0"}, 0, nullptr,
          "not entered | items  | tile set none threshold 0 | paint table n:2/3 | house -1"},
         {"51 a character joins", h, -1, 51, Body().Int(7).String("Bo").Byte(0).Short(1).Short(2).Byte(3).Byte(100).Short(12),
          {"GameScreen.OnCharacterJoined character 7 'Bo' at 1,2 facing 2 score 0 icon 12 badge 3 items null"}, 0},

@@ -333,6 +333,15 @@ TEST_F(MapLiveTest, CenterOnClampsToTheMap)
 
 // ---- Bad input ----------------------------------------------------------------------------
 
+// The world enters a map by its id: the grid of the map LoadMap counts one higher, with its
+// prerender started. (This level holds no map pictures: their errors are not counted.)
+TEST_F(MapLiveTest, EnterMapLoadsTheMapOfThatId)
+{
+    LogCapture log;
+    EXPECT_EQ(maplive::Call("EnterMap"), "map 25 same grid prerender 0");
+    EXPECT_FALSE(log.Contains("[stand-in]"));
+}
+
 // A missing record: OpenMapRecord answers null and the map keeps its graphics and height.
 TEST_F(MapLiveTest, AMissingMapRecordKeepsThePreviousGraphics)
 {

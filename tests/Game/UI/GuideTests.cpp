@@ -181,6 +181,8 @@ TEST_F(GuideTest, TheSixthLessonPointsCentresAndThenCloses)
 TEST_F(GuideTest, LessonEndsPointersAndTheThirdLessonsAreaRule)
 {
     EXPECT_EQ(StringValue(Call("AssetEnd", {})), "cleared");
+    // Item 3 at column 3, row 4 in cells of 20: the pointer over the middle of its cell, 10 above.
+    EXPECT_EQ(StringValue(Call("AssetLesson", {})), "step 4 selected 3 owner loading screen pointer 70,70 view 25,34");
     EXPECT_EQ(StringValue(Call("ThirdEnd", {})), "finished | pointers=440,168 | centre=880,336 hold=1");
     struct Case
     {

@@ -104,13 +104,22 @@ TEST_F(NotificationsTest, Lists_KeepArrivalOrder_AndRemoteMissingPayloadIsAnEmpt
 {
     UINotification local;
     local.text = "first";
+    auto payload = std::make_shared<NSDictionary>();
+    payload->Set("level", std::string("harbour"));
+    local.payload = payload;
     QueueLocalNotification(local);
     local.text = "second";
+    local.payload = nullptr;
     QueueLocalNotification(local);
     QueueRemoteNotification(UINotification());
+    // Each record is a whole copy of the notification, its payload too.
     ASSERT_EQ(GetLocalNotifications().size(), 2u);
-    EXPECT_EQ(GetLocalNotifications()[0].alertBody, "first");
-    EXPECT_EQ(GetLocalNotifications()[1].alertBody, "second");
+    EXPECT_EQ(GetLocalNotifications()[0].notification.text, "first");
+    ASSERT_NE(GetLocalNotifications()[0].notification.payload, nullptr);
+    ASSERT_NE(GetLocalNotifications()[0].notification.payload->FindString("level"), nullptr);
+    EXPECT_EQ(*GetLocalNotifications()[0].notification.payload->FindString("level"), "harbour");
+    EXPECT_EQ(GetLocalNotifications()[1].notification.text, "second");
+    EXPECT_EQ(GetLocalNotifications()[1].notification.payload, nullptr);
     ASSERT_EQ(GetRemoteNotifications().size(), 1u);
     EXPECT_EQ(GetRemoteNotifications()[0]->alertBody, "");
     EXPECT_TRUE(GetRemoteNotifications()[0]->hasAction);

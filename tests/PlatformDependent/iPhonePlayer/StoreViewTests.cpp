@@ -24,8 +24,12 @@
 
 namespace
 {
-    const char kComplete[] = "Complete purchase";
-    const char kVerifyError[] = "Verify error";
+    // Each alert the player can see, as "title / message / button".
+    const char kComplete[] = "Complete purchase / If you don't see item purchase, please log out and log in again to update your account info! / Ok";
+    const char kVerifyError[] = "Verify error / Your purchase is complete, but we can't Verify this, please contact support for help! / Ok";
+    const char kProhibited[] = "Prohibited / Parental Control is enabled, cannot make a purchase! / Ok";
+    const char kNotAvailable[] = "Not Available / No products to purchase / Ok";
+    const char kPurchaseError[] = "Purchase Error / please try again later! / Ok";
     // A receipt whose Base64 holds "+", "/" and "=": bytes fb ff fe -> "+//+", fb f0 -> "+/A=".
     const std::vector<uint8_t> kReceipt = {0xfb, 0xff, 0xfe, 0xfb, 0xf0};
     const char kReceiptBase64[] = "+//++/A=";
@@ -87,12 +91,12 @@ namespace
             PluginViewFixture::TearDown();
         }
 
-        std::vector<std::string> AlertTitles() const
+        std::vector<std::string> Alerts() const
         {
-            std::vector<std::string> titles;
+            std::vector<std::string> alerts;
             for (const UIAlertViewRecord& alert : UIAlertViewGetShown())
-                titles.push_back(alert.title);
-            return titles;
+                alerts.push_back(alert.title + " / " + alert.message + " / " + alert.button);
+            return alerts;
         }
 
         // Neither the log nor an alert carries the receipt, the user name or the request URL.
@@ -237,7 +241,7 @@ TEST_F(StoreViewTest, TheServersAnswerDecidesTheAlert)
         SKQueuePaymentAnswer({Purchased(kReceipt)});
         LogCapture log;
         _purchaseItem("coins", kUser, kGame);
-        EXPECT_EQ(AlertTitles(), std::vector<std::string>{c.alert});
+        EXPECT_EQ(Alerts(), std::vector<std::string>{c.alert});
         EXPECT_EQ(SKFinishedTransactionCount(), 1);
         ASSERT_EQ(server.Requests().size(), 1u);
         ExpectNothingSecret(log, server.Url(server.Requests()[0].target));
@@ -272,7 +276,7 @@ TEST_F(StoreViewTest, WithoutAServerOrConnectionThePurchaseIsNotVerified)
         SKQueuePaymentAnswer({Purchased(kReceipt)});
         LogCapture log;
         _purchaseItem("coins", kUser, kGame);
-        EXPECT_EQ(AlertTitles(), std::vector<std::string>{kVerifyError});
+        EXPECT_EQ(Alerts(), std::vector<std::string>{kVerifyError});
         ASSERT_EQ(log.Count(), 1u);
         EXPECT_EQ(log.Entries()[0].message.find(c.line), 0u) << log.Entries()[0].message;
         ExpectNothingSecret(log, BuildVerificationUrl(c.base, kReceiptBase64, "0", kUser, kGame));
@@ -304,11 +308,11 @@ TEST_F(StoreViewTest, EachFailureShowsItsAlertAndLogsItsLine)
         int finished;
     };
     const Case cases[] = {
-        {"payments not allowed", false, {}, {}, {"Prohibited"}, {}, 0},
-        {"no product", true, {false, "", {}}, {}, {"Not Available"}, {}, 0},
+        {"payments not allowed", false, {}, {}, {kProhibited}, {}, 0},
+        {"no product", true, {false, "", {}}, {}, {kNotAvailable}, {}, 0},
         {"products request failed", true, {true, "The network is down", {}}, {}, {}, {"Failed to connect with error: The network is down"}, 0},
-        {"payment failed", true, {false, "", {"coins"}}, {failed}, {"Purchase Error"}, {"Error payment cancelled"}, 1},
-        {"payment cancelled by the player", true, {false, "", {"coins"}}, {cancelled}, {"Purchase Error"}, {}, 1},
+        {"payment failed", true, {false, "", {"coins"}}, {failed}, {kPurchaseError}, {"Error payment cancelled"}, 1},
+        {"payment cancelled by the player", true, {false, "", {"coins"}}, {cancelled}, {kPurchaseError}, {}, 1},
         {"restored", true, {false, "", {"coins"}}, {restored}, {}, {}, 1},
         {"purchasing, then restored", true, {false, "", {"coins"}}, {purchasing, restored}, {}, {}, 1},
     };
@@ -323,7 +327,7 @@ TEST_F(StoreViewTest, EachFailureShowsItsAlertAndLogsItsLine)
             SKQueuePaymentAnswer(c.transactions);
         LogCapture log;
         _purchaseItem("coins", kUser, kGame);
-        EXPECT_EQ(AlertTitles(), c.alerts);
+        EXPECT_EQ(Alerts(), c.alerts);
         std::vector<std::string> lines;
         for (const CapturedLog& entry : log.Entries())
             lines.push_back(entry.message);
@@ -354,7 +358,7 @@ TEST_F(StoreViewTest, WhileTheStoreAnswersThePleaseWaitViewCoversTheGame)
     SetPurchaseServer(server.Url(""));
     SKQueuePaymentAnswer({Purchased({1})});
     SKQueueProductsAnswer(SKProductsAnswer{false, "", {"coins"}});
-    EXPECT_EQ(AlertTitles(), std::vector<std::string>{kComplete});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{kComplete});
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_NE(server.Requests()[0].target.find("&user=nil&gameid="), std::string::npos) << server.Requests()[0].target;
     ExpectGameViewsBack(true);

@@ -1,6 +1,7 @@
 // The touch slots: what scripts read frame by frame for sequences of touch events, the seventeenth
 // touch, the stale check, the bounds of GetTouch, bad touch sets, and the accelerometer's frame.
 #include "tests/PlatformDependent/iPhonePlayer/iPhoneInputTestSupport.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "tests/Support/LogCapture.h"
 
 #include <cmath>
@@ -97,6 +98,14 @@ TEST_F(iPhoneInputTest, EventSequencesAsScriptsSeeThemFrameByFrame)
            {{0, 0, 30, 920, 10, 0, 0.1f}}},
           {nullptr, {{0, 2, 30, 920, 0, 0, 0.1f}}},
           {nullptr, {{0, 2, 30, 920, 0, 0, 0.1f}}}}},
+        {"after a long uptime the delta time is the event's double timestamp less the stored one",
+         {{[&] {
+               const UITouch late = Finger(6, UITouchPhaseBegan, 10, 20, 100000.0);
+               Deliver({late}, {late});
+               const UITouch moved = Moved(late, 15, 20, 100000.0166);
+               Deliver({moved}, {moved});
+           },
+           {{0, 0, 30, 920, 10, 0, 0.0166f}}}}},
         {"several moves in a frame add up; the place is the last one's",
          {{[&] { Deliver({down}, {down}); }, {{0, 0, 20, 920}}},
           {[&] {
@@ -269,6 +278,22 @@ TEST_F(iPhoneInputTest, AccelerationSamplesBelongToTheirInputFrame)
     ASSERT_EQ(iPhoneInput::GetAccelerationEvents().size(), 1u) << "a new input frame starts a new array";
     EXPECT_FLOAT_EQ(iPhoneInput::GetAccelerationEvents()[0].deltaTime, 0.25f);
     EXPECT_EQ(iPhoneInput::GetInputFrame(), 2u);
+}
+
+// The orientation is the device's own code, whatever it is; asking starts the notifications.
+TEST_F(iPhoneInputTest, DeviceOrientationIsTheDevicesCode)
+{
+    for (int orientation : {0, 1, 2, 3, 4, 5, 6})
+    {
+        SCOPED_TRACE(orientation);
+        UIDeviceEndGeneratingOrientationNotifications();
+        UIDeviceSetOrientation(orientation);
+        EXPECT_EQ(iPhoneInput::GetDeviceOrientation(), orientation);
+        EXPECT_TRUE(UIDeviceIsGeneratingOrientationNotifications());
+    }
+    iPhoneInput::StopDeviceOrientationNotifications();
+    EXPECT_FALSE(UIDeviceIsGeneratingOrientationNotifications());
+    UIDeviceSetOrientation(1);
 }
 }
 

@@ -134,3 +134,22 @@ TEST_F(iPhoneMouseEmulationTest, ARestingFingerQueuesNoMoveAndNoTouchKeepsThePoi
     EXPECT_FLOAT_EQ(input->GetMouseDelta()[0], 3.0f);
 }
 }
+
+// The third button follows a third finger: down with it, up (only it) when one of three lifts,
+// while the first two stay held.
+TEST_F(iPhoneMouseEmulationTest, AThirdFingerHoldsButtonTwoAndItsLiftReleasesOnlyThatButton)
+{
+    const UITouch a = Finger(1, UITouchPhaseBegan, 50, 100), b = Finger(2, UITouchPhaseBegan, 150, 200), c = Finger(3, UITouchPhaseBegan, 100, 150);
+    Frame({a, b, c}, {a, b, c});
+    for (int button = 0; button < 3; ++button)
+        EXPECT_TRUE(Held(button)) << button;
+    UITouch upC = c;
+    upC.phase = UITouchPhaseEnded;
+    Frame({upC}, {a, b, upC});
+    EXPECT_TRUE(Held(0));
+    EXPECT_TRUE(Held(1));
+    EXPECT_FALSE(Held(2));
+    EXPECT_TRUE(WentUp(2));
+    EXPECT_FALSE(WentUp(0));
+    EXPECT_FALSE(WentUp(1));
+}

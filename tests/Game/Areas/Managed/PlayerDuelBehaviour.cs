@@ -71,7 +71,7 @@ namespace GameTests
             {
                 LoginFormExit.Leave();
                 // The result list's fill and opening go to the log as the test reads them.
-                ListPopup.Observer = (what, values) => StandInValues.Call(what, values);
+                ListPopup.Observer = (what, values) => ObservedValues.Call(what, values);
                 GameController.Painter.LoadSharedImages();
                 LoginScreen.GetInstance().FirstFieldText = "Player";
                 Debug.Log("[duel] starting the connection");

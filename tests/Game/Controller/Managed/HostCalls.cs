@@ -139,9 +139,9 @@ namespace GameTests
             GameController.CurrentScreen = withScreen ? new ScreenBase() : null;
             GameController.ActiveDialog = boxShowing ? GameController.MessageBox : null;
             // The map screen's reset reports itself among the stand-ins' lines.
-            GameScreen.Observer = (what, values) => Game.Net.StandInValues.Call(what, values);
+            GameScreen.Observer = (what, values) => ObservedValues.Call(what, values);
             // So does the message box (the server list's logging-in box).
-            MessageBox.Observer = line => Game.Net.StandInValues.Call(line);
+            MessageBox.Observer = line => ObservedValues.Call(line);
             ScriptHost.Instance.OnApplicationPause(paused);
             GameScreen.Observer = null;
             MessageBox.Observer = null;

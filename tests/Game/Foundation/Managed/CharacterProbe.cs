@@ -255,7 +255,7 @@ namespace GameTests
         {
             return "state " + c.state + " seat " + c.seatOffset + " at " + c.x + "," + c.y + " target " + c.targetX + "," + c.targetY
                 + " queue " + c.moveQueue.Count() + " action " + c.action + " pair " + c.pairMode + " ids " + c.pairFirstId + "," + c.pairSecondId
-                + " facing " + c.facing + (c.effect != null ? " effect" : "") + (c.partner != null ? " partner" : "");
+                + " facing " + c.facing + (c.effect != null ? " effect at " + c.effect.x + "," + c.effect.y : "") + (c.partner != null ? " partner" : "");
         }
     }
 }

@@ -181,15 +181,21 @@ namespace GameTests
             return string.Join(" | ", NotingFont.Texts.ToArray());
         }
 
-        // A character (id 5) wearing 10 and, when wearing, its companion (template 70 of the
-        // companion layer): what SpawnCompanion, or SetCompanion(71), leaves ("companion c items n").
+        // A character (id 5) wearing 10 and, when wearing, its companion (record 70 of the
+        // companion layer) joins the map (World.AddObject); with set, SetCompanion(71) follows.
+        // "companion c items n figures f linked o removed r": f the companion figures in
+        // World.objects, o the owner id of the figure FindLinkedObjectById(5) finds (none), r the
+        // objects left after World.RemoveObject of the character.
         public static string Companion(bool wearing, bool set)
         {
             Prepare();
-            DataTemplate companion = new DataTemplate();
-            companion.id = 70;
-            companion.layer = GameCharacter.CompanionLayer;
-            GameDataCache.Templates[70] = companion;
+            foreach (int id in new int[] { 70, 71 })
+            {
+                MapLabel record = new MapLabel();
+                record.id = (short)id;
+                record.layer = GameCharacter.CompanionLayer;
+                GameDataCache.Templates[id] = record;
+            }
             GameCharacter c = new GameCharacter();
             c.id = 5;
             foreach (int id in wearing ? new int[] { 10, 70 } : new int[] { 10 })
@@ -198,11 +204,20 @@ namespace GameTests
                 item.itemId = (short)id;
                 c.AddItem(item);
             }
+            World.AddObject(c);
             if (set)
                 c.SetCompanion(71);
-            else
-                c.SpawnCompanion();
-            return "companion " + c.companionId + " items " + c.items.Count();
+            int figures = 0;
+            for (int i = 0; i < World.objects.Count(); i++)
+                if (World.objects.Get(i) is CompanionEntity)
+                    figures++;
+            CompanionEntity linked = World.FindLinkedObjectById(5);
+            string result = "companion " + c.companionId + " items " + c.items.Count() + " figures " + figures
+                + " linked " + (linked == null ? "none" : linked.leader.id.ToString());
+            if (World.FindLinkedObjectById(6) != null)
+                result += " (a figure for id 6)";
+            World.RemoveObject(c);
+            return result + " removed " + World.objects.Count();
         }
     }
 }

@@ -312,8 +312,8 @@ namespace GameTests
             AreaTextScreen text = AreaTextScreen.Instance;
             AreaRecordScreen records = AreaRecordScreen.GetInstance();
             return "screen " + (GameController.CurrentScreen == null ? "-" : GameController.CurrentScreen.GetType().Name) + " entries " +
-                   (text == null ? "-" : StandInValues.Describe(text.Entries)) + " records " + records.choice + " " +
-                   (records.records == null ? "-" : StandInValues.Describe(records.records)) + " overlay " + OverlayScreen.IsActive;
+                   (text == null ? "-" : ObservedValues.Describe(text.Entries)) + " records " + records.choice + " " +
+                   (records.records == null ? "-" : ObservedValues.Describe(records.records)) + " overlay " + OverlayScreen.IsActive;
         }
         // The table after 8 and 16: owner, the player's seat, the seat anchors and ready marks.
         public static string Table()
@@ -654,7 +654,7 @@ namespace GameTests
 
         public void Handle(NetMessage message)
         {
-            Game.UI.StandInLog.Call("second level " + message.Command + ", " + message.GetReader().Available() + " bytes unread");
+            ObservedValues.Call("second level " + message.Command + ", " + message.GetReader().Available() + " bytes unread");
         }
     }
 }

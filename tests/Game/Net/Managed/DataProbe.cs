@@ -164,17 +164,17 @@ namespace GameTests
 
         public static string Kind(int index)
         {
-            return StandInValues.Describe(GameDataCache.ObjectKinds.Get(index));
+            return ObservedValues.Describe(GameDataCache.ObjectKinds.Get(index));
         }
 
         public static string Placement(int index)
         {
-            return StandInValues.Describe(GameDataCache.Placements.Get(index));
+            return ObservedValues.Describe(GameDataCache.Placements.Get(index));
         }
 
         public static string Text(int index)
         {
-            return StandInValues.Describe(GameDataCache.KeyedTexts.Get(index));
+            return ObservedValues.Describe(GameDataCache.KeyedTexts.Get(index));
         }
 
         // ---- Direct calls ----
@@ -331,10 +331,10 @@ namespace GameTests
         public static string ItemTables()
         {
             StringBuilder text = new StringBuilder();
-            text.Append("items ").Append(StandInValues.Describe(DataTables.Items));
-            text.Append(" keyed ").Append(StandInValues.Describe(DataTables.KeyedEntries));
-            text.Append(" records ").Append(StandInValues.Describe(DataTables.TableRecords));
-            text.Append(" icons ").Append(StandInValues.Describe(DataTables.IconRefs));
+            text.Append("items ").Append(ObservedValues.Describe(DataTables.Items));
+            text.Append(" keyed ").Append(ObservedValues.Describe(DataTables.KeyedEntries));
+            text.Append(" records ").Append(ObservedValues.Describe(DataTables.TableRecords));
+            text.Append(" icons ").Append(ObservedValues.Describe(DataTables.IconRefs));
             return text.ToString();
         }
     }

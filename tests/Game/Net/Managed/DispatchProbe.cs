@@ -20,17 +20,17 @@ namespace GameTests
     {
         public override void OnCmdM47(ObjectList items)
         {
-            StandInValues.Call("GameScreen.OnCmdM47", items);
+            ObservedValues.Call("GameScreen.OnCmdM47", items);
         }
 
         public override void ShowChoiceList(sbyte mode, sbyte kind, string title, short[] ids, int listId, string[] texts, string[] secondTexts)
         {
-            StandInValues.Call("GameScreen.ShowChoiceList", mode, kind, title, ids, listId, texts, secondTexts);
+            ObservedValues.Call("GameScreen.ShowChoiceList", mode, kind, title, ids, listId, texts, secondTexts);
         }
 
         public override void OnCmdM83(ObjectList entries)
         {
-            StandInValues.Call("GameScreen.OnCmdM83", entries);
+            ObservedValues.Call("GameScreen.OnCmdM83", entries);
         }
     }
 
@@ -55,16 +55,16 @@ namespace GameTests
             transport.SetListener(MessageDispatcher.GetInstance());
             GameController.MessageBox = new Game.Screens.MessageBox();
             // The box's shows and mode changes join the stand-ins' lines that the cases compare.
-            Game.Screens.MessageBox.Observer = line => Game.UI.StandInLog.Call(line);
+            Game.Screens.MessageBox.Observer = line => ObservedValues.Call(line);
             // So do the values the map screen's server entry points are handed.
             GameScreen.Observer = (what, values) =>
             {
                 if (what == "GameScreen.ResumeAfterPause")
                     zoomAtReset = MapCamera.GetInstance().zoom;
-                StandInValues.Call(what, values);
+                ObservedValues.Call(what, values);
             };
             // And the values the fishing screen's server entry points are handed.
-            FishingScreen.Observer = (what, values) => StandInValues.Call(what, values);
+            FishingScreen.Observer = (what, values) => ObservedValues.Call(what, values);
             GameController.ActiveDialog = null;
             GameController.CurrentScreen = null;
             GameController.OverlayPanel = null;
@@ -72,7 +72,7 @@ namespace GameTests
             GameController.SharedList = new ObjectList();
             GameController.TextEntryDialog = new TextPromptDialog();
             ListPopup.instance = null;
-            ListPopup.Observer = (what, values) => StandInValues.Call(what, values);
+            ListPopup.Observer = (what, values) => ObservedValues.Call(what, values);
             // The list popup sizes its panel by font 0's line height: a font of a fixed one here
             // (these tests have no font resources).
             if (GameController.Font0 == null)
@@ -149,17 +149,17 @@ namespace GameTests
         }
 
         // What the dispatcher handed the game data cache.
-        public static string ReceivedList() { return StandInValues.Describe(GameDataCache.ReceivedList); }
-        public static string SpriteDefinitions() { return StandInValues.Describe(GameDataCache.SpriteDefinitions); }
+        public static string ReceivedList() { return ObservedValues.Describe(GameDataCache.ReceivedList); }
+        public static string SpriteDefinitions() { return ObservedValues.Describe(GameDataCache.SpriteDefinitions); }
 
         public static int Placements() { return World.Placements.Count(); }
 
-        // The world's placement step frames times, then the sprites of a layer's list:
+        // The world's frame step frames times, then the sprites of a layer's list:
         // "def D at X,Y" each, ", " between.
         public static string PlaceSprites(int frames, int layer)
         {
             for (int i = 0; i < frames; i++)
-                World.UpdatePlacements();
+                GameController.World.Update();
             ObjectList list = World.LayerList(layer, false);
             StringBuilder text = new StringBuilder();
             for (int i = 0; list != null && i < list.Count(); i++)
@@ -308,13 +308,13 @@ namespace GameTests
         {
             GameCharacter p = GameSettings.Player;
             return "id " + p.id + " '" + p.name + "' balance " + p.GetBalance() + " counter2 " + p.counters[2] + " calmness " + p.calmness +
-                   " badge " + p.badgeFrame + " icon " + p.iconId + " items " + StandInValues.Describe(p.items);
+                   " badge " + p.badgeFrame + " icon " + p.iconId + " items " + ObservedValues.Describe(p.items);
         }
 
-        public static string LayoutBox() { return StandInValues.Describe(GameSettings.LayoutBox); }
+        public static string LayoutBox() { return ObservedValues.Describe(GameSettings.LayoutBox); }
         public static string Menus()
         {
-            return StandInValues.Describe(GameScreen.menuA) + " " + StandInValues.Describe(GameScreen.menuB) + " option " +
+            return ObservedValues.Describe(GameScreen.menuA) + " " + ObservedValues.Describe(GameScreen.menuB) + " option " +
                    (GameScreen.GetInstance().optionFlag ? "true" : "false");
         }
 
@@ -405,6 +405,75 @@ namespace GameTests
             World.tileSheet = new SpriteSheet(picture, 24, 24);
             GameController.TutorialFlag = false;
         }
+        // A 2 x 1 custom map whose graphics layer (one floor cell, one obstacle cell) came
+        // before its sheet (-94).
+        public static void PrepareCustomMap()
+        {
+            World.customMapId = -1;
+            World.tileSheet = null;
+            World.mapWidth = 2;
+            World.mapHeight = 1;
+            World.cellGraphics = new short[] { 0, 2 };
+            GameController.CurrentScreen = GameScreen.GetInstance();
+            // The transition lays the screen out again through the painter.
+            savedPainter = GameController.Painter;
+            GameController.Painter = new TransitionPainter();
+        }
+
+        static IUiPainter savedPainter;
+
+        // Holds no pictures, so it has none to drop or load.
+        sealed class TransitionPainter : GameTests.ProbePainter, IUiPainter
+        {
+            public new void ReleaseScreenImages() { }
+            public new void LoadSharedImages() { }
+        }
+
+        public static void EndCustomMap()
+        {
+            GameController.Painter = savedPainter;
+            GameController.CurrentScreen = null;
+            OverlayScreen.IsActive = false;
+        }
+
+        // "id <custom map id> sheet <image size or none> frame <frame size> screen <current
+        // screen's class> count <its frame count> overlay <overlay presentation on>".
+        // What the loading screen keeps of the asset set: "<frame w>x<h> frames <bytes>
+        // <entries> <byte> <frame size> '<command label>' return <kept: the game screen's
+        // return target>".
+        public static string LoadingScreen()
+        {
+            AssetLoadingScreen screen = AssetLoadingScreen.GetInstance();
+            return screen.sheet.frameWidth + "x" + screen.sheet.frameHeight + " frames " + ObservedValues.Describe(screen.bytes)
+                + " " + ObservedValues.Describe(screen.Entries) + " " + screen.setByte + " " + screen.frameSize
+                + " '" + screen.reloadCommand.Label + "' return " + (screen.returnTarget != null && screen.returnTarget == GameScreen.returnTarget ? "kept" : "other");
+        }
+
+        public static void SetReturnTarget() { GameScreen.returnTarget = GameScreen.GetInstance(); }
+
+        public static void SetHubPending() { HubScreen.GetInstance().PendingObject = new object(); }
+
+        public static string Hub()
+        {
+            HubScreen hub = HubScreen.GetInstance();
+            return (GameController.CurrentScreen == hub ? "current" : "not current") + ", " + (hub.PendingObject == null ? "nothing pending" : "an object pending");
+        }
+
+        public static int DisplayScale() { return UiComponent.Unit; }
+
+        public static string CustomMap()
+        {
+            SpriteSheet sheet = World.tileSheet;
+            ScreenBase screen = GameController.CurrentScreen;
+            PanelScreen panel = screen as PanelScreen;
+            return "id " + World.customMapId
+                + " sheet " + (sheet == null ? "none" : sheet.image.width + "x" + sheet.image.height)
+                + " frame " + (sheet == null ? 0 : sheet.frameWidth)
+                + " screen " + (screen == null ? "none" : screen.GetType().Name)
+                + " count " + (panel == null ? -1 : panel.frameCount)
+                + " overlay " + (OverlayScreen.IsActive ? "on" : "off");
+        }
+
         // Closed, with nothing left queued for the next test's connection.
         public static void Disconnect()
         {
@@ -487,7 +556,7 @@ namespace GameTests
     {
         public void Handle(NetMessage message)
         {
-            StandInValues.Call("RecordingHandler.Handle", (int)message.Command, message.GetReader().Available() + " bytes left");
+            ObservedValues.Call("RecordingHandler.Handle", (int)message.Command, message.GetReader().Available() + " bytes left");
         }
     }
 }

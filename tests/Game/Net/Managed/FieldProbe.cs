@@ -31,9 +31,9 @@ namespace GameTests
             GameSettings.Player.y = 100;
             GameController.MessageBox = new MessageBox();
             // The box's shows and mode changes join the stand-ins' lines that the cases compare.
-            Game.Screens.MessageBox.Observer = line => Game.UI.StandInLog.Call(line);
+            Game.Screens.MessageBox.Observer = line => ObservedValues.Call(line);
             // So do the values the map screen's server entry points are handed.
-            GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
+            GameScreen.Observer = (what, values) => ObservedValues.Call(what, values);
             GameController.ActiveDialog = null;
             NetTransport.GetInstance().Disconnect();
             NetTransport.GetInstance().SendQueue.Clear();

@@ -90,7 +90,7 @@ namespace GameTests
             List<string> lines = new List<string>();
             lock (messages)
                 foreach (NetMessage message in messages)
-                    lines.Add(message.Command + " " + StandInValues.Describe(message.GetBodyBytes()));
+                    lines.Add(message.Command + " " + ObservedValues.Describe(message.GetBodyBytes()));
             return lines.ToArray();
         }
     }

@@ -24,7 +24,7 @@ namespace GameTests
             {
                 LoginScreen.GetInstance().FirstFieldText = "Mira";
                 // The map screen's server entry points log what they are handed.
-                GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
+                GameScreen.Observer = (what, values) => ObservedValues.Call(what, values);
                 Debug.Log("[map] starting the connection");
                 GameController.StartConnection();
             }

@@ -53,6 +53,8 @@ namespace GameTests
     {
         static MapRecorder recorder;
         static DrawSurface surface;
+        // The recording surface the last Setup made (the world fuzz target paints on it).
+        internal static DrawSurface Surface { get { return surface; } }
 
         static GameImage Picture(string name, int width, int height)
         {
@@ -131,6 +133,22 @@ namespace GameTests
             }
             GameController.PlayerGroup = 0;
             return text.Append(' ').Append(World.MapRecordName(5)).ToString();
+        }
+
+        // EnterMap(25, 1) from a 4 x 3 map: "map <id> <width>x<height> prerender <row>"; with
+        // same when the grid is the one LoadMap(26) gives.
+        public static string EnterMap()
+        {
+            Setup(4, 8);
+            try { GameController.World.LoadMap(26, false); } catch (Exception f) { return f.ToString(); }
+            string loaded = World.mapWidth + "x" + World.mapHeight;
+            Setup(4, 3);
+            World.mapId = 3;
+            World.prerenderRow = -1;
+            try { GameController.World.EnterMap(25, 1); } catch (Exception f) { return f.ToString(); }
+            string entered = World.mapWidth + "x" + World.mapHeight;
+            return "map " + World.mapId + (entered == loaded ? " same grid" : " grid " + entered + " not " + loaded)
+                + " prerender " + World.prerenderRow;
         }
 
         // World.nightMode after LoadMap of map 26 at each clock hour.

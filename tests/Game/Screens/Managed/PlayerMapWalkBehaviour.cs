@@ -33,7 +33,7 @@ namespace GameTests
             if (updateCount == 10)
             {
                 // The map screen's reset after a loss reports itself in the log.
-                GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
+                GameScreen.Observer = (what, values) => ObservedValues.Call(what, values);
                 PlayerMapEntry.Connect();
             }
             modeLog.Note();

@@ -183,6 +183,35 @@ namespace GameTests
             return rows.ToArray();
         }
 
+        // The asset lesson's step 3 on a loading screen whose item i stands at column i, row
+        // i + 1, in cells of 20: "step <counter> selected <item> owner <loading screen or
+        // other> pointer <x>,<y>"; then the guide's view offset of that screen (its position
+        // 30,40 less the scroll 5,6).
+        public static string AssetLesson()
+        {
+            Setup(2);
+            AssetLoadingScreen screen = AssetLoadingScreen.GetInstance();
+            screen.items = new ObjectList();
+            for (int i = 0; i < 8; i++)
+                screen.items.Add(new SlotEntry(i, i + 1));
+            screen.cellSize = 20;
+            screen.positionX = 30;
+            screen.positionY = 40;
+            AssetLoadingScreen.scrollX = 5;
+            AssetLoadingScreen.scrollY = 6;
+            TutorialGuide.AssetStep = 3;
+            TutorialGuide g = NewGuide();
+            g.NextStepAssetLesson();
+            string result = "step " + TutorialGuide.AssetStep + " selected " + screen.CurrentIndex
+                + " owner " + (TutorialGuide.Owner == screen ? "loading screen" : "other")
+                + " pointer " + (g.pointer == null ? "none" : g.pointer.X + "," + g.pointer.Y)
+                + " view " + screen.ViewOffsetX() + "," + screen.ViewOffsetY();
+            AssetLoadingScreen.scrollX = AssetLoadingScreen.scrollY = 0;
+            screen.items = new ObjectList();
+            TutorialGuide.AssetStep = 0;
+            return result;
+        }
+
         // The asset lesson past its last step: whether a guide is left.
         public static string AssetEnd()
         {

@@ -4,15 +4,17 @@ using System.Reflection;
 using System.Text;
 using Game.Foundation;
 using Game.UI;
+using MirelEngine;
 
-namespace Game.Net
+namespace GameTests
 {
-    // The network layer's stand-ins log what they are handed: one "[stand-in] " line per call
-    // with its values, so that a run's log (and the tests) show what the dispatcher read. Texts
-    // in quotes, arrays and lists in brackets, records as {field=value ...}. Deleted with the
-    // last stand-in.
-    public static class StandInValues
+    // What the tests' observers of the game's hooks saw: one "[observed] " line per call with
+    // its values, so that a run's log shows what the game handed its screens and boxes. Texts
+    // in quotes, arrays and lists in brackets, records as {field=value ...}.
+    public static class ObservedValues
     {
+        public const string Prefix = "[observed] ";
+
         public static void Call(string what, params object[] values)
         {
             StringBuilder line = new StringBuilder(what);
@@ -21,7 +23,7 @@ namespace Game.Net
                 line.Append(' ');
                 Describe(line, value, 0);
             }
-            StandInLog.Call(line.ToString());
+            Debug.Log(Prefix + line.ToString());
         }
 
         public static string Describe(object value)

@@ -4,8 +4,8 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of the world's lists the sprite animations use: the placements of -84 (the world
-    // updates each every frame) and the lists of the four layers a sprite joins.
+    // The world's lists the sprite animations use: the placements of -84 (the world's frame step
+    // updates each) and the lists of the four layers a sprite joins.
     public partial class World
     {
         // PlacedSprite items.

@@ -3,7 +3,7 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of the hub screen that -96 shows, with its pending object. The screens issue replaces it.
+    // The hub screen that the server's -96 shows, with its pending object (cleared then).
     public class HubScreen : ScreenBase
     {
         // Null until GetInstance.
@@ -13,16 +13,9 @@ namespace Game.Screens
 
         public static HubScreen GetInstance()
         {
-            StandInLog.Call("HubScreen.GetInstance");
             if (Instance == null)
                 Instance = new HubScreen();
             return Instance;
-        }
-
-        public override void Show()
-        {
-            StandInLog.Call("HubScreen.Show");
-            base.Show();
         }
     }
 }
