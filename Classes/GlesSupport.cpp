@@ -3,6 +3,8 @@
 #include "Classes/ShellState.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardKeys.h"
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
@@ -414,6 +416,49 @@ void DestroyGLES()
     ResetGLExtensionString();
 }
 
+namespace
+{
+    // The system keyboard's picture over the frame, where a device shows it (the stand-in's keys,
+    // UIKeyboardKeys.h): painted into the framebuffer that is presented and captured, with
+    // scissored clears, so that only the clear colour, the colour mask and the scissor are touched,
+    // and those are put back for the device.
+    void DrawOnScreenKeyboard(const EAGLSurface& surface)
+    {
+        if (!UIKeyboardIsVisible())
+            return;
+        const bool lower = surface.lowerResFramebuffer != 0;
+        const int width = static_cast<int>(lower ? surface.targetWidth : surface.width);
+        const int height = static_cast<int>(lower ? surface.targetHeight : surface.height);
+        const GLESFunctions& gl = gles();
+        GLint binding = 0, box[4] = {};
+        GLfloat clear[4] = {};
+        GLboolean mask[4] = {};
+        GLES_CHK(gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &binding));
+        GLES_CHK(gl.GetIntegerv(GL_SCISSOR_BOX, box));
+        GLES_CHK(gl.GetFloatv(GL_COLOR_CLEAR_VALUE, clear));
+        GLES_CHK(gl.GetBooleanv(GL_COLOR_WRITEMASK, mask));
+        const GLboolean scissor = gl.IsEnabled(GL_SCISSOR_TEST);
+        BindShellFramebuffer(lower ? surface.lowerResFramebuffer : surface.systemFramebuffer);
+        GLES_CHK(gl.Enable(GL_SCISSOR_TEST));
+        GLES_CHK(gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+        UIKeyboardDraw(
+            [&](int x, int y, int w, int h, uint32_t rgb) {
+                if (w <= 0 || h <= 0)
+                    return;
+                GLES_CHK(gl.Scissor(x, height - y - h, w, h));
+                GLES_CHK(gl.ClearColor((rgb >> 16 & 0xFF) / 255.0f, (rgb >> 8 & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f));
+                GLES_CHK(gl.Clear(GL_COLOR_BUFFER_BIT));
+            },
+            width);
+        GLES_CHK(gl.ColorMask(mask[0], mask[1], mask[2], mask[3]));
+        GLES_CHK(gl.ClearColor(clear[0], clear[1], clear[2], clear[3]));
+        GLES_CHK(gl.Scissor(box[0], box[1], box[2], box[3]));
+        if (!scissor)
+            GLES_CHK(gl.Disable(GL_SCISSOR_TEST));
+        BindShellFramebuffer(static_cast<GLuint>(binding));
+    }
+}
+
 void PresentSurface(EAGLSurface& surface)
 {
     if (GetShellState().paused || GetShellState().insideSurfaceRecreate || s_Context == nullptr)
@@ -429,6 +474,7 @@ void PresentSurface(EAGLSurface& surface)
         GLES_CHK(gl.BindFramebuffer(kDrawFramebuffer, surface.lowerResFramebuffer != 0 ? surface.lowerResFramebuffer : surface.systemFramebuffer));
         GLES_CHK(ResolveMultisample()());
     }
+    DrawOnScreenKeyboard(surface);
     if (IsScreenshotPending())
     {
         GLint binding = 0;

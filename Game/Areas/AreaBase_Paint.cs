@@ -119,7 +119,7 @@ namespace Game.Areas
             return valueText;
         }
 
-        static void DrawText(UiFont font, DrawSurface surface, string text, int x, int y, int align)
+        static void DrawText(UiFont font, DrawSurface surface, string text, int x, int y, TextAlign align)
         {
             if (font != null && text != null)
                 font.DrawString(surface, text, x, y, align);
@@ -210,8 +210,8 @@ namespace Game.Areas
         static void PaintTitleLines(DrawSurface surface)
         {
             int cx = GameController.CenterX, half = GameController.ScreenHeight / 2, s = Scale();
-            DrawText(GameController.Font1, surface, TableTitleText(), cx, half - 10 * s, 2);
-            DrawText(GameController.Font0, surface, TableValueText(), cx, half + 10 * s, 2);
+            DrawText(GameController.Font1, surface, TableTitleText(), cx, half - 10 * s, TextAlign.Centre);
+            DrawText(GameController.Font0, surface, TableValueText(), cx, half + 10 * s, TextAlign.Centre);
         }
 
         // The y of the lobby's three lines (area text, title, value) around the camera's centre.
@@ -244,9 +244,9 @@ namespace Game.Areas
             UiFont font = GameController.Font0;
             if (font != null)
             {
-                DrawText(font, surface, AreaTextScreen.TitleText, x, LobbyLineY(0, baseY, h, s), 2);
-                DrawText(font, surface, TableTitleText(), x, LobbyLineY(1, baseY, h, s), 2);
-                DrawText(font, surface, TableValueText(), x, LobbyLineY(2, baseY, h, s), 2);
+                DrawText(font, surface, AreaTextScreen.TitleText, x, LobbyLineY(0, baseY, h, s), TextAlign.Centre);
+                DrawText(font, surface, TableTitleText(), x, LobbyLineY(1, baseY, h, s), TextAlign.Centre);
+                DrawText(font, surface, TableValueText(), x, LobbyLineY(2, baseY, h, s), TextAlign.Centre);
             }
         }
 
@@ -304,11 +304,11 @@ namespace Game.Areas
                 if (seat.id == -1)
                     continue;
                 int[] at = DuelBarLayout(seat);
-                DrawText(GameController.Font5, surface, CountdownOf(seat), at[0], at[1], 1);
+                DrawText(GameController.Font5, surface, CountdownOf(seat), at[0], at[1], TextAlign.Right);
                 if (seat.iconId != -1)
                     GameDataCache.GetInstance().DrawIconById(surface, seat.iconId, at[2], at[3], 0);
-                DrawText(GameController.Font3, surface, seat.shortName ?? seat.name, at[4], at[5], 2);
-                DrawText(GameController.Font0, surface, seat.balanceText, at[6], at[7], 0);
+                DrawText(GameController.Font3, surface, seat.shortName ?? seat.name, at[4], at[5], TextAlign.Centre);
+                DrawText(GameController.Font0, surface, seat.balanceText, at[6], at[7], TextAlign.Left);
                 if (seat.bubble != null)
                 {
                     seat.bubble.SetPosition(at[9], at[10]);

@@ -29,7 +29,7 @@ namespace Game.Areas
                                DrawSurface.HCenter | DrawSurface.VCenter);
             UiFont font = GameController.Font0;
             if (font != null && font.font != null)
-                font.DrawString(surface, amount.ToString(), x, y - font.LineHeight() / 2, DrawSurface.HCenter | DrawSurface.Top);
+                font.DrawString(surface, amount.ToString(), x, y - font.LineHeight() / 2, TextAlign.Centre);
         }
     }
 

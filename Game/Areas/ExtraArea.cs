@@ -667,7 +667,7 @@ namespace Game.Areas
                 else if (anchor == AnchorRight) x += 10;
                 else if (anchor == AnchorBottom) y -= 60;
                 if (W > 160 && label != null)
-                    label.DrawString(surface, seat.balanceText, x, y, at[2]);
+                    label.DrawString(surface, seat.balanceText, x, y, (TextAlign)at[2]);
                 if (seat.id != TurnId || MiddleCommand == CommandThree || TimerEnd == 0 || timer == null)
                     continue;
                 int line = timer.LineHeight() + 2;
@@ -678,7 +678,7 @@ namespace Game.Areas
                 surface.SetColor(0x051300);
                 surface.DrawRect(left, top, 22 * s, line);
                 long seconds = (TimerEnd - Clock()) / 1000;
-                timer.DrawString(surface, seconds.ToString(), left + 11 * s, top + 1, 2);
+                timer.DrawString(surface, seconds.ToString(), left + 11 * s, top + 1, TextAlign.Centre);
             }
         }
     }

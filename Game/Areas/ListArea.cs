@@ -686,7 +686,7 @@ namespace Game.Areas
             StepFlights();
         }
 
-        static void Text(DrawSurface surface, string text, int x, int y, int anchor)
+        static void Text(DrawSurface surface, string text, int x, int y, TextAlign anchor)
         {
             UiFont font = GameController.Font0;
             if (font != null && font.font != null)
@@ -722,7 +722,7 @@ namespace Game.Areas
             {
                 DuelMover f = (DuelMover)payoutFlights.Get(i);
                 if (f.speed >= 0)
-                    Text(surface, FlightPrefix + f.life, f.x, f.y, DrawSurface.HCenter | DrawSurface.Top);
+                    Text(surface, FlightPrefix + f.life, f.x, f.y, TextAlign.Centre);
             }
             base.Paint(surface);
         }
@@ -767,19 +767,19 @@ namespace Game.Areas
                 if (seat.id == -1)
                     continue;
                 if (seat.id != currentActor || frame % 10 > 4)
-                    Text(surface, seat.GetBalance() + CurrencyText, seat.x, seat.y + 5, DrawSurface.HCenter | DrawSurface.Top);
+                    Text(surface, seat.GetBalance() + CurrencyText, seat.x, seat.y + 5, TextAlign.Centre);
                 int column = IndexOfSeatText(bettorSeats, i);
                 if (column >= 0 && marker != null)
                     surface.DrawRegion(marker, 0, ChipColour(column) * 12, 12, 12, 0, seat.x, seat.y + 5 + LineHeight(), DrawSurface.HCenter | DrawSurface.Top);
             }
             if (CountdownShown())
-                Text(surface, (gameSeconds - Elapsed()).ToString(), GameController.ScreenWidth / 2, 10, DrawSurface.HCenter | DrawSurface.Top);
+                Text(surface, (gameSeconds - Elapsed()).ToString(), GameController.ScreenWidth / 2, 10, TextAlign.Centre);
             if (announce)
             {
                 if (announceFrames < 100)
                     announceFrames++;
                 if (announceFrames <= 50)
-                    Text(surface, AnnounceText, GameController.ScreenWidth / 2, gridTop - 40, DrawSurface.HCenter | DrawSurface.Top);
+                    Text(surface, AnnounceText, GameController.ScreenWidth / 2, gridTop - 40, TextAlign.Centre);
             }
             for (int i = 0; i < chipLabels.Count(); i++)
             {

@@ -187,7 +187,7 @@ namespace Game.Areas
             UiFont font = GameController.Font0;
             if (font != null)
                 for (int j = first; j < end; j++)
-                    font.DrawString(surface, j.ToString(), CellX(j), CellY(j) - UiComponent.FontHeight3 / 2, DrawSurface.VCenter);
+                    font.DrawString(surface, j.ToString(), CellX(j), CellY(j) - UiComponent.FontHeight3 / 2, TextAlign.Centre);
         }
 
         int CellX(int j) { return (j % Columns) * cellSize + cellSize / 2; }

@@ -70,7 +70,7 @@ namespace Game.Areas
             UiFont font = TimerFont();
             if (text == null || font == null)
                 return;
-            font.DrawString(surface, text, GameController.CenterX, CountdownY(), 2);
+            font.DrawString(surface, text, GameController.CenterX, CountdownY(), TextAlign.Centre);
         }
 
         public void PaintSeatLabels(DrawSurface surface)
@@ -89,7 +89,7 @@ namespace Game.Areas
                 if (current && GameController.FrameCounter % 20 <= 5 && !roundOver)
                     continue;
                 SlotEntry at = LabelAnchors[SeatAnchorMap[i]];
-                font.DrawString(surface, seat.balanceText, at.X, at.Y, at.Value);
+                font.DrawString(surface, seat.balanceText, at.X, at.Y, (TextAlign)at.Value);
             }
         }
 

@@ -289,9 +289,9 @@ namespace Game.Areas
                     continue;
                 if (font != null && texts != null && i < texts.Length)
                 {
-                    font.DrawString(surface, texts[i][2], 20, centre, 0);
+                    font.DrawString(surface, texts[i][2], 20, centre, TextAlign.Left);
                     int value = Values[i] == 1 ? 1 : 0;
-                    font.DrawString(surface, texts[i][value], w - w / 3, centre, DrawSurface.VCenter);
+                    font.DrawString(surface, texts[i][value], w - w / 3, centre, TextAlign.Centre);
                 }
                 GameImage[][] arrows = ListMenu.arrowImages;
                 if (arrows != null)
@@ -307,7 +307,7 @@ namespace Game.Areas
                 centre += rowHeight;
             }
             if (font != null)
-                font.DrawString(surface, Volume.ToString(), w - w / 3, centre - rowHeight, DrawSurface.VCenter);
+                font.DrawString(surface, Volume.ToString(), w - w / 3, centre - rowHeight, TextAlign.Centre);
         }
 
         static GameImage Arrow(GameImage[][] sets, int state, int index)

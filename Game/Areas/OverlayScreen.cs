@@ -412,7 +412,7 @@ namespace Game.Areas
                 if (IconSheet != null)
                     IconSheet.DrawFrame(i, x, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
                 if (font != null)
-                    font.DrawString(surface, names[i], x, y + frameHeight / 2 + 5, DrawSurface.HCenter);
+                    font.DrawString(surface, names[i], x, y + frameHeight / 2 + 5, TextAlign.Centre);
                 if (i == selected && !Moved && SelectionImage != null)
                     surface.DrawImage(SelectionImage, x, y, DrawSurface.HCenter | DrawSurface.VCenter);
             }

@@ -48,8 +48,8 @@ namespace Game.Areas
             int half = rowHeight / 2;
             int a = UiComponent.FontHeight1, b = UiComponent.FontHeight3;
             GameDataCache.GetInstance().DrawIconById(surface, entry.frameId, x, y + half - a - b - 5, 33);
-            GameController.Font2.DrawString(surface, itemName, x, y + half - a, 2);
-            GameController.Font0.DrawString(surface, priceText, x, y + half - a - b, 2);
+            GameController.Font2.DrawString(surface, itemName, x, y + half - a, TextAlign.Centre);
+            GameController.Font0.DrawString(surface, priceText, x, y + half - a - b, TextAlign.Centre);
         }
     }
 }

@@ -20,7 +20,7 @@ namespace Game.Areas
         // The numbers' font; null (nothing drawn) before the painter has made it.
         static UiFont NumberFont() { return GameController.Font0; }
 
-        static void Text(DrawSurface surface, string text, int x, int y, int anchor)
+        static void Text(DrawSurface surface, string text, int x, int y, TextAlign anchor)
         {
             UiFont font = NumberFont();
             if (font != null && font.font != null)
@@ -61,7 +61,7 @@ namespace Game.Areas
             PaintStatusBars(surface);
             GameController.BeginFullScreenDraw(surface);
             Text(surface, CountdownText(), OriginX - CellSize / 2 - 5, OriginY + (8 * CellSize) / 2 - LineHeight() / 2,
-                 DrawSurface.Right | DrawSurface.Top);
+                 TextAlign.Right);
             PaintEffects(surface);
         }
 
@@ -106,7 +106,7 @@ namespace Game.Areas
                     DuelMover entry = (DuelMover)Gains.Get(i);
                     int x = IsOwn(entry.owner) ? 17 * i - c / 2 + 8 : 8 * c + c / 2 - 8 - 17 * i;
                     surface.DrawRegion(gains, 0, entry.kind * 16, 16, 16, 0, x, 9 * c, DrawSurface.HCenter | DrawSurface.VCenter);
-                    Text(surface, entry.count.ToString(), x, 9 * c - UiComponent.FontHeight3 / 2, DrawSurface.HCenter | DrawSurface.Top);
+                    Text(surface, entry.count.ToString(), x, 9 * c - UiComponent.FontHeight3 / 2, TextAlign.Centre);
                 }
             surface.SetClip(-c / 2, -c / 2, 9 * c, 9 * c);
             bool large = ScaleUnit() == 2, small = GameController.FullHeight < 251;
@@ -150,15 +150,16 @@ namespace Game.Areas
                 }
                 bool own = IsOwn(f.id);
                 int x0 = own ? PlayerBarX + w / 2 - (10 * s + 10 + w) : OpponentBarX - w / 2 + 10 * s + 10;
-                int valueX = own ? x0 - 2 : x0 + w + 2, valueAnchor = own ? DrawSurface.Right : DrawSurface.Left;
+                int valueX = own ? x0 - 2 : x0 + w + 2;
+                TextAlign valueAnchor = own ? TextAlign.Right : TextAlign.Left;
                 int powerIconX = own ? x0 + w - 7 : x0 + 8, powerValueX = own ? x0 + w - 16 * s : x0 + 16 * s;
-                Text(surface, f.balanceText, own ? x0 + w : x0, baseY, own ? DrawSurface.Right : DrawSurface.Left);
+                Text(surface, f.balanceText, own ? x0 + w : x0, baseY, own ? TextAlign.Right : TextAlign.Left);
                 Text(surface, f.gaugeA.ToString(), valueX, baseY - 2 * H + 3 * s - H / 2, valueAnchor);
                 Text(surface, f.gaugeB.ToString(), valueX, baseY - H + 3 * s - H / 2, valueAnchor);
                 if ((f.gaugeValue > 0 && f.gaugeBlink <= 0) || (f.gaugeBlink > 0 && !flash))
                 {
                     GameDataCache.GetInstance().DrawIconById(surface, PowerIcon, powerIconX, baseY - 3 * H, DrawSurface.HCenter | DrawSurface.VCenter);
-                    Text(surface, f.gaugeValue.ToString(), powerValueX, baseY - 3 * H - H / 2, DrawSurface.HCenter | DrawSurface.Top);
+                    Text(surface, f.gaugeValue.ToString(), powerValueX, baseY - 3 * H - H / 2, TextAlign.Centre);
                     if (f.gaugeBlink > 0)
                         f.gaugeBlink--;
                 }

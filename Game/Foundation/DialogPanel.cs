@@ -465,7 +465,7 @@ namespace Game.Foundation
             GameController.BeginFullScreenDraw(surface);
             GameController.Painter.DrawTitledFrame(surface, left, top, width, height);
             // Centred on the point.
-            GameController.Font11.DrawString(surface, title, left + width / 2, top + 20 * u - GameController.Font11.LineHeight() / 2, 2);
+            GameController.Font11.DrawString(surface, title, left + width / 2, top + 20 * u - GameController.Font11.LineHeight() / 2, TextAlign.Centre);
             DrawCloseBox(surface);
 
             surface.SetClip(left + 4, top + 40 * u, width - 8, height - 40 * u - 10);
@@ -491,7 +491,7 @@ namespace Game.Foundation
                 }
                 bool styled = IsStyled(line.text);
                 surface.SetColor(DialogMarkup.Colours[Clamp(line.colour, 0, DialogMarkup.Colours.Length - 1)]);
-                (styled ? GameController.Font4 : GameController.Font11).DrawString(surface, styled ? line.text.Substring(1) : line.text, line.x, line.y, 0);
+                (styled ? GameController.Font4 : GameController.Font11).DrawString(surface, styled ? line.text.Substring(1) : line.text, line.x, line.y, TextAlign.Left);
             }
             for (int i = 0; i < pictures.Count(); i++)
             {

@@ -84,11 +84,11 @@ namespace Game.Foundation
             if (isLabel)
             {
                 UiFont font = alpha != 0 ? GameController.Font2 : GameController.Font6;
-                font.DrawString(surface, text, u * x, u * y, 2);
+                font.DrawString(surface, text, u * x, u * y, TextAlign.Centre);
             }
             else
             {
-                GameController.Font5.DrawString(surface, text, u * x, u * y, 2);
+                GameController.Font5.DrawString(surface, text, u * x, u * y, TextAlign.Centre);
                 if (picture != null)
                     surface.DrawImage(picture, u * x, u * y, DrawSurface.HCenter | DrawSurface.Bottom);
             }

@@ -129,7 +129,7 @@ namespace Game.Foundation
                 badgeSheet.DrawFrame(badgeFrame, textX + nameWidth / 2 + 5 * scale, labelY + 3, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
             UiFont font = this == GameSettings.Player ? GameController.Font6 : GameController.Font7;
             if (font != null && name != null)
-                font.DrawString(surface, name, textX, labelY, 2);
+                font.DrawString(surface, name, textX, labelY, TextAlign.Centre);
         }
 
         // The worn companion leaves the items; the world makes the figure that follows.

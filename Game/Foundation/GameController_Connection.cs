@@ -47,6 +47,8 @@ namespace Game.Foundation
                 GameSettings.ServerLabel = group > 0 && texts != null && texts.Length > server + 1 ? texts[server + 1] : GameSettings.FixedTexts[0];
             }
             Debug.Log("Game server '" + GameSettings.ServerLabel + "' at " + host + ":" + port);
+            // The world map's banner names the server the player plays on.
+            WorldMapScreen.titleText = GameSettings.ServerLabel ?? "";
             // What is still queued was meant for an attempt that never logged in (a failed
             // connect keeps its unsent requests): the new connection starts with its own login
             // sequence, not with a stale one before it.

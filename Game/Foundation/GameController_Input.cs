@@ -363,7 +363,7 @@ namespace Game.Foundation
             }
             TextElement first = (TextElement)NoticeList.Get(0);
             int y = NoticeBarHeight / 2 - UiComponent.FontHeight3 / 2 - 2 + (UiComponent.Unit == 2 ? 3 : 0);
-            Font9.DrawString(surface, first.text, first.x, y, 0);
+            Font9.DrawString(surface, first.text, first.x, y, TextAlign.Left);
             BeginScreenDraw(surface);
         }
 

@@ -22,7 +22,7 @@ namespace Game.Foundation
         // 2 x scale down; set by every ApplyScreenSize.
         public static int StatusTextX;
         public static int StatusTextY;
-        public static int StatusTextAnchor = 2;
+        public static TextAlign StatusTextAnchor = TextAlign.Centre;
 
         static UiFont font1, font3, font5, font6, font8, font9;
         // The right edge of the popup menu's slide-in panel while it moves or is open; 0 when it

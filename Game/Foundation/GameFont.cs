@@ -212,11 +212,11 @@ namespace Game.Foundation
             return null;
         }
 
-        // align 0 left of x, 1 right-aligned ending at x, 2 centred on x. The outline's labels
+        // Left: the text starts at x; Right: it ends at x; Centre: it is centred on x. The outline's labels
         // and then the text's, by the outline mode (0 plain, 1 shadow up-left, 2 outline: the four
         // diagonals, and on newer devices the four sides too, 3 shadow above); another mode draws
         // nothing.
-        public void DrawString(DrawSurface surface, string text, int x, int y, int align)
+        public void DrawString(DrawSurface surface, string text, int x, int y, TextAlign align)
         {
             int[] offsets = LabelOffsets();
             if (offsets == null)
@@ -226,16 +226,14 @@ namespace Game.Foundation
             int boxWidth = EstimateWidth(text) + 10;
             if (boxWidth < GameController.ScreenWidth)
                 boxWidth = GameController.ScreenWidth;
-            int px = 0, py = y;
+            int px = x, py = y;
             int alignment = 0;
-            if (align == 0)
-                px = x;
-            else if (align == 1)
+            if (align == TextAlign.Right)
             {
                 px = x - boxWidth;
                 alignment = 2;
             }
-            else if (align == 2)
+            else if (align == TextAlign.Centre)
             {
                 px = x - boxWidth / 2;
                 alignment = 1;

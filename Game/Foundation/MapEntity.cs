@@ -172,7 +172,7 @@ namespace Game.Foundation
             string countdown = CountdownText();
             Game.Screens.UiFont font = GameController.Font6;
             if (countdown != null && font != null)
-                font.DrawString(surface, countdown, px, py - (Lift + 13) * unit - h, 2);
+                font.DrawString(surface, countdown, px, py - (Lift + 13) * unit - h, TextAlign.Centre);
         }
 
         // The minutes and seconds left of the kind's time limit; null once Elapsed has passed it

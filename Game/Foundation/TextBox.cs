@@ -236,7 +236,7 @@ namespace Game.Foundation
                 for (int i = first; i < end; i++)
                 {
                     int middle = i * lineHeight + lineHeight / 2;
-                    font11.DrawString(surface, (string)lines.Get(i), 22 * s, middle - font11.LineHeight() / 2, 0);
+                    font11.DrawString(surface, (string)lines.Get(i), 22 * s, middle - font11.LineHeight() / 2, TextAlign.Left);
                     surface.SetColor(0x6DCDC3);
                     surface.FillRect(10 * s, i * lineHeight, w - 20 * s, 1);
                     if (buttonImageA != null)
@@ -248,7 +248,7 @@ namespace Game.Foundation
             else
             {
                 for (int i = first; i < end; i++)
-                    font11.DrawString(surface, (string)lines.Get(i), 22 * s, 5 * s + i * lineHeight + lineHeight / 2 - font11.LineHeight() / 2, 0);
+                    font11.DrawString(surface, (string)lines.Get(i), 22 * s, 5 * s + i * lineHeight + lineHeight / 2 - font11.LineHeight() / 2, TextAlign.Left);
             }
             GameController.BeginScreenDraw(surface);
         }

@@ -87,7 +87,7 @@ namespace Game.Foundation
 
             string time = TimeText(hours);
             if (font != null)
-                font.DrawString(surface, time, (px + 5) * s, (py - 40) * s - UiComponent.FontHeight5, 0);
+                font.DrawString(surface, time, (px + 5) * s, (py - 40) * s - UiComponent.FontHeight5, TextAlign.Left);
 
             surface.SetColor(0x000001);
             surface.FillRect((px - 4) * s, (py - 32) * s, 31 * s, 4 * s);
@@ -134,7 +134,7 @@ namespace Game.Foundation
         {
             if (font != null && record.name != null)
                 // Centred on x with its bottom at y.
-                font.DrawString(surface, record.name, x, y - font.LineHeight(), 2);
+                font.DrawString(surface, record.name, x, y - font.LineHeight(), TextAlign.Centre);
         }
     }
 }

@@ -113,7 +113,7 @@ namespace Game.Net
             UiFontBase font = Font();
             int n = lines.Length;
             for (int i = 0; i < n; i++)
-                font.DrawString(surface, lines[i], s * x, s * y + i * LineHeight - height / 2 - (n * LineHeight) / 2 - LineHeight / 4, 2);
+                font.DrawString(surface, lines[i], s * x, s * y + i * LineHeight - height / 2 - (n * LineHeight) / 2 - LineHeight / 4, TextAlign.Centre);
         }
 
         // The bubble's frame: four corner pieces, the fill between them and a one-pixel border

@@ -464,7 +464,7 @@ namespace Game.Net
                 // Right-aligned (the font's align 1), ending a third of the radius left of the
                 // reward, on its middle.
                 if (text != null && font != null)
-                    font.DrawString(surface, text, reward.x - radius / 3, reward.y - font.LineHeight() / 2, 1);
+                    font.DrawString(surface, text, reward.x - radius / 3, reward.y - font.LineHeight() / 2, TextAlign.Right);
             }
         }
     }

@@ -66,7 +66,8 @@ namespace Game.Screens
             int top = UiComponent.FontHeight0 + 2 * UiComponent.TopMargin + 10 * s + (s - 1) * 30;
             int l = font.LineHeight();
             int c = GameController.ScreenWidth / 2;
-            int anchor = DrawSurface.HCenter | DrawSurface.Top;
+            TextAlign anchor = TextAlign.Centre;
+            character.PaintAt(surface, c, top);
             font.DrawString(surface, FishingTexts.nameLabel + character.name, c, top + l, anchor);
             font.DrawString(surface, FishingTexts.detailLabel + first + FishingTexts.firstSeparator + second + FishingTexts.secondSeparator, c, top + 2 * l, anchor);
             font.DrawString(surface, FishingTexts.catchValueLabel + value, c, top + 3 * l, anchor);

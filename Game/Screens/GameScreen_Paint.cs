@@ -53,7 +53,7 @@ namespace Game.Screens
             UiFont font = GameController.Font5;
             int y = 60 * UiComponent.Unit - 5;
             for (int i = 0; i < ColumnLabelCount(); i++)
-                font.DrawString(surface, ColumnLabels[i], ColumnLabelX(i), y, 2);
+                font.DrawString(surface, ColumnLabels[i], ColumnLabelX(i), y, TextAlign.Centre);
         }
 
         // ---- Announcements --------------------------------------------------------------------
@@ -96,7 +96,7 @@ namespace Game.Screens
         {
             if (announcements.Count() == 0)
                 return;
-            GameController.Font1.DrawString(surface, (string)announcements.Get(0), AnnouncementX(), 2, 0);
+            GameController.Font1.DrawString(surface, (string)announcements.Get(0), AnnouncementX(), 2, TextAlign.Left);
         }
     }
 }

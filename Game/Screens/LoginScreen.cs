@@ -516,9 +516,9 @@ namespace Game.Screens
                 int room = nameField.X - formX;
                 int offset = w < room ? (room - w) / 2 : room - w - 5;
                 int line = font.LineHeight();
-                font.DrawString(g, LoginTexts.NameLabel + LoginTexts.LabelSeparator, formX + offset, nameField.Y + nameField.Height / 2 - line / 2 - 2 * s, 0);
+                font.DrawString(g, LoginTexts.NameLabel + LoginTexts.LabelSeparator, formX + offset, nameField.Y + nameField.Height / 2 - line / 2 - 2 * s, TextAlign.Left);
                 font.DrawString(g, LoginTexts.PasswordLabel + LoginTexts.LabelSeparator, formX + offset,
-                                passwordField.Y + nameField.Height / 2 - line / 2 - 2 * s, 0);
+                                passwordField.Y + nameField.Height / 2 - line / 2 - 2 * s, TextAlign.Left);
             }
             GameController.Painter.DrawCheckLabel(g, checkBoxX, checkBoxY, LoginTexts.Remember, rememberPassword);
             passwordField.Paint(g);

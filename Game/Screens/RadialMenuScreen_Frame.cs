@@ -232,7 +232,7 @@ namespace Game.Screens
                 SoftCommand entry = (SoftCommand)items.Get(i);
                 entry.DrawIcon(surface, x, y);
                 if (font != null && entry.Label != null)
-                    font.DrawString(surface, entry.Label, x, y - 25 * s - LabelLift(GameController.Font2), 2);
+                    font.DrawString(surface, entry.Label, x, y - 25 * s - LabelLift(GameController.Font2), TextAlign.Centre);
             }
             ZoomOut(z, before);
         }
@@ -279,7 +279,7 @@ namespace Game.Screens
                 {
                     figure.PaintAt(surface, anchorX, figureY, false);
                     if (GameController.Font5 != null && figure.name != null)
-                        GameController.Font5.DrawString(surface, figure.name, anchorX, anchorY - 35 * s / 2 - UiComponent.FontHeight5, 2);
+                        GameController.Font5.DrawString(surface, figure.name, anchorX, anchorY - 35 * s / 2 - UiComponent.FontHeight5, TextAlign.Centre);
                 }
                 ZoomOut(z, before);
             }
@@ -303,7 +303,7 @@ namespace Game.Screens
                 SoftCommand entry = (SoftCommand)items.Get(i);
                 int dy = OffsetY(actionRadius, SlotAngle(i));
                 if (font != null && entry.Label != null)
-                    font.DrawString(surface, entry.Label, px, (int)(anchorY * z + dy - 20 * s - UiComponent.FontHeight5 / 2), 2);
+                    font.DrawString(surface, entry.Label, px, (int)(anchorY * z + dy - 20 * s - UiComponent.FontHeight5 / 2), TextAlign.Centre);
                 surface.SetColor(0);
                 entry.DrawIcon(surface, px, py);
             }

@@ -41,7 +41,7 @@ namespace Game.Screens
                 GameController.Painter.DrawPopupBox(surface, GameController.CenterX - 100 * density, 5 * density - offset, 200 * s, 45 * s);
                 UiFont titleFont = GameController.Font9;
                 if (titleFont != null && title != null)
-                    titleFont.DrawString(surface, title, GameController.CenterX, 5 * s - offset + 22 * s - titleFont.LineHeight() / 2, 2);
+                    titleFont.DrawString(surface, title, GameController.CenterX, 5 * s - offset + 22 * s - titleFont.LineHeight() / 2, TextAlign.Centre);
                 surface.Translate(0, 50 * s);
             }
             int first, last;
@@ -132,7 +132,7 @@ namespace Game.Screens
             }
             UiFont nameFont = overlay ? GameController.Font11 : GameController.Font0;
             if (nameFont != null && character.name != null)
-                nameFont.DrawString(surface, character.name, overlay ? a + 40 * s + 30 : a + 30 * s + 30, overlay ? nameLine + 10 : nameLine, 0);
+                nameFont.DrawString(surface, character.name, overlay ? a + 40 * s + 30 : a + 30 * s + 30, overlay ? nameLine + 10 : nameLine, TextAlign.Left);
             UiFont lineFont = overlay ? GameController.Font1 : GameController.Font8;
             if (lineFont != null && second.Length > 0)
             {
@@ -148,7 +148,7 @@ namespace Game.Screens
                 {
                     lineY = y + h / 2 + h / 5 - lineHeight / 2;
                 }
-                lineFont.DrawString(surface, second, (overlay ? 40 * s : 30 * s) - m + 30, lineY, 0);
+                lineFont.DrawString(surface, second, (overlay ? 40 * s : 30 * s) - m + 30, lineY, TextAlign.Left);
             }
             surface.Translate(0, offset);
         }
@@ -190,10 +190,10 @@ namespace Game.Screens
             GameDataCache.GetInstance().DrawIconById(surface, entry.iconId, (iw + 4) / 2 + 30, y + h / 2 + f11Height / 2 - 12 * s, DrawSurface.HCenter | DrawSurface.VCenter);
             UiFont titleFont = overlay ? f11 : GameController.Font0;
             if (titleFont != null && entry.title != null)
-                titleFont.DrawString(surface, entry.title, iw + 34, y + h / 2 - (overlay ? 5 * s : 12 * s), 0);
+                titleFont.DrawString(surface, entry.title, iw + 34, y + h / 2 - (overlay ? 5 * s : 12 * s), TextAlign.Left);
             UiFont textFont = overlay ? GameController.Font1 : GameController.Font8;
             if (textFont != null && entry.text != null)
-                textFont.DrawString(surface, entry.text, 30 - m, overlay ? y + h / 2 : y + h / 2 + 3 * s, 0);
+                textFont.DrawString(surface, entry.text, 30 - m, overlay ? y + h / 2 : y + h / 2 + 3 * s, TextAlign.Left);
             surface.Translate(0, offset);
         }
     }

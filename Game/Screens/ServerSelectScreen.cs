@@ -462,7 +462,7 @@ namespace Game.Screens
                 {
                     bool title = i == 0;
                     if (font != null)
-                        font.DrawString(g, group[i] ?? "", (title ? 24 : 36) * s, y, 0);
+                        font.DrawString(g, group[i] ?? "", (title ? 24 : 36) * s, y, TextAlign.Left);
                     GameImage icon = title ? groupIcon : serverIcon;
                     if (icon != null)
                         g.DrawImage(icon, (title ? 14 : 24) * s, y + line / 2, DrawSurface.HCenter | DrawSurface.VCenter);

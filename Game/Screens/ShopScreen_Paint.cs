@@ -11,8 +11,8 @@ namespace Game.Screens
         // The entry rows' highlight in the hall presentation.
         public const int OverlayHighlightColour = 0xDAA417;
         // Font anchors: left, centred.
-        const int AnchorLeft = 0;
-        const int AnchorCentre = 2;
+        const TextAlign AnchorLeft = TextAlign.Left;
+        const TextAlign AnchorCentre = TextAlign.Centre;
 
         public override void Paint(DrawSurface surface)
         {

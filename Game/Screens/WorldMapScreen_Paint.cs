@@ -9,7 +9,7 @@ namespace Game.Screens
         // Centred horizontally, standing on the point.
         const int AnchorBottomCentre = DrawSurface.HCenter | DrawSurface.Bottom;
         const int AnchorCentre = DrawSurface.HCenter | DrawSurface.VCenter;
-        const int TextCentre = 2;
+        const TextAlign TextCentre = TextAlign.Centre;
 
         public override void PaintContent(DrawSurface g)
         {

@@ -646,7 +646,7 @@ namespace Game.UI
             Text283 = "Old text 283";
             Text284 = "Old text 284";
             Text285 = "Text 285";
-            Text286 = "Text 286";
+            Text286 = "On";
             Text287 = "Old text 287";
             Text288 = "Old text 288";
             Text289 = "Old text 289";
@@ -672,7 +672,7 @@ namespace Game.UI
             string[] list300 = new string[3];
             list300[0] = "Old text 300.0";
             list300[1] = "Old text 300.1";
-            list300[2] = "Text 300.2";
+            list300[2] = "Game tables";
             List300 = list300;
             string[] list301 = new string[4];
             list301[0] = "Old text 301.0";

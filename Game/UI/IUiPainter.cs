@@ -66,7 +66,7 @@ namespace Game.UI
         // 25: a left and a right arrow.
         void DrawArrowPair(DrawSurface surface, int ignored, int x, int y, int gap, int leftState, int rightState);
         // 26: a text in one of two fonts.
-        void DrawLabel(DrawSurface surface, string text, int x, int y, int alignment, bool useFont0);
+        void DrawLabel(DrawSurface surface, string text, int x, int y, TextAlign alignment, bool useFont0);
         // 27: width of a text in the label font.
         int MeasureLabel(string text);
         // 28: a selection fill.

@@ -68,7 +68,7 @@ namespace Game.UI
             else
                 surface.DrawImage(image, x * s, y * s, anchor);
             if (kind == CounterKind)
-                GameController.Font3.DrawString(surface, GameScreen.Counter.ToString(), x * s, y * s - 30 * s, 2);
+                GameController.Font3.DrawString(surface, GameScreen.Counter.ToString(), x * s, y * s - 30 * s, TextAlign.Centre);
         }
 
         public override void Update() { }

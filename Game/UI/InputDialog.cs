@@ -168,7 +168,7 @@ namespace Game.UI
                 int labelX = System.Math.Min(field.X - GameController.Font0.MeasureString(label[0]) - 5, x + s + 5);
                 int lines = label.Length < 2 || label[1] == "" ? 1 : 2;
                 for (int j = 0; j < lines; j++)
-                    GameController.Font0.DrawString(surface, label[j], labelX, field.Y + field.Height / 2 - lines * lineHeight / 2 + j * lineHeight, 0);
+                    GameController.Font0.DrawString(surface, label[j], labelX, field.Y + field.Height / 2 - lines * lineHeight / 2 + j * lineHeight, TextAlign.Left);
                 field.Paint(surface);
             }
             if (!MessageBoxOver())

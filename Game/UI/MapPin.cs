@@ -45,7 +45,7 @@ namespace Game.UI
             surface.DrawImage(World.pinImage, px, py, DrawSurface.HCenter | DrawSurface.VCenter);
             if (World.pinHeadSheet != null)
                 World.pinHeadSheet.DrawFrame(0, px, (y - 10 + bob / 2) * s, 0, DrawSurface.Bottom | DrawSurface.HCenter, surface);
-            GameController.Font6.DrawString(surface, text, px, (y - 32 + bob / 2) * s, 2);
+            GameController.Font6.DrawString(surface, text, px, (y - 32 + bob / 2) * s, TextAlign.Centre);
         }
     }
 }

@@ -22,7 +22,7 @@ namespace Game.UI
         public void Paint(DrawSurface surface)
         {
             for (int i = 0; i < lines.Length; i++)
-                GameController.Font0.DrawString(surface, lines[i], x, y + LineStep * i, 0);
+                GameController.Font0.DrawString(surface, lines[i], x, y + LineStep * i, TextAlign.Left);
         }
     }
 }

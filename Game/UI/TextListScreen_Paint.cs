@@ -108,12 +108,12 @@ namespace Game.UI
             int fh = font.LineHeight();
             int y = -2 - headerHeight + 13 * s;
             int wa = font.MeasureString(a);
-            font.DrawString(surface, a, 30 * s + 5, y - fh / 2, 0);
+            font.DrawString(surface, a, 30 * s + 5, y - fh / 2, TextAlign.Left);
             if (currencyIconA != null)
                 surface.DrawImage(currencyIconA, 15 * s, y, DrawSurface.HCenter | DrawSurface.VCenter);
             if (currencyIconB != null)
                 surface.DrawImage(currencyIconB, 60 * s + wa + 10, y, DrawSurface.HCenter | DrawSurface.VCenter);
-            font.DrawString(surface, b, 60 * s + wa + 8 + 20 * s, y - fh / 2, 0);
+            font.DrawString(surface, b, 60 * s + wa + 8 + 20 * s, y - fh / 2, TextAlign.Left);
         }
 
         // Five-row layout: the description in a box under (or, near the bottom, above) the
@@ -152,7 +152,7 @@ namespace Game.UI
                     if (line.marqueeOffset >= 0)
                         o = line.marqueeOffset;
                 }
-                font.DrawString(surface, line.text, x - o, y + 5 + i * lineHeight, 0);
+                font.DrawString(surface, line.text, x - o, y + 5 + i * lineHeight, TextAlign.Left);
             }
         }
 
@@ -180,7 +180,7 @@ namespace Game.UI
                 }
                 int y = wideMode ? visibleRows * cellSize + headerHeight + ListMenu.stripHeight - (k * fh) / 2 + fh * i - fh / 2
                                  : visibleRows * cellSize + cellSize / 2 + fh * i;
-                font.DrawString(surface, line.text, 2 - o, y, 0);
+                font.DrawString(surface, line.text, 2 - o, y, TextAlign.Left);
             }
         }
     }

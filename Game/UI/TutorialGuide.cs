@@ -200,7 +200,7 @@ namespace Game.UI
             {
                 int lh = LineHeight;
                 for (int i = 0; i < lines.Length; i++)
-                    GameController.Font3.DrawString(surface, lines[i], margin + Inset, boxY + boxHeight / 2 - (lines.Length * lh) / 2 + i * lh, 0);
+                    GameController.Font3.DrawString(surface, lines[i], margin + Inset, boxY + boxHeight / 2 - (lines.Length * lh) / 2 + i * lh, TextAlign.Left);
                 blink++;
                 if (blink == 8)
                     blink = 0;

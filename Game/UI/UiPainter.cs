@@ -352,9 +352,9 @@ namespace Game.UI
                 if (labels != null && labels[k] != null)
                 {
                     if (high)
-                        labelFont.DrawString(surface, labels[k], cx + 8 + itemWidth / 2, y + scale.MenuLabelY - labelHeight / 2, 2);
+                        labelFont.DrawString(surface, labels[k], cx + 8 + itemWidth / 2, y + scale.MenuLabelY - labelHeight / 2, TextAlign.Centre);
                     else
-                        labelFont.DrawString(surface, labels[k], cx + 15, y + scale.MenuLabelY - labelHeight / 2, 0);
+                        labelFont.DrawString(surface, labels[k], cx + 15, y + scale.MenuLabelY - labelHeight / 2, TextAlign.Left);
                 }
             }
             for (int k = last - 1; k >= selected; k--)
@@ -389,7 +389,7 @@ namespace Game.UI
                 }
                 if (k != selected && labels != null && labels[k] != null)
                     labelFont.DrawString(surface, labels[k], cx + captionWidth - itemWidth / 2 + (high ? 10 : 5),
-                                         y + scale.MenuLabelY - labelHeight / 2, 1);
+                                         y + scale.MenuLabelY - labelHeight / 2, TextAlign.Right);
             }
             int sx = x + itemWidth * selected + inset;
             int n = (captionWidth - 2 * e) / e, o = 0;
@@ -414,7 +414,7 @@ namespace Game.UI
                               ListMenu.frameColours[2], surface);
             int g = softBState != -1 ? scale.MenuCaptionShift : 0;
             if (caption != null)
-                labelFont.DrawString(surface, caption, sx + captionWidth / 2 - scale.MenuCaptionShift - g, y + scale.MenuCaptionY - labelHeight / 2, 2);
+                labelFont.DrawString(surface, caption, sx + captionWidth / 2 - scale.MenuCaptionShift - g, y + scale.MenuCaptionY - labelHeight / 2, TextAlign.Centre);
             if (!high && softBState != -1)
                 pictures.panelIcons.DrawFrame(softBState / 3, sx + captionWidth - e, y + stripHeight / 2 - labelHeight / 2 + 4, 3, 0, surface);
             GameController.BeginFullScreenDraw(surface);
@@ -453,9 +453,9 @@ namespace Game.UI
             SpriteSheet marks = pictures.checkMarks;
             string text = GameTexts.CheckOptionText;
             if (scale.Scale == 2)
-                GameController.Font10.DrawString(surface, text, x + 50, y + marks.frameHeight / 2, 0);
+                GameController.Font10.DrawString(surface, text, x + 50, y + marks.frameHeight / 2, TextAlign.Left);
             else
-                DrawLabel(surface, text, x + marks.frameWidth + 5, y + marks.frameHeight / 2, 0, false);
+                DrawLabel(surface, text, x + marks.frameWidth + 5, y + marks.frameHeight / 2, TextAlign.Left, false);
         }
 
         public void DrawCheckLabel(DrawSurface surface, int x, int y, string label, bool isChecked)
@@ -464,9 +464,9 @@ namespace Game.UI
             DrawCheckBox(surface, x, y + font.LineHeight() / 2, isChecked);
             int textY = y + pictures.checkMarks.frameHeight / 2;
             if (scale.Scale == 2)
-                GameController.Font0.DrawString(surface, label, x + 50, textY, 0);
+                GameController.Font0.DrawString(surface, label, x + 50, textY, TextAlign.Left);
             else
-                DrawLabel(surface, label, x + 32, textY, 0, false);
+                DrawLabel(surface, label, x + 32, textY, TextAlign.Left, false);
         }
 
         void DrawCheckBox(DrawSurface surface, int x, int y, bool isChecked)
@@ -476,7 +476,7 @@ namespace Game.UI
                 pictures.checkMarks.DrawFrameSimple(1, x, y, 0, surface);
         }
 
-        public void DrawLabel(DrawSurface surface, string text, int x, int y, int alignment, bool useFont0)
+        public void DrawLabel(DrawSurface surface, string text, int x, int y, TextAlign alignment, bool useFont0)
         {
             (useFont0 ? GameController.Font0 : GameController.Font2).DrawString(surface, text, x, y, alignment);
         }

@@ -45,7 +45,9 @@ namespace Game.UI
             }
             int w = scale.CommandButtonWidth;
             ScreenBase.softButtonWidth = w;
-            int yc = GameController.ScreenHeight - UiComponent.LayoutValueB - 5;
+            // The buttons' tops: the whole button stands on the screen, its bottom 5 pixels
+            // above the content's end (a top at that line would leave only 5 rows showing).
+            int yc = GameController.ScreenHeight - UiComponent.LayoutValueB - 5 - scale.CommandBarHeight;
             GameController.SlotEntries = new SlotEntry[] {
                 new SlotEntry(2, yc, 2),
                 new SlotEntry(GameController.CenterX - w / 2, yc, 2),
@@ -92,7 +94,7 @@ namespace Game.UI
         {
             pictures.commandButtons.DrawFrame(frame, x - ScreenBase.softButtonWidth / 2, y, 0, 0, surface);
             int textY = y + UiComponent.CommandBarHeight / 2 - UiComponent.FontHeight0 / 2 - scale.CommandLabelRaise;
-            GameController.Font0.DrawString(surface, label, x, textY, 2);
+            GameController.Font0.DrawString(surface, label, x, textY, TextAlign.Centre);
         }
 
         // A button without a label is not drawn; one without its own place goes to its slot.
@@ -385,7 +387,7 @@ namespace Game.UI
                 int buttonX, buttonY, hitX, hitY, labelX, labelY;
                 SoftKeyPlace(k, c, out buttonX, out buttonY, out hitX, out hitY, out labelX, out labelY);
                 pictures.softKeySheet.DrawFrame(Armed(k) ? 1 : 0, buttonX, buttonY, 0, 0, surface);
-                GameController.Font9.DrawString(surface, c.Label, labelX, labelY, 2);
+                GameController.Font9.DrawString(surface, c.Label, labelX, labelY, TextAlign.Centre);
             }
         }
 
@@ -482,11 +484,11 @@ namespace Game.UI
             int w = GameController.ScreenWidth;
             surface.SetClip(0, 0, w, GameController.ScreenHeight);
             GameController.Painter.DrawPanelBackground(surface);
-            GameController.Font1.DrawString(surface, title, w / 2, 2, 2);
+            GameController.Font1.DrawString(surface, title, w / 2, 2, TextAlign.Centre);
             surface.SetColor(0x5E7E92);
             surface.FillRect(0, 25, w, ScreenBase.headerHeight);
-            GameController.Font2.DrawString(surface, leftText, 10, 28, 0);
-            GameController.Font2.DrawString(surface, rightText, w - 10, 28, 1);
+            GameController.Font2.DrawString(surface, leftText, 10, 28, TextAlign.Left);
+            GameController.Font2.DrawString(surface, rightText, w - 10, 28, TextAlign.Right);
         }
 
         // The bar picture with its label on the left and the percentage on the right; the fill,
@@ -504,12 +506,12 @@ namespace Game.UI
             bool high = scale.Scale == 2;
             UiFont font = high ? GameController.Font8 : GameController.Font3;
             int lineHeight = high ? UiComponent.FontHeight8 : UiComponent.FontHeight3;
-            font.DrawString(surface, label, cx - iw / 2 - 5, y + 2 + ih / 2 - lineHeight / 2, 1);
+            font.DrawString(surface, label, cx - iw / 2 - 5, y + 2 + ih / 2 - lineHeight / 2, TextAlign.Right);
             int x = cx - iw / 2 + scale.BarFillX;
             ListMenu.FillRect(x, y + scale.BarFillTop, fill, scale.BarFillHeight, 0x00B7EC, surface);
             ListMenu.FillRect(x, y + scale.BarLineTop, fill, 1, 0x82DBF6, surface);
             ListMenu.FillRect(x + fill, y + scale.BarFillTop, 1, scale.BarFillHeight, 0x003443, surface);
-            font.DrawString(surface, percent.ToString(), cx + iw / 2 + 5, y + scale.BarValueDrop + ih / 2 - lineHeight / 2, 0);
+            font.DrawString(surface, percent.ToString(), cx + iw / 2 + 5, y + scale.BarValueDrop + ih / 2 - lineHeight / 2, TextAlign.Left);
         }
 
         // The screens' plain background: pixel (0, 0) of the picture of the tile at column 1 of

@@ -79,9 +79,9 @@ namespace Game.UI
         static void FieldFontDraw(bool two, DrawSurface surface, string text, int x, int y)
         {
             if (two && GameController.Font16 != null)
-                GameController.Font16.DrawString(surface, text, x, y, 0);
+                GameController.Font16.DrawString(surface, text, x, y, TextAlign.Left);
             else if (!two && GameController.Font3 != null)
-                GameController.Font3.DrawString(surface, text, x, y, 0);
+                GameController.Font3.DrawString(surface, text, x, y, TextAlign.Left);
         }
 
         // The form box centred on the screen, the two fields at its right and the check box at
@@ -91,6 +91,12 @@ namespace Game.UI
             bool two = scale.Scale == 2;
             int width = two ? 510 : 255, height = two ? 310 : 155;
             int y = GameController.ScreenHeight / 2 - height / 2 - (two ? 3 : 0);
+            // Above the on-screen keyboard the room may be lower than the form: its top stays on
+            // the screen, with the name field below the offline line drawn at the top.
+            int lowest = GameController.StatusTextY - 10 - UiComponent.TopMargin +
+                         (GameController.Font2 != null && GameController.Font2.font != null ? GameController.Font2.LineHeight() : 0);
+            if (y < lowest)
+                y = System.Math.Max(lowest, 0);
             int x = GameController.CenterX - width / 2;
             int fieldWidth = two ? 230 : 115;
             int fieldX = x + width - fieldWidth - (two ? 60 : 30);

@@ -106,8 +106,8 @@ namespace Game.UI
             surface.FillRect(left + 2, top + ph - bar - margin - (high ? 0 : 6), pw - 4, bar);
             int centre = cx + p / 2;
             UiFont font0 = GameController.Font0;
-            font0.DrawString(surface, GameTexts.ConfirmLabel, centre, top + ph - bar - margin - (high ? 4 : 6) + bar / 2 - UiComponent.FontHeight0 / 2, 2);
-            font0.DrawString(surface, priceText, centre, high ? top + 45 : top + q / 2 + 20, 2);
+            font0.DrawString(surface, GameTexts.ConfirmLabel, centre, top + ph - bar - margin - (high ? 4 : 6) + bar / 2 - UiComponent.FontHeight0 / 2, TextAlign.Centre);
+            font0.DrawString(surface, priceText, centre, high ? top + 45 : top + q / 2 + 20, TextAlign.Centre);
             int y2 = top + margin + 8;
             int iconY = high ? y2 : y2 + q / 2 - 5;
             // An entry the data tables do not hold (yet) shows no picture.
@@ -120,7 +120,7 @@ namespace Game.UI
             {
                 DataTables.Items[k].DrawFrame(surface, 7, centre, iconY, DrawSurface.HCenter | DrawSurface.VCenter);
             }
-            GameController.Font1.DrawString(surface, quantity.ToString(), centre, high ? y2 + q / 2 + q - 5 : y2 + q / 2 + q, 2);
+            GameController.Font1.DrawString(surface, quantity.ToString(), centre, high ? y2 + q / 2 + q - 5 : y2 + q / 2 + q, TextAlign.Centre);
             int a = (GameController.ResourceSet + 1) * (high ? 40 : 35);
             int lh = font0.LineHeight();
             GameImage[][] arrows = ListMenu.arrowImages;
@@ -212,12 +212,12 @@ namespace Game.UI
             UiFont font = GameController.Font10;
             int w0 = font.MeasureString(t0), w2 = font.MeasureString(t2);
             int lh = font.LineHeight();
-            font.DrawString(surface, t0, x, y, 0);
+            font.DrawString(surface, t0, x, y, TextAlign.Left);
             if (TextListScreen.currencyIconA != null)
                 surface.DrawImage(TextListScreen.currencyIconA, x + w0 + 38, y + lh / 2, DrawSurface.HCenter | DrawSurface.VCenter);
             if (TextListScreen.currencyIconB != null)
                 surface.DrawImage(TextListScreen.currencyIconB, x + w0 + w2 + 140, y + lh / 2, DrawSurface.HCenter | DrawSurface.VCenter);
-            font.DrawString(surface, t2, x + w0 + 100, y, 0);
+            font.DrawString(surface, t2, x + w0 + 100, y, TextAlign.Left);
         }
     }
 }

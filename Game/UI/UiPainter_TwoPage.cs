@@ -44,13 +44,13 @@ namespace Game.UI
                 surface.FillRect(8, sh + 90, mw - 16, 80);
                 lazySheet.DrawFrame(mode == 2 ? 1 : 0, mw / 2 - 41, sh + 45, 0, centred, surface);
                 lazySheet.DrawFrame(mode == 2 ? 0 : 1, mw / 2 + 41, sh + 45, 0, centred, surface);
-                GameController.Font3.DrawString(surface, captions[0], mw / 2 - 42, sh + 45 - lh / 2, 2);
-                GameController.Font3.DrawString(surface, captions[1], mw / 2 + 42, sh + 45 - lh / 2, 2);
+                GameController.Font3.DrawString(surface, captions[0], mw / 2 - 42, sh + 45 - lh / 2, TextAlign.Centre);
+                GameController.Font3.DrawString(surface, captions[1], mw / 2 + 42, sh + 45 - lh / 2, TextAlign.Centre);
                 surface.DrawImage(arrows[a][2], mw / 2 - 90, sh + 130, centred);
                 surface.DrawImage(arrows[b][3], mw / 2 + 90, sh + 130, centred);
                 player.PaintAt(surface, mw / 2 + 1, sh + 160, false);
-                GameController.Font0.DrawString(surface, GameTexts.Text89 + player.firstPanelText, mw / 2, sh + 190, 2);
-                GameController.Font0.DrawString(surface, GameTexts.Text71 + player.secondPanelText, mw / 2, sh + 190 + lh, 2);
+                GameController.Font0.DrawString(surface, GameTexts.Text89 + player.firstPanelText, mw / 2, sh + 190, TextAlign.Centre);
+                GameController.Font0.DrawString(surface, GameTexts.Text71 + player.secondPanelText, mw / 2, sh + 190 + lh, TextAlign.Centre);
                 GameController.BeginScreenDraw(surface);
             }
             else
@@ -59,13 +59,13 @@ namespace Game.UI
                 lazySheet.DrawFrame(mode == 2 ? 1 : 0, mw / 2 - 21, sh + 20, 0, centred, surface);
                 lazySheet.DrawFrame(mode == 2 ? 0 : 1, mw / 2 + 21, sh + 20, 0, centred, surface);
                 // The captions sit one pixel off the tabs' symmetry, as the panel was laid out.
-                GameController.Font3.DrawString(surface, captions[0], mw / 2 - 22, sh + 20 - lh / 2, 2);
-                GameController.Font3.DrawString(surface, captions[1], mw / 2 + 21, sh + 20 - lh / 2, 2);
+                GameController.Font3.DrawString(surface, captions[0], mw / 2 - 22, sh + 20 - lh / 2, TextAlign.Centre);
+                GameController.Font3.DrawString(surface, captions[1], mw / 2 + 21, sh + 20 - lh / 2, TextAlign.Centre);
                 surface.DrawImage(arrows[a][2], mw / 2 - 45 - leftTimer / 2, sh + lh / 2 + 60, centred);
                 surface.DrawImage(arrows[b][3], mw / 2 + 45 + rightTimer / 2, sh + lh / 2 + 60, centred);
                 player.PaintAt(surface, mw / 2 + 1, sh + 87, false);
-                GameController.Font0.DrawString(surface, GameTexts.Text89 + player.firstPanelText, mw / 2, sh + 100, 2);
-                GameController.Font0.DrawString(surface, GameTexts.Text71 + player.secondPanelText, mw / 2, sh + 115, 2);
+                GameController.Font0.DrawString(surface, GameTexts.Text89 + player.firstPanelText, mw / 2, sh + 100, TextAlign.Centre);
+                GameController.Font0.DrawString(surface, GameTexts.Text71 + player.secondPanelText, mw / 2, sh + 115, TextAlign.Centre);
                 GameController.BeginScreenDraw(surface);
                 surface.SetColor(0);
             }

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIView.h"
 
+#include "Platform/UIKit/UIKeyboardKeys.h"
 #include "Platform/UIKit/UIWindowBackend.h"
 
 #include <algorithm>
@@ -137,13 +138,17 @@ void UIImageView::SetImage(UIImage* image)
     m_Image = image;
 }
 
-void UIKitDeliverTouches(UITouchPhase phase, const UITouchSet& touches, const UITouchSet& allTouches)
+void UIKitDeliverTouches(UITouchPhase phase, const UITouchSet& delivered, const UITouchSet& allTouches)
 {
-    if (s_KeyWindow == nullptr || touches.empty())
+    if (s_KeyWindow == nullptr || delivered.empty())
         return;
-    UIView* target = s_KeyWindow->GetTouchTarget();
+    // Touches on the on-screen keyboard are its own: they type, the views never see them.
+    UITouchSet touches = delivered;
     UIEvent event;
     event.allTouches = allTouches;
+    if (!UIKeyboardTakeTouches(phase, touches, event.allTouches))
+        return;
+    UIView* target = s_KeyWindow->GetTouchTarget();
     switch (phase)
     {
     case UITouchPhaseBegan: target->TouchesBegan(touches, event); break;

@@ -36,7 +36,7 @@ const int8_t kLookCalmness = 3;
 // The look templates: kinds 50, 20 and 10, for every variant.
 const int16_t kLookA = 41, kLookB = 42, kLookC = 43;
 // The scripted tap on the confirm soft key (window pixels) and its frame.
-const int kConfirmX = 480, kConfirmY = 638, kConfirmFrame = 200;
+const int kConfirmX = 480, kConfirmY = 600, kConfirmFrame = 200;
 
 uint32_t LookPixel(const PNGReadBack& shot, int x, int y)
 {

@@ -67,7 +67,7 @@ TEST(PlayerGameAreaTest, TheServerPutsThePlayerIntoTheListAreaWithItsMembers)
                                         "connection 1 frame 15 (2 bytes): 04 F7"}));
     // Outside the hall the list area's title is area title 1 (the display mode is not 0).
     EXPECT_TRUE(TextHoldsInOrder(run.log, {"Client state 3", "Area kind 22",
-                                  "[areas] title Text 299.1, current area True",
+                                  "[areas] title Board game, current area True",
                                   "[areas] joined: owner 7, seat 0 'Mira' of 5",
                                   "[areas] the list area is shown, mode 5, sending 15", "Client state 9",
                                   "[areas] state 9"}))

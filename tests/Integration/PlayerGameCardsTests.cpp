@@ -30,10 +30,11 @@ std::string CardsHost(const char* behaviour)
 }
 
 // The soft keys on the 960 x 640 screen at scale 2.
-constexpr int kCardsMiddleX = 480, kCardsRightX = 870, kCardsKeyY = 637;
+constexpr int kCardsMiddleX = 480, kCardsRightX = 870, kCardsKeyY = 600;
 // The pass question's confirmation: the box's left button, tapped at its centre; the box places
-// the button by its top, half its height (72 px at scale 2) above that centre.
-constexpr int kCardsConfirmX = 373, kCardsConfirmY = 351, kCardsConfirmTop = kCardsConfirmY - 36;
+// the button by its top, half its height (72 px at scale 2) above that centre, across the box's
+// lower edge.
+constexpr int kCardsConfirmX = 373, kCardsConfirmY = 387, kCardsConfirmTop = kCardsConfirmY - 36;
 // Cards of 144 x 194 at scale 2, drawn from their top-left corner (the centre less 72, 97).
 constexpr int kCardW = 144, kCardH = 194;
 

@@ -26,7 +26,7 @@ using namespace player_process;
 const char* const kDiceHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerDiceBehaviour";
 
 // The soft keys on the 960 x 640 screen at scale 2.
-constexpr int kDiceMiddleX = 480, kDiceRightX = 870, kDiceKeyY = 637;
+constexpr int kDiceMiddleX = 480, kDiceRightX = 870, kDiceKeyY = 600;
 // The six squares (96 px at scale 2) in two rows of three from (326, 212), 10 px apart across
 // and 8 down.
 constexpr int kDiceSquareLeft = 326, kDiceSquareTop = 212, kDiceSquare = 96;

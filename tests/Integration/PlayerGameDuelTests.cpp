@@ -26,8 +26,8 @@ constexpr int kDuelOwnerTurn = 200, kDuelOtherTurn = 400, kDuelEnd = 600;
 // The board at scale 2 on the 960 x 640 screen: cells of 72 px from (kDuelBoardX, kDuelBoardY) on screen.
 constexpr int kDuelCell = 72, kDuelBoardX = 378, kDuelBoardY = 6;
 // The right soft key (command 3 after the duel).
-constexpr int kDuelRightX = 870, kDuelRightY = 637;
-constexpr int kDuelMiddleX = 480, kDuelMiddleY = 637;
+constexpr int kDuelRightX = 870, kDuelRightY = 600;
+constexpr int kDuelMiddleX = 480, kDuelMiddleY = 600;
 
 // A press on the cell, moved 50 px (more than half a cell) right over a few frames, held until
 // the swap has had its chance (the area ignores drags within the turn's first second).

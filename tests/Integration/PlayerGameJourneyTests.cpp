@@ -172,7 +172,7 @@ TEST(PlayerGameJourneyTest, TheLookIsChosenAndConfirmedThenTheTradersFrameIsBoug
     JourneyTap(lines, kLookTwoFrame, 521, 263);
     JourneyTap(lines, kLookRightFrame, 570, 347);
     JourneyTap(lines, kLookLeftFrame, 390, 347);
-    JourneyTap(lines, kLookConfirmFrame, 480, 638);
+    JourneyTap(lines, kLookConfirmFrame, 480, 600);
     JourneyTap(lines, kPlaceFrame, 720, 256);
     JourneyTap(lines, kNeighbourFrame, 704, 430);
     JourneyTap(lines, kTradeFrame, 578, 402);
@@ -369,8 +369,8 @@ int JourneyFreePort()
 }
 
 // The connect-failed notice's two buttons (Yes on the left, Back on the right) under the box's
-// text, in the soft keys' colour.
-const WindowRect kRetryYes{286, 316, 176, 72}, kRetryBack{500, 316, 176, 72};
+// text, across its lower edge, in the soft keys' colour.
+const WindowRect kRetryYes{286, 352, 176, 72}, kRetryBack{500, 352, 176, 72};
 
 TEST(PlayerGameJourneyTest, WithoutAServerTheNoticesRetryLogsInOnceTheServerIsUp)
 {

@@ -1,7 +1,7 @@
 // The login's waiting box in the real game (the player's Data folder, as `make play` runs it)
 // against a local game-server peer that sends the key and nothing more: while the box waits its
 // text stands out on the panel's fill, and after its 30 seconds it becomes a normal box whose one
-// button stands inside it.
+// button stands across its lower edge, below the text.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/databuilder/GamePictures.h"
@@ -159,7 +159,7 @@ TEST(PlayerGameLoginWaitTest, TheWaitingBoxsTextStandsOutOnItsPanel)
     EXPECT_LT(standingOut, static_cast<int>(band.size()) / 2) << "the ground stays the band's most";
 }
 
-TEST(PlayerGameLoginWaitTest, TheTimedOutWaitingBoxHoldsItsButton)
+TEST(PlayerGameLoginWaitTest, TheTimedOutWaitingBoxHasItsButtonAcrossItsLowerEdge)
 {
     LoginWaitRun timedOut;
     ASSERT_NO_FATAL_FAILURE(timedOut.Drive("wait", kLoginWaitShot, kLoginWaitFrames));
@@ -183,7 +183,9 @@ TEST(PlayerGameLoginWaitTest, TheTimedOutWaitingBoxHoldsItsButton)
             }
     ASSERT_GE(boxBottom, 0) << "the box is drawn";
     ASSERT_GE(buttonBottom, 0) << "its button is drawn";
-    EXPECT_GE(buttonTop, boxTop);
-    EXPECT_LE(buttonBottom, boxBottom) << "the button (rows " << buttonTop << "-" << buttonBottom << ") stands inside the box (rows " << boxTop << "-"
-                                       << boxBottom << ")";
+    // The button's top lies in the box's lower half, its bottom below the box.
+    EXPECT_GT(buttonTop, (boxTop + boxBottom) / 2);
+    EXPECT_LT(buttonTop, boxBottom);
+    EXPECT_GT(buttonBottom, boxBottom) << "the button (rows " << buttonTop << "-" << buttonBottom << ") stands across the box's lower edge (rows "
+                                       << boxTop << "-" << boxBottom << ")";
 }

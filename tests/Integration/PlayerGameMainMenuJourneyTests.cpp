@@ -79,7 +79,7 @@ std::string JourneyScript(JourneyLines lines, const std::vector<int>& shots)
                                                   {40, "text \"pw1\""}, {45, "key return down"}, {46, "key return up"}})
         lines.emplace(frame, line);
     JourneyTap(lines, 60, 480, 300);
-    JourneyTap(lines, 300, 480, 638);
+    JourneyTap(lines, 300, 480, 600);  // the look's Done button, its bottom 5 above the screen's end
     JourneyTap(lines, 450, 720, 256);
     for (int shot : shots)
         lines.emplace(shot, "screenshot");

@@ -40,7 +40,7 @@ const int8_t kPromptMapByte = 25;
 const int kTextFrame = 450, kReturnFrame = 460, kConfirmTapFrame = 500;
 // The command-button slots lie at the content height - 5 (the painter's layout), so the tap goes
 // to the bottom rows of the 640-pixel window.
-const int kConfirmTapX = 480, kConfirmTapY = 637;
+const int kConfirmTapX = 480, kConfirmTapY = 600;
 
 // The bodies of the -60 frames the peer received, in order.
 std::vector<std::string> PromptAnswers(const std::string& peerOutput)

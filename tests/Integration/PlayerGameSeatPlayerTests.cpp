@@ -115,7 +115,7 @@ void WalkToTheTable(const SeatWay& way)
     ASSERT_GT(port, 0) << peer.Output();
     // The login (name, password, the first server, the look confirmed), the place, the door.
     std::string script = "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n";
-    script += SeatTap(60, 480, 300) + SeatTap(300, 480, 638) + way.placeTaps + way.doorTap;
+    script += SeatTap(60, 480, 300) + SeatTap(300, 480, 600) + way.placeTaps + way.doorTap;
     script += std::to_string(way.frames - 10) + " screenshot\n";
     const DrivenRun run = DrivePlayer(bundle, home, "seat", script,
                                       "-frames " + std::to_string(way.frames) + " -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));

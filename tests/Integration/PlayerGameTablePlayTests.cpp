@@ -121,8 +121,9 @@ TEST(PlayerGameTablePlayTest, TwoPeoplePlayFiveInARowFromTheLoginToTheWin)
     EXPECT_TRUE(ShotNear(ShotPixel(before, kFiveViewLeft, kFiveViewTop + kFiveViewHeight / 2), kFiveViewFrame)) << std::hex << ShotPixel(before, kFiveViewLeft, kFiveViewTop + kFiveViewHeight / 2);
     EXPECT_TRUE(ShotNear(ShotPixel(before, kFiveViewLeft - 1, kFiveViewTop + kFiveViewHeight / 2), kFiveViewFrameOut));
     // The frame is the view's clip, one pixel wider and higher than the view: its bottom line
-    // lies one pixel below the view's last row.
-    EXPECT_TRUE(ShotNear(ShotPixel(before, kFiveViewLeft + kFiveViewWidth / 2, kFiveViewTop + kFiveViewHeight + 1), kFiveViewFrame));
+    // lies one pixel below the view's last row (looked at between the command buttons, which
+    // stand over the view's bottom rows).
+    EXPECT_TRUE(ShotNear(ShotPixel(before, 300, kFiveViewTop + kFiveViewHeight + 1), kFiveViewFrame));
     for (int k = 0; k < 5; ++k)
         for (int row : {kFiveOwnerRow, kFiveOtherRow})
         {

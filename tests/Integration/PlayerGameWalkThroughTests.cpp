@@ -3,10 +3,12 @@
 // driven by scripted text, keys and taps with a fixed step: the login form, the name and the
 // password typed, a tap on the first server, the new player's look confirmed, the world map's
 // selected place tapped, the map with the player's figure, a tap on the ground that walks the
-// player there and the ring menu's button. The screenshots show each screen; the peer's log has
+// player there and the ring menu's button. The screenshots show each screen (the login form above
+// the on-screen keyboard's keys); the peer's log has
 // what each step sends, in order; the game's log has no exception.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
+#include "Platform/UIKit/UIKeyboardKeys.h"
 #include "tools/databuilder/GameMapPictures.h"
 #include "tools/databuilder/GameOverviewData.h"
 #include "tools/databuilder/GamePlaceMaps.h"
@@ -34,7 +36,7 @@ using namespace player_process;
 // place; the ring menu's button is the top bar's rightmost.
 const int kWalkLoginShot = 10;
 const int kWalkServerTapFrame = 60, kWalkServerX = 480, kWalkServerY = 300;
-const int kWalkLookShot = 250, kWalkConfirmFrame = 300, kWalkConfirmX = 480, kWalkConfirmY = 638;
+const int kWalkLookShot = 250, kWalkConfirmFrame = 300, kWalkConfirmX = 480, kWalkConfirmY = 600;
 const int kWalkWorldShot = 400, kWalkPlaceFrame = 450, kWalkPlaceX = 720, kWalkPlaceY = 256;
 const int kWalkMapShot = 510, kWalkGroundFrame = 520, kWalkGroundX = 700, kWalkGroundY = 480;
 const int kWalkWalkedShot = 700, kWalkRingFrame = 750, kWalkRingX = 910, kWalkRingY = 50, kWalkRingShot = 800;
@@ -185,11 +187,15 @@ TEST(PlayerGameWalkThroughTest, FromTheLoginFormOntoTheMapWalkingAndTheRingMenu)
     const ScreenshotComparison form = CompareRegion(loginShot, {formX + 100, formY + 92, 80, 18}, fill, 2);
     EXPECT_GT(form.compared, 0u);
     EXPECT_EQ(form.wrong, 0u) << form.firstWrong;
-    // Below the form, where the on-screen keyboard would stand, the game draws nothing: the
-    // level's own test pictures do not show through there, only its clear colour.
+    // Below the form stands the on-screen keyboard, in the bottom 162 points of the landscape
+    // view (324 pixels at display scale 2): its key caps with their letters; the level's own
+    // test pictures do not show through anywhere below the form.
     const int formBottom = formY + formH;
     ASSERT_LT(formBottom, loginShot.height) << above;
     const WindowRect keyboardArea{0, formBottom, loginShot.width, loginShot.height - formBottom};
+    const WindowRect keys{0, loginShot.height - 324, loginShot.width, 324};
+    EXPECT_GT(WalkFindColour(loginShot, keys, kUIKeyboardCap).count, keys.width * keys.height / 2) << "the key caps";
+    EXPECT_GT(WalkFindColour(loginShot, keys, kUIKeyboardInk).count, 36 * 40) << "the keys' letters";
     // The pictures as the level draws them, each over the background and the second also over
     // the first, blended by its alpha.
     const float* clear = DataBuilder::kPlayerScreenBackground;

@@ -72,7 +72,7 @@ TEST(PlayerGameWheelTest, AHeldMiddleKeySpinsTheWheelWhichStopsOnASlotAndReveals
     ASSERT_GT(port, 0) << peer.Output();
 
     // The middle soft key of the 960 x 640 logical screen, held from frame 20 to frame 40.
-    const int touchX = 480, touchY = 637;
+    const int touchX = 480, touchY = 600;
     const std::string input = "20 down 0 " + std::to_string(touchX) + " " + std::to_string(touchY) + "\n40 up 0 " + std::to_string(touchX) + " " +
                               std::to_string(touchY) + "\n";
     const DrivenRun run = DrivePlayer(bundle, home, "wheel", input, "-server 127.0.0.1:" + std::to_string(port) + " -seconds 90 -fixed-step 0.0166667",

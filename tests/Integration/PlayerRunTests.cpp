@@ -445,9 +445,9 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
         "Screen 960 x 640", "Main thread GameMain", "Provider 0, agent 0",
         "UI unit 2", "Painter UiPainter2x, display scale 2", "0 | Login settings not stored", "Start-up: variant 0 was chosen before",
         // The login form: laid out when made, when shown, and above the on-screen keyboard that
-        // opens on its name field.
+        // opens on its name field (its top kept on the screen, the name field below the offline line).
         "Login form at 225 162 510 310", "Login form at 225 162 510 310", "Login form over map 26",
-        "On-screen keyboard opened for the field ", "Login form at 225 -27 510 310 above the keyboard", "The game is quitting",
+        "On-screen keyboard opened for the field ", "Login form at 225 5 510 310 above the keyboard", "The game is quitting",
     };
     EXPECT_EQ(standInEntries, 0u) << "the game has no stand-in left";
     std::vector<std::string> sortedEntries = entries, sortedExpected = expected;

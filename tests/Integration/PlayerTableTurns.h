@@ -115,8 +115,10 @@ namespace player_process
     // ---- What the table scripts and checks share ----------------------------------------------
 
     // The player's screen (960 x 640 at display scale 2) and its middle soft key (ready, start),
-    // whose button stands on the bottom edge outside the hall.
-    constexpr int kScreenWidth = 960, kScreenHeight = 640, kSoftKeyX = 480, kSoftKeyY = 637;
+    // whose button stands whole above the bottom edge outside the hall (its bottom 5 above it),
+    // in the hall the soft key, whose hit band is the footer's line at the bottom: a tap 8 above
+    // the edge hits either.
+    constexpr int kScreenWidth = 960, kScreenHeight = 640, kSoftKeyX = 480, kSoftKeyY = 632;
     // A fixed step; the frame limit goes before it.
     const char* const kTableOptions = " -fixed-step 0.0166667";
 

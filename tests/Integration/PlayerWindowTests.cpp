@@ -469,15 +469,19 @@ TEST_F(PlayerWindowTextFieldTest, TypingOnTheDesktopKeyboardChangesTheFieldsText
     // The text goes inside the field, left-aligned after the padding; nothing outside the
     // field changes.
     const int width = before.width, height = before.height;
-    const uint8_t* clear = before.PixelFromBottom(400, height - 1 - 600);
+    // The on-screen keyboard covers the bottom 216 points (432 pixels) of the portrait window
+    // while it shows; the level shows above it.
+    const int keyboardTop = height - 432;
+    const uint8_t* clear = before.PixelFromBottom(400, height - 1 - 400);
     EXPECT_TRUE(isBackground(Pixel{clear[0], clear[1], clear[2]})) << "the screenshot shows the level";
     EXPECT_GT(CountChangedPixels(before, after, 22, 22, 196, 36), 60) << "the typed text is drawn in the field";
     EXPECT_EQ(CountChangedPixels(before, after, 0, 62, width, height - 62), 0) << "below the field";
     EXPECT_EQ(CountChangedPixels(before, after, 222, 0, width - 222, 62), 0) << "right of the field";
     EXPECT_EQ(CountChangedPixels(before, after, 0, 0, 18, 62), 0) << "left of the field";
     EXPECT_EQ(CountChangedPixels(before, after, 18, 0, 204, 18), 0) << "above the field";
-    // Finished, the field keeps the text and draws it the same.
-    EXPECT_EQ(CountChangedPixels(after, finished, 0, 0, width, height), 0);
+    // Finished, the field keeps the text and draws it the same (the keyboard's area goes back
+    // to the level).
+    EXPECT_EQ(CountChangedPixels(after, finished, 0, 0, width, keyboardTop), 0);
 }
 
 // The same text field in the first level, which the player runs from its first frame (the tests'

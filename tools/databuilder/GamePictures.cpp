@@ -5,6 +5,9 @@
 #include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace DataBuilder
@@ -96,6 +99,86 @@ namespace DataBuilder
             return true;
         }
 
+        // The light colour of the controls' icons (not the marker's white, which tests look for).
+        constexpr uint32_t kGameIconInk = 0xF0F0E0;
+        // The dark colour of the check mark's tick.
+        constexpr uint32_t kGameTickInk = 0x102020;
+
+        // What a control's picture shows over its flat frame colour, so that a person sees what
+        // the control does: fx, fy inside a frame of w x h. Every icon leaves the frame's centre
+        // pixel and its marker corner in the frame colour. Answers whether the pixel is the
+        // icon's; alpha 0 makes it clear.
+        bool ControlIconPixel(const std::string& name, int frame, int fx, int fy, int w, int h, uint32_t& rgb, uint8_t& alpha)
+        {
+            const int cx = w / 2, cy = h / 2, dx = fx - cx, dy = fy - cy, m = std::min(w, h);
+            const int t = std::max(2, m / 14);  // stroke
+            const auto near = [&](int value, int target) { return value >= target - t / 2 && value < target - t / 2 + t; };
+            const auto ink = [&](uint32_t colour) {
+                rgb = colour;
+                alpha = 255;
+                return true;
+            };
+            if (name == "CheckMarks")
+            {
+                // Frame 0: an empty box, a border of the frame colour around a light inside.
+                // Frame 1: a dark tick on nothing, drawn over the box.
+                if (frame == 0)
+                    return fx >= 2 * t && fx < w - 2 * t && fy >= 2 * t && fy < h - 2 * t && !(dx == 0 && dy == 0) ? ink(0xF4F4EC) : false;
+                const int u = m / 10;
+                // The short stroke down to the bottom point, then the long one up to the right.
+                const int bx = 4 * u, by = 7 * u;
+                const bool shortStroke = fx >= 2 * u && fx <= bx && std::abs((fy - by) - (fx - bx)) <= t;
+                const bool longStroke = fx >= bx && fx <= 8 * u && std::abs((fy - by) + (fx - bx)) <= t;
+                if (shortStroke || longStroke)
+                    return ink(kGameTickInk);
+                if (fx == 0 && fy == 0)
+                    return false;
+                rgb = 0;
+                alpha = 0;
+                return true;
+            }
+            if (dx == 0 && dy == 0)
+                return false;
+            const int r = m * 3 / 10;
+            if (name == "Ui/QuickButton")  // the quick menu: three bars with a gap in the middle
+                return (near(dy, -r / 2 - t) || near(dy, r / 2 + t) || near(dy, 0)) && std::abs(dx) <= r && std::abs(dx) >= t ? ink(kGameIconInk) : false;
+            if (name == "Ui/MenuButton")  // the main menu: four squares
+                return std::abs(dx) >= t && std::abs(dx) <= r && std::abs(dy) >= t && std::abs(dy) <= r ? ink(kGameIconInk) : false;
+            if (name == "Ui/ChatButton")  // chat: a speech bubble's outline with its tail
+            {
+                const bool box = std::abs(dx) <= r && dy >= -r && dy <= r / 2;
+                const bool inner = std::abs(dx) <= r - t && dy >= -r + t && dy <= r / 2 - t;
+                const bool tail = dx >= -r / 2 && dx <= -r / 2 + t + (r / 2 + t - (dy - r / 2)) / 2 && dy > r / 2 && dy <= r;
+                return (box && !inner) || tail ? ink(kGameIconInk) : false;
+            }
+            if (name == "Ui/FrameButtonA")  // the shortcut: a diamond's outline
+                return std::abs(std::abs(dx) + std::abs(dy) - r) < t ? ink(kGameIconInk) : false;
+            if (name == "Ui/FrameButtonB")  // the ring menu: a ring of six dots
+            {
+                for (int k = 0; k < 6; ++k)
+                {
+                    const double a = k * 3.14159265358979 / 3;
+                    const int px = static_cast<int>(std::lround(r * std::cos(a))), py = static_cast<int>(std::lround(r * std::sin(a)));
+                    if ((dx - px) * (dx - px) + (dy - py) * (dy - py) <= t * t + 1)
+                        return ink(kGameIconInk);
+                }
+                return false;
+            }
+            if (name == "Ui/CloseIcon")  // close: a cross, open in its middle
+                return (std::abs(dx - dy) < t || std::abs(dx + dy) < t) && std::abs(dx) <= r && std::max(std::abs(dx), std::abs(dy)) > 2 * t
+                           ? ink(kGameIconInk)
+                           : false;
+            if (name.rfind("Ui/Arrow", 0) == 0 && name.size() == 10)  // a triangle pointing its way
+            {
+                const int d = name[9] - '0';
+                // Along the arrow's axis from its back (-r) to its point (+r); across it.
+                const int along = d == 0 ? -dy : d == 1 ? dy : d == 2 ? -dx : dx;
+                const int across = d <= 1 ? dx : dy;
+                return along >= -r && along <= r && std::abs(across) * 2 <= r - along ? ink(kGameIconInk) : false;
+            }
+            return false;
+        }
+
         int ElementIndex(int kind)
         {
             for (size_t i = 0; i < sizeof(kGameElementKinds) / sizeof(kGameElementKinds[0]); ++i)
@@ -169,12 +252,14 @@ namespace DataBuilder
             for (int x = 0; x < width; ++x)
             {
                 uint32_t rgb = GamePictureColour(picture, frame, scale);
-                if (x == 0 && fy == 0)
+                uint8_t alpha = 255;
+                const bool icon = ControlIconPixel(description.name, frame, x, fy, width, frameHeight, rgb, alpha);
+                if (!icon && x == 0 && fy == 0)
                     rgb = kGamePictureMarker;
-                else if (piece && !(sides[0] && fy < band) && !(sides[1] && x >= width - band) && !(sides[2] && fy >= frameHeight - band) &&
+                else if (!icon && piece && !(sides[0] && fy < band) && !(sides[1] && x >= width - band) && !(sides[2] && fy >= frameHeight - band) &&
                          !(sides[3] && x < band))
                     rgb = kGamePanelFills[scale][frame / 4];
-                PutTopDown(pixels, width, height, x, y, rgb);
+                PutTopDown(pixels, width, height, x, y, rgb, alpha);
             }
         }
         if (!EncodeRGBA(width, height, pixels, bytes))

@@ -50,6 +50,25 @@ WORDED = {
     71: "Details: ",
     89: "Player: ",
     311: ["One", "Two"],
+    # The map's tile labels: a tile off the walkable ground (shared with 74 and 112) and the
+    # passages between places.
+    20: "Nothing here",
+    73: "A passage",
+    # The settings panel's title, the icon picker's title and its refusal.
+    201: "Settings",
+    202: "Icons",
+    205: "That icon cannot be chosen yet.",
+    286: "On",
+    # The game tables: their titles (299, also the tiles in front of them), the later tables'
+    # titles again (300) and the hall's items (301, 318).
+    299: ["Card table", "Board game", "Gem duel", "Dice table"],
+    300: ["Gem duel", "Dice table", "Game tables"],
+    301: ["Card table", "Dice hall", "Duel hall"],
+    318: ["Card table", "Dice hall", "Duel hall"],
+    # The settings panel's rows: the two values of a row, then its name; the volume row shows
+    # its number instead of values.
+    322: [["Off", "On", "Music"], ["Off", "On", "Sound effects"], ["", "", "Volume"], ["Low", "High", "Quality"],
+          ["Off", "On", "Vibration"]],
 }
 
 # Lengths of the lists 298-320 (layer in use) and where the base layer differs.
@@ -130,6 +149,10 @@ def in_use_list(entry):
     if entry in WORDED:
         assert len(WORDED[entry]) == LIST_LENGTHS[entry], entry
         return list(WORDED[entry])
+    return numbered_list(entry)
+
+
+def numbered_list(entry):
     items = ["Text %d.%d" % (entry, i) for i in range(LIST_LENGTHS[entry])]
     shared_299_0 = items[0] if entry == 299 else "Text 299.0"
     if entry == 299:
@@ -159,6 +182,10 @@ def base_list(entry):
 
 def in_use_lists(entry):
     outer, inner = LISTS_SHAPES[entry]
+    if entry in WORDED:
+        worded = [list(items) for items in WORDED[entry]]
+        assert len(worded) == outer and all(len(items) == inner for items in worded), entry
+        return worded
     lists = [["Text %d.%d.%d" % (entry, o, i) for i in range(inner)] for o in range(outer)]
     if entry == 321:
         for inner_list in lists:
@@ -368,7 +395,20 @@ def write_overlay(path):
         f.write("\n".join(out) + "\n")
 
 
+def check_shares():
+    """The worded lists keep the texts the catalogue's shape shares."""
+    l299, l300, l301, l318 = in_use_list(299), in_use_list(300), in_use_list(301), in_use_list(318)
+    assert l299[0] == l301[0] == l318[0]
+    assert l299[2:4] == l300[0:2]
+    assert l301[1:3] == l318[1:3]
+    lists322 = in_use_lists(322)
+    assert lists322[0][0:2] == lists322[1][0:2]
+    assert lists322[2][0:2] == ["", ""]
+    assert lists322[4][1] == in_use_single(286)
+
+
 def main():
+    check_shares()
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     folder = os.path.join(root, "Game", "UI")
     write_texts(os.path.join(folder, "GameTexts.cs"))

@@ -38,7 +38,7 @@ namespace Game.Screens
                 companion.PaintAt(surface, cx + 15 * s, 60 * s);
             UiFont font = GameController.Font10;
             int line = 70 * s;
-            font.DrawString(surface, ActionTexts.NameLabel + character.name, cx, line, 2);
+            font.DrawString(surface, ActionTexts.NameLabel + character.name, cx, line, TextAlign.Centre);
             line += 20 * s;
             GameCharacter player = GameSettings.Player;
             if (character == player)
@@ -46,15 +46,15 @@ namespace Game.Screens
                 SevenByteRecord stats = GameSettings.LayoutBox;
                 if (stats != null && (stats.b6 > 0 || stats.b5 > 0))
                 {
-                    font.DrawString(surface, ActionTexts.DetailLabels[0] + stats.b6 + ActionTexts.LevelSeparator + stats.b5 + ActionTexts.LevelSuffix, cx, line, 2);
+                    font.DrawString(surface, ActionTexts.DetailLabels[0] + stats.b6 + ActionTexts.LevelSeparator + stats.b5 + ActionTexts.LevelSuffix, cx, line, TextAlign.Centre);
                     line += 20 * s;
                 }
             }
             else
             {
-                font.DrawString(surface, ActionTexts.DetailLabels[0] + Pair(character.level, character.levelPercent), cx, line, 2);
+                font.DrawString(surface, ActionTexts.DetailLabels[0] + Pair(character.level, character.levelPercent), cx, line, TextAlign.Centre);
                 line += 20 * s;
-                font.DrawString(surface, ActionTexts.DetailLabels[1] + Pair(character.listByteA, character.listByteB), cx, line, 2);
+                font.DrawString(surface, ActionTexts.DetailLabels[1] + Pair(character.listByteA, character.listByteB), cx, line, TextAlign.Centre);
                 line += 20 * s;
             }
             if (player == null)
@@ -63,7 +63,7 @@ namespace Game.Screens
             GameController.Painter.DrawCurrencyLine(surface, cx - (font.MeasureString(amount) + 60), line);
             line += 20 * s;
             if (player.counters[1] != -1)
-                font.DrawString(surface, GameScreen.GetInstance().FormatSecondAmount(player.counters[1]), 0, line, 0);
+                font.DrawString(surface, GameScreen.GetInstance().FormatSecondAmount(player.counters[1]), 0, line, TextAlign.Left);
         }
     }
 }

@@ -338,7 +338,7 @@ namespace Game.Screens
                 }
                 SoftCommand entry = items.Get(i) as SoftCommand;
                 if (font != null && entry != null && entry.Label != null)
-                    font.DrawString(g, entry.Label, 5, i * rowHeight + baseline, 0);
+                    font.DrawString(g, entry.Label, 5, i * rowHeight + baseline, TextAlign.Left);
             }
             g.Translate(0, scrollPos);
         }

@@ -61,7 +61,7 @@ namespace Game.Screens
             top = top + UiComponent.LayoutValueA + 5 - lineHeight / 2;
             for (int i = 0; i < items.Count(); i++)
             {
-                font.DrawString(g, (string)items.Get(i), 40, top + 3, 0);
+                font.DrawString(g, (string)items.Get(i), 40, top + 3, TextAlign.Left);
                 top += lineHeight;
             }
             GameController.BeginScreenDraw(g);

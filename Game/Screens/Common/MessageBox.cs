@@ -203,10 +203,13 @@ namespace Game.Screens
         // A placed button is drawn and hit-tested from its top (centred on its x): a button
         // centred on cy, so that one on the line half a button above the box's lower edge
         // stands inside the box.
+        // A button's place is its top middle (where DrawCommandButton draws it from): with the
+        // layout's by, half a button height above the box's bottom, each button stands across
+        // the box's lower edge, below the text.
         static void Place(SoftCommand command, int cx, int cy)
         {
             command.OptionA = cx;
-            command.OptionB = cy - UiComponent.CommandBarHeight / 2;
+            command.OptionB = cy;
         }
 
         // Dim, box, spinner, lines, buttons. A waiting message stays invisible for 400 ms.
@@ -238,7 +241,7 @@ namespace Game.Screens
             }
             if (font != null)
                 for (int i = 0; i < n; i++)
-                    font.DrawString(surface, (string)lines.Get(i), GameController.CenterX, t + i * lh, 2);
+                    font.DrawString(surface, (string)lines.Get(i), GameController.CenterX, t + i * lh, TextAlign.Centre);
             base.Paint(surface);
         }
 

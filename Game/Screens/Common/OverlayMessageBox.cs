@@ -62,7 +62,7 @@ namespace Game.Screens
             {
                 int lh = font.LineHeight();
                 for (int i = 0; i < lines.Length; i++)
-                    font.DrawString(surface, lines[i], GameController.CenterX, top + (panelHeight - lines.Length * lh) / 2 + i * lh, 2);
+                    font.DrawString(surface, lines[i], GameController.CenterX, top + (panelHeight - lines.Length * lh) / 2 + i * lh, TextAlign.Centre);
             }
             GameController.BeginScreenDraw(surface);
             painter.DrawBottomBar(surface);

@@ -521,10 +521,10 @@ namespace Game.Screens
                         textX = 15 * s - marqueeOffset;
                     }
                     if (font != null)
-                        font.DrawString(g, label, textX, textY, 0);
+                        font.DrawString(g, label, textX, textY, TextAlign.Left);
                 }
                 else if (font != null)
-                    font.DrawString(g, (string)labels.Get(i) ?? "", 15 * s, textY, 0);
+                    font.DrawString(g, (string)labels.Get(i) ?? "", 15 * s, textY, TextAlign.Left);
             }
             g.Translate(0, scrollPos);
             g.Translate(-slideX, 0);
@@ -559,7 +559,7 @@ namespace Game.Screens
                     centre = System.Math.Max(low, System.Math.Min(centre, high));
                 }
                 g.SetClip(scrollPos - 50 * s, -100, scrollPos + GameController.ScreenWidth + 100 * s, height + 200);
-                GameController.Font6.DrawString(g, label, centre, -UiComponent.FontHeight5 - 3 * s, 2);
+                GameController.Font6.DrawString(g, label, centre, -UiComponent.FontHeight5 - 3 * s, TextAlign.Centre);
             }
             g.Translate(baseX - g.GetTranslateX(), baseY - g.GetTranslateY());
             GameController.BeginScreenDraw(g);

@@ -239,7 +239,8 @@ namespace Game.Screens
             int scroll = (Width - 12) - MeasureText(shown.Substring(0, before));
             if (scroll > 0)
                 scroll = 0;
-            int least = -(MeasureText(shown) - (Width - 12));
+            // A text that fits is not scrolled: its bound stays 0, not a shift to the right.
+            int least = Math.Min(0, -(MeasureText(shown) - (Width - 12)));
             if (scroll < least)
                 scroll = least;
             ScrollX = scroll;

@@ -111,7 +111,7 @@ namespace Game.Screens
             int ty = y + (Field.Y - y) / 2 - (lines.Length * lineHeight) / 2 + 4 * UiComponent.Unit;
             foreach (string line in lines)
             {
-                GameController.Font0.DrawString(g, line, GameController.CenterX, ty, 2);
+                GameController.Font0.DrawString(g, line, GameController.CenterX, ty, TextAlign.Centre);
                 ty += lineHeight;
             }
             Field.Paint(g);

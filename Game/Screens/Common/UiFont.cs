@@ -119,7 +119,7 @@ namespace Game.Screens
         public override ObjectList WrapText(string text, int width) { return font.WrapText(text, width); }
         public override string[] SplitLines(string text, int width) { return font.SplitLines(text, width); }
         public override int MeasureString(string text) { return font.MeasureString(text); }
-        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor) { font.DrawString(g, text, x, y, anchor); }
+        public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign align) { font.DrawString(g, text, x, y, align); }
 
         // An empty text or pattern gives the text unchanged. Matches are found ordinally (exact
         // code units, no culture rules) and the scan goes on after each one.

@@ -20,8 +20,8 @@ namespace Game.Screens
         public abstract string[] SplitLines(string text, int width);
         // The pixel width the engine's text layout gives.
         public abstract int MeasureString(string text);
-        // Draws the text outlined at (x, y), y its top; anchor 0 left edge at x, 1 right edge, 2
-        // centred.
-        public abstract void DrawString(DrawSurface g, string text, int x, int y, int anchor);
+        // Draws the text outlined at (x, y), y its top; align puts its left edge, right edge or
+        // centre at x.
+        public abstract void DrawString(DrawSurface g, string text, int x, int y, TextAlign align);
     }
 }

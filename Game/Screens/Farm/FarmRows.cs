@@ -87,8 +87,8 @@ namespace Game.Screens
             int h = popup != null ? popup.rowHeight : 0;
             FarmRowDrawing.DrawCrop(DataTables.FindB(entry.id), surface, x, y - l / 2);
             UiFont font = GameController.Font6;
-            font.DrawString(surface, FarmTexts.countOpenText + entry.count + FarmTexts.countCloseText, x, y + h / 2 - m - 2 * l + 10 * (s - 1), 2);
-            font.DrawString(surface, entry.title ?? "", x, y + h / 2 - m - l + 10 * (s - 1), 2);
+            font.DrawString(surface, FarmTexts.countOpenText + entry.count + FarmTexts.countCloseText, x, y + h / 2 - m - 2 * l + 10 * (s - 1), TextAlign.Centre);
+            font.DrawString(surface, entry.title ?? "", x, y + h / 2 - m - l + 10 * (s - 1), TextAlign.Centre);
         }
     }
 

@@ -51,7 +51,7 @@ namespace Game.Screens
             if (font == null)
                 return;
             int s = UiComponent.Unit;
-            font.DrawString(surface, ownerName, (ownerNameAnchor.X + 27) * s, (ownerNameAnchor.Y - 14) * s + 7 * (s - 1) - 2, 2);
+            font.DrawString(surface, ownerName, (ownerNameAnchor.X + 27) * s, (ownerNameAnchor.Y - 14) * s + 7 * (s - 1) - 2, TextAlign.Centre);
         }
     }
 }

@@ -62,10 +62,13 @@ TEST_F(MessageBoxTest, ButtonCentresOfOneTwoAndThreeCommands)
                 if (r[b] == -1)
                     continue;
                 SCOPED_TRACE(b == 6 ? "left" : b == 8 ? "right" : "centre");
+                // The button is drawn from its top middle: it stands across the box's lower
+                // edge, clear of the text above (which ends bh / 2 + 10 + 30 x unit - 35 x unit
+                // ... at most y + h - bh / 2 - 10).
                 const int top = r[b + 1];
-                EXPECT_EQ(top + bh / 2, by) << "centred on the line";
-                EXPECT_GE(top, y);
-                EXPECT_LE(top + bh, y + h) << "inside the box";
+                EXPECT_EQ(top, by) << "its top on the line";
+                EXPECT_LT(top, y + h);
+                EXPECT_GT(top + bh, y + h) << "across the lower edge";
             }
         }
 }

@@ -212,8 +212,8 @@ TEST_F(AreaHandlerTest, TheAttachOperationsSetTheAreasModeKindAndTitle)
         int kind;
         const char* state;
     } kinds[] = {
-        {22, "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.1 transition -1 screen -"},
-        {21, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.0 transition -1 screen -"},
+        {22, "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Dice table transition -1 screen -"},
+        {21, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Gem duel transition -1 screen -"},
         {1, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Five in a row transition -1 screen -"},
         {5, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Xiangqi transition -1 screen -"},
         {7, "mode 4 kind 1 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Rummy transition -1 screen -"},
@@ -363,10 +363,10 @@ TEST_F(AreaHandlerTest, DiceTableMessagesFillTheSeatTable)
     AhRunCases({
         {"another zone is ignored", 22, seated, 20, Body().Byte(1).Byte(3).Byte(9), {}, 0, "DiceTable", untouched.c_str()},
         {"20 starts the game and clears every ready mark", 22, [seated] { seated(); AhCall("MarkAllReady"); }, 20, Body().Byte(1).Byte(2).Byte(9), {}, 0,
-         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title Text 300.1 transition -1 screen -", "Members", "100:0,11:0,12:0,-1:0,-1:0"},
+         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title Dice table transition -1 screen -", "Members", "100:0,11:0,12:0,-1:0,-1:0"},
         {"20 before the table's seats is logged and dropped", 22, nullptr, 20, Body().Byte(1).Byte(2).Byte(9), {}, 1},
         {"21 with seat -1 opens the bets again", 22, [] { AhCall("SeatDice"); AhCall("SetListWaiting"); }, 21, Body().Byte(1).Byte(2).Byte(-1), {}, 0,
-         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.1 transition -1 screen -"},
+         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Dice table transition -1 screen -"},
         {"21 fills a seat's row and shows its chips", 22, seated, 21, Body().Byte(1).Byte(2).Byte(3).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(-6),
          {}, 0, "DiceTable", seat3.c_str()},
         {"21 for seat 5 is logged and dropped", 22, seated, 21, Body().Byte(1).Byte(2).Byte(5).Byte(1), {}, 1, "DiceTable", untouched.c_str()},

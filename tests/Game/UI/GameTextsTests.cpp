@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -269,4 +273,58 @@ TEST(GameTextsTest, TheAppearancePanelsTextsAreWorded)
         EXPECT_NE(text.rfind("Text " + std::to_string(item.entry), 0), 0u) << "a numbered stand-in";
     }
     EXPECT_NE(Item({311, 0, -1}), Item({311, 1, -1}));
+}
+
+// Every entry the game's code reads (a GameTexts.TextN, ListN or ListsN outside the catalogue's
+// own files, and the role texts) is worded in the layer in use: no text of it reads as the
+// catalogue's numbered stand-in ("Text N", "Text N.M", "Text N.M.K") or the static
+// initialiser's first value.
+TEST(GameTextsTest, EveryEntryTheGameReadsIsWorded)
+{
+    EnsureGameTestRuntime();
+    namespace fs = std::filesystem;
+    const fs::path game = fs::path(MIREL_SOURCE_DIR) / "Game";
+    ASSERT_TRUE(fs::is_directory(game)) << game;
+    std::set<int> read;
+    const std::regex reference(R"(GameTexts\.(?:Text|List|Lists)(\d+))"), role(R"(Filled\(ref (?:Text|List|Lists)(\d+)\))");
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(game))
+    {
+        if (!file.is_regular_file() || file.path().extension() != ".cs")
+            continue;
+        const std::string name = file.path().filename().string();
+        std::ifstream in(file.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        const bool catalogue = name == "GameTexts.cs" || name == "GameTextsOverlay.cs";
+        for (std::sregex_iterator it(source.begin(), source.end(), catalogue ? role : reference), end; it != end; ++it)
+            read.insert(std::stoi((*it)[1]));
+    }
+    ASSERT_GT(read.size(), 10u) << "the scan found the game's readers";
+    Build(kInUse);
+    const std::regex numbered(R"((Old )?[Tt]ext \d+(\.\d+)*|First text \d+)");
+    for (int entry : read)
+    {
+        SCOPED_TRACE("entry " + std::to_string(entry));
+        int n = entry;
+        const std::string flat = Text(CallStatic(Catalogue(), "Flat", {&n}));
+        ASSERT_NE(flat, "missing");
+        // The texts of the flattened entry: after its "kind:" prefix, split at | and /.
+        std::string texts = flat.substr(flat.find(':') + 1);
+        std::vector<std::string> items;
+        std::string item;
+        for (char c : texts + "|")
+            if (c == '|' || c == '/')
+            {
+                items.push_back(item);
+                item.clear();
+            }
+            else
+                item += c;
+        // The asset prefixes and the names of stored assets are no words a person reads.
+        if (entry == 319 || (entry >= 75 && entry <= 86))
+            continue;
+        for (const std::string& t : items)
+            EXPECT_FALSE(std::regex_match(t, numbered)) << "'" << t << "' in " << flat;
+    }
 }

@@ -43,7 +43,7 @@ const OuterSides* PanelPieceSides(const std::string& name, int n)
 }
 }
 
-TEST_F(PicturesTest, EveryPictureIsStoredAtBothScalesWithFlatMarkedFrames)
+TEST_F(PicturesTest, EveryPictureIsStoredAtBothScalesWithMarkedFramesFlatAtTheirCornersAndCentre)
 {
     std::set<uint32_t> colours;
     for (int resourceSet = 1; resourceSet <= 2; ++resourceSet)
@@ -67,9 +67,18 @@ TEST_F(PicturesTest, EveryPictureIsStoredAtBothScalesWithFlatMarkedFrames)
                 const bool topRightOuter = sides == nullptr || sides->top || sides->right;
                 const bool bottomLeftOuter = sides == nullptr || sides->bottom || sides->left;
                 EXPECT_EQ(frames[2 + 4 * n], static_cast<int>(DataBuilder::kGamePictureMarker)) << "the marker, top left";
-                EXPECT_EQ(frames[3 + 4 * n], topRightOuter ? colour : fill) << "top right: a mirrored draw moves the marker here";
-                EXPECT_EQ(frames[4 + 4 * n], bottomLeftOuter ? colour : fill) << "bottom left";
-                EXPECT_EQ(frames[5 + 4 * n], fill) << "centre";
+                if (picture.name == "CheckMarks" && n == 1)
+                {
+                    // The tick, drawn over the box: clear around its strokes.
+                    EXPECT_EQ(frames[3 + 4 * n], 0) << "top right";
+                    EXPECT_EQ(frames[4 + 4 * n], 0) << "bottom left";
+                }
+                else
+                {
+                    EXPECT_EQ(frames[3 + 4 * n], topRightOuter ? colour : fill) << "top right: a mirrored draw moves the marker here";
+                    EXPECT_EQ(frames[4 + 4 * n], bottomLeftOuter ? colour : fill) << "bottom left";
+                    EXPECT_EQ(frames[5 + 4 * n], fill) << "centre";
+                }
                 EXPECT_TRUE(colours.insert(DataBuilder::GamePictureColour(i, n, scale)).second) << "every frame its own colour";
             }
         }

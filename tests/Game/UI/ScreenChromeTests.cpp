@@ -102,15 +102,15 @@ TEST_F(ChromeTest, RelayoutSetsTheBarMarginsSlotsAndCornerOfEachScale)
     };
     const Case cases[] = {
         {"content 600 at scale 2: 50 raised to 80", 2, 960, 600, 0,
-         {80, 0, 64, 80, 600, 175, 2, 595, 2, 393, 595, 2, 783, 595, 2, 958, 1, 1, 0, 18}},
+         {80, 0, 64, 80, 600, 175, 2, 523, 2, 393, 523, 2, 783, 523, 2, 958, 1, 1, 0, 18}},
         {"content 1200 at scale 1: 100 cut to 70", 1, 480, 1200, 0,
-         {70, 0, 40, 70, 1200, 88, 2, 1195, 2, 196, 1195, 2, 390, 1195, 2, 478, 1, 1, 0, 5}},
+         {70, 0, 40, 70, 1200, 88, 2, 1165, 2, 196, 1165, 2, 390, 1165, 2, 478, 1, 1, 0, 5}},
         {"content 480 at scale 1: 40 raised to 50", 1, 320, 480, 0,
-         {50, 0, 40, 50, 480, 88, 2, 475, 2, 116, 475, 2, 230, 475, 2, 318, 1, 1, 0, 5}},
+         {50, 0, 40, 50, 480, 88, 2, 445, 2, 116, 445, 2, 230, 445, 2, 318, 1, 1, 0, 5}},
         {"layout flag with bar 96: margin 16, content less 80, no inset", 2, 960, 1152, 1,
-         {96, 16, 0, 96, 1072, 175, 2, 1051, 2, 393, 1051, 2, 783, 1051, 2, 958, 1, 1, 0, 18}},
+         {96, 16, 0, 96, 1072, 175, 2, 979, 2, 393, 979, 2, 783, 979, 2, 958, 1, 1, 0, 18}},
         {"layout flag at scale 1, bar 60: margin 10", 1, 480, 720, 1,
-         {60, 10, 0, 60, 670, 88, 2, 655, 2, 196, 655, 2, 390, 655, 2, 478, 1, 1, 0, 5}},
+         {60, 10, 0, 60, 670, 88, 2, 625, 2, 196, 625, 2, 390, 625, 2, 478, 1, 1, 0, 5}},
     };
     for (const Case& c : cases)
     {
@@ -132,7 +132,7 @@ TEST_F(ChromeTest, CommandButtonsDrawTheirStateFrameAndCentredLabelAtTheirPlace)
             const Chrome& n = kChrome[scale - 1];
             const int w = n.width, h = n.height, bw = n.buttonWidth, ph = n.buttonPictureHeight;
             const int f0 = Heights(scale)[0];
-            const int yc = h - 5;
+            const int yc = h - 5 - n.buttonHeight;
             // Button 0 in its slot (frame 6 / 3), button 1 at its own place (frame 3 / 3), button 2
             // in its slot without a label.
             std::vector<int> layout = ButtonLayout(kAtSlot, {1, 300, 100}, kNullAtSlot);
@@ -170,19 +170,19 @@ TEST_F(ChromeTest, CommandButtonHitRectanglesAddTheTopBarToSlotsAndSkipOnlyMissi
         std::vector<int> layout;
         int x, y, topBar, keyboard, expected;
     };
-    // Scale 2 on 960 x 640: slots at y 635, x 2, 393, 783, 175 x 72; scale 1 on 480 x 320: y 315,
-    // x 2, 196, 390, 88 x 30.
+    // Scale 2 on 960 x 640: slots at y 563, x 2, 393, 783, 175 x 72; scale 1 on 480 x 320: y 285,
+    // x 2, 196, 390, 88 x 30 (each button's bottom 5 pixels above the screen's end).
     const Case cases[] = {
-        {"slot 0, its top-left corner", 2, ButtonLayout(kAtSlot, kNone, kNone), 2, 635, 0, 0, 0},
-        {"slot 0, its bottom-right corner", 2, ButtonLayout(kAtSlot, kNone, kNone), 177, 707, 0, 0, 0},
-        {"left of slot 0", 2, ButtonLayout(kAtSlot, kNone, kNone), 1, 640, 0, 0, -1},
-        {"slot 0 with a top bar of 20: its old top", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 640, 20, 0, -1},
-        {"slot 0 with a top bar of 20: 20 lower", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 655, 20, 0, 0},
-        {"slot 2 with a null label is still hit", 2, ButtonLayout(kNone, kNone, kNullAtSlot), 800, 650, 0, 0, 2},
-        {"slot 1 at scale 1", 1, ButtonLayout(kNone, kAtSlot, kNone), 200, 320, 0, 0, 1},
-        {"no buttons", 2, ButtonLayout(kNone, kNone, kNone), 10, 640, 0, 0, -1},
-        {"slot 0 while the keyboard shows at scale 2", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 640, 0, 1, -1},
-        {"slot 0 while the keyboard shows at scale 1", 1, ButtonLayout(kAtSlot, kNone, kNone), 10, 320, 0, 1, 0},
+        {"slot 0, its top-left corner", 2, ButtonLayout(kAtSlot, kNone, kNone), 2, 563, 0, 0, 0},
+        {"slot 0, its bottom-right corner", 2, ButtonLayout(kAtSlot, kNone, kNone), 177, 635, 0, 0, 0},
+        {"left of slot 0", 2, ButtonLayout(kAtSlot, kNone, kNone), 1, 600, 0, 0, -1},
+        {"slot 0 with a top bar of 20: its old top", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 570, 20, 0, -1},
+        {"slot 0 with a top bar of 20: 20 lower", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 590, 20, 0, 0},
+        {"slot 2 with a null label is still hit", 2, ButtonLayout(kNone, kNone, kNullAtSlot), 800, 600, 0, 0, 2},
+        {"slot 1 at scale 1", 1, ButtonLayout(kNone, kAtSlot, kNone), 200, 300, 0, 0, 1},
+        {"no buttons", 2, ButtonLayout(kNone, kNone, kNone), 10, 600, 0, 0, -1},
+        {"slot 0 while the keyboard shows at scale 2", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 600, 0, 1, -1},
+        {"slot 0 while the keyboard shows at scale 1", 1, ButtonLayout(kAtSlot, kNone, kNone), 10, 300, 0, 1, 0},
         {"own place while the keyboard shows at scale 2", 2, ButtonLayout(kAtSlot, {1, 300, 100}, kNone), 213, 100, 0, 1, 1},
         {"own place: its left edge", 2, ButtonLayout(kNone, {1, 300, 100}, kNone), 213, 172, 0, 0, 1},
         {"own place: left of it", 2, ButtonLayout(kNone, {1, 300, 100}, kNone), 212, 100, 0, 0, -1},
@@ -208,13 +208,13 @@ TEST_F(ChromeTest, APressOnACommandButtonTakesThePressAndHoldingKeepsOnlyTheButt
         std::vector<int> layout, states, events;
         std::vector<int32_t> expected;  // per event: three states, press pending
     };
-    // Scale 2 on 960 x 640: slots at y 635, x 2, 393, 783.
+    // Scale 2 on 960 x 640: slots at y 563, x 2, 393, 783.
     const Case cases[] = {
         {"press on button 1, then held over button 0", ButtonLayout(kAtSlot, kAtSlot, kNone), {0, 0, 0},
-         {0, 400, 640, 1, 10, 640}, {0, 4, 0, 0, 0, 0, 0, 0}},
-        {"held over button 1 keeps its state only", ButtonLayout(kAtSlot, kAtSlot, kNone), {5, 4, 3}, {1, 400, 640}, {0, 4, 0, 0}},
+         {0, 400, 600, 1, 10, 600}, {0, 4, 0, 0, 0, 0, 0, 0}},
+        {"held over button 1 keeps its state only", ButtonLayout(kAtSlot, kAtSlot, kNone), {5, 4, 3}, {1, 400, 600}, {0, 4, 0, 0}},
         {"held over nothing clears all", ButtonLayout(kAtSlot, kAtSlot, kNone), {5, 4, 3}, {1, 400, 300}, {0, 0, 0, 0}},
-        {"a tap on button 2 whose command is null", ButtonLayout(kAtSlot, kAtSlot, kNone), {0, 0, 0}, {0, 800, 640}, {0, 0, 0, 1}},
+        {"a tap on button 2 whose command is null", ButtonLayout(kAtSlot, kAtSlot, kNone), {0, 0, 0}, {0, 800, 600}, {0, 0, 0, 1}},
     };
     for (const Case& c : cases)
     {

@@ -23,7 +23,7 @@ namespace GameTests
     {
         public readonly List<string> Texts = new List<string>();
         public CardLabelFont() : base(0) { }
-        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor) { Texts.Add(text); }
+        public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor) { Texts.Add(text); }
     }
 
     // The colours and rectangles a surface is asked to fill.

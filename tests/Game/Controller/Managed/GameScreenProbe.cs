@@ -16,9 +16,9 @@ namespace GameTests
 
         public LineFont(int kind) : base(kind) { }
 
-        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
+        public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor)
         {
-            Lines.Add(text + "@" + x + "," + y + "," + anchor);
+            Lines.Add(text + "@" + x + "," + y + "," + (int)anchor);
         }
     }
 

@@ -40,6 +40,9 @@ namespace GameTests
             {
                 GridScreen screen = new GridScreen();
                 screen.host = this;
+                // The login form's on-screen keyboard goes with it: its keys would take the
+                // touches on the grid's lower part.
+                TextField.CloseKeyboard();
                 GameController.CurrentScreen = screen;
                 GameController.ScrollView.Init(0, 0, 100, 50, 300, 2000, 300, 400, 0);
                 Debug.Log("[scroll] grid at update " + updateCount + ": origin " + GameController.ScrollView.originX + " " + GameController.ScrollView.originY +

@@ -227,7 +227,7 @@ namespace GameTests
                     screen.Paint(surface);
                     texts.Add(string.Join(" | ", host.font.texts.ToArray()));
                 }
-                texts.Add(GameController.StatusTextX + " " + GameController.StatusTextY + " " + GameController.StatusTextAnchor);
+                texts.Add(GameController.StatusTextX + " " + GameController.StatusTextY + " " + (int)GameController.StatusTextAnchor);
                 return texts.ToArray();
             }
             finally
@@ -652,9 +652,9 @@ namespace GameTests
         public TextKeepingFont() : base(2) { }
         public TextKeepingFont(int kind, string fileName) : base(kind, fileName) { }
 
-        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
+        public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor)
         {
-            texts.Add(text + " @" + x + "," + y + "," + anchor);
+            texts.Add(text + " @" + x + "," + y + "," + (int)anchor);
         }
     }
 }

@@ -33,9 +33,9 @@ namespace GameTests
 
         public NotingFont(int kind) : base(kind) { this.kind = kind; }
 
-        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
+        public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor)
         {
-            Texts.Add(kind + " " + text + " " + x + " " + y + " " + anchor);
+            Texts.Add(kind + " " + text + " " + x + " " + y + " " + (int)anchor);
             base.DrawString(g, text, x, y, anchor);
         }
     }

@@ -181,7 +181,7 @@ namespace GameTests
                 break;
             case TextRight:
                 GameController.ScreenWidth = 200;
-                TextFont(0).DrawString(surface, "Hi", 300, 20, 1);
+                TextFont(0).DrawString(surface, "Hi", 300, 20, TextAlign.Right);
                 GameController.ScreenWidth = 0;
                 break;
             }

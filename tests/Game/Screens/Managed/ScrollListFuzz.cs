@@ -22,7 +22,7 @@ namespace GameTests
         {
             public MeasuringFont(int kind) : base(kind) { }
             public override int MeasureString(string text) { return 6 * (text != null ? text.Length : 0); }
-            public override void DrawString(DrawSurface g, string text, int x, int y, int anchor) { }
+            public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor) { }
         }
 
         static MeasuringFont font0, font8;

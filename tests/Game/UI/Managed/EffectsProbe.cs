@@ -14,9 +14,9 @@ namespace GameTests
         readonly int kind;
         public LoggingFont(int kind) : base(kind) { this.kind = kind; }
         public override string[] SplitLines(string text, int width) { return text.Split('|'); }
-        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
+        public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor)
         {
-            Lines.Add("font" + kind + " '" + text + "' " + x + "," + y + " a" + anchor);
+            Lines.Add("font" + kind + " '" + text + "' " + x + "," + y + " a" + (int)anchor);
         }
     }
 

@@ -408,7 +408,7 @@ namespace GameTests
                 {
                     case 21: painter.DrawCheckOption(surface, a[0], a[1], a[2], a[3] != 0); break;
                     case 22: painter.DrawCheckLabel(surface, a[0], a[1], "Label", a[2] != 0); break;
-                    case 26: painter.DrawLabel(surface, "Label", a[0], a[1], a[2], a[3] != 0); break;
+                    case 26: painter.DrawLabel(surface, "Label", a[0], a[1], (TextAlign)a[2], a[3] != 0); break;
                     case 27:
                         extra.AddRange(new int[] { 5, painter.MeasureLabel("Label"), new UiFont(2).MeasureString("Label"), 0, 0, 0, 0, 0, 0, 0 });
                         break;

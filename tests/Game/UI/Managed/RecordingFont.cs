@@ -14,7 +14,7 @@ namespace GameTests
         public RecordingFont(int kind, string fileName) : base(kind, fileName) { }
         public RecordingFont(int kind, string fileName, int textRgb, int outlineRgb) : base(kind, fileName, textRgb, outlineRgb) { }
 
-        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
+        public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor)
         {
             if (recording != null)
                 recording.Text(this, g, text, x, y, anchor);
@@ -22,7 +22,7 @@ namespace GameTests
                 base.DrawString(g, text, x, y, anchor);
         }
 
-        public void DrawText(DrawSurface g, string text, int x, int y, int anchor)
+        public void DrawText(DrawSurface g, string text, int x, int y, TextAlign anchor)
         {
             base.DrawString(g, text, x, y, anchor);
         }

@@ -58,9 +58,9 @@ namespace GameTests
 
         public LabelFont(List<string> calls) : base(6) { this.calls = calls; }
 
-        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
+        public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor)
         {
-            calls.Add("text " + text + " at " + x + " " + y + " a" + anchor);
+            calls.Add("text " + text + " at " + x + " " + y + " a" + (int)anchor);
         }
     }
 }

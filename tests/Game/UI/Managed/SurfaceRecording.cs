@@ -86,10 +86,10 @@ namespace GameTests
             return draw;
         }
 
-        public void Text(RecordingFont font, DrawSurface surface, string text, int x, int y, int alignment)
+        public void Text(RecordingFont font, DrawSurface surface, string text, int x, int y, TextAlign alignment)
         {
             textClips.AddRange(new int[] { surface.clipOn ? 1 : 0, surface.clipX, surface.clipY, surface.clipWidth, surface.clipHeight, surface.translateX });
-            Row(4, font.font.fontCode, x, y, alignment);
+            Row(4, font.font.fontCode, x, y, (int)alignment);
             texts[texts.Count - 1] = text;
             fonts[fonts.Count - 1] = font;
             images.Add(null);
@@ -145,7 +145,7 @@ namespace GameTests
                     case 0: surface.SetColor(r[at + 1]); break;
                     case 1: surface.FillRect(r[at + 1], r[at + 2], r[at + 3], r[at + 4]); break;
                     case 2: surface.DrawRegion(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6], r[at + 7], r[at + 8], r[at + 9]); break;
-                    case 4: frozenFonts[i].DrawString(surface, frozenTexts[i], r[at + 2], r[at + 3], r[at + 4]); break;
+                    case 4: frozenFonts[i].DrawString(surface, frozenTexts[i], r[at + 2], r[at + 3], (TextAlign)r[at + 4]); break;
                     default: surface.DrawTextureScaled(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6] != 0); break;
                 }
             }
