@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/BaseClasses/GameObjects/HierarchyWalk.h"
+#include "Runtime/BaseClasses/GameObjects/TransformWalk.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Filters/Renderer.h"
@@ -211,53 +211,29 @@ bool CurveBinder::BindCurve(const CurveIdentity& identity, Transform& root, Boun
     return true;
 }
 
-namespace
-{
-    // A transform of the walks below (their stack in memory: a hierarchy of any depth is walked,
-    // depth first in child order), with the next of its children.
-    struct MarkWalkFrame
-    {
-        Transform* transform;
-        int nextChild;
-    };
-
-    bool NextChildOfMarkWalk(MarkWalkFrame& parent, MarkWalkFrame& child)
-    {
-        while (parent.nextChild < parent.transform->GetChildrenCount())
-            if (Transform* next = parent.transform->GetChild(parent.nextChild++))
-            {
-                child = MarkWalkFrame {next, 0};
-                return true;
-            }
-        return false;
-    }
-
-    void NothingAfterMarkWalk(MarkWalkFrame&) {}
-}
-
 void CurveBinder::ClearAnimatedMarks(Transform& transform)
 {
     WalkHierarchy(
-        MarkWalkFrame {&transform, 0},
-        [](MarkWalkFrame& frame) {
+        TransformWalkFrame {&transform, 0},
+        [](TransformWalkFrame& frame) {
             frame.transform->SetTemporaryFlags(0);
             return true;
         },
-        &NextChildOfMarkWalk, &NothingAfterMarkWalk);
+        &NextChildTransform, &NothingAfterChildren);
 }
 
 void CurveBinder::CollectAnimatedTransforms(Transform& transform, std::vector<Transform*>& animated)
 {
     // A marked transform is taken and its subtree passed over.
     WalkHierarchy(
-        MarkWalkFrame {&transform, 0},
-        [&animated](MarkWalkFrame& frame) {
+        TransformWalkFrame {&transform, 0},
+        [&animated](TransformWalkFrame& frame) {
             if (frame.transform->GetTemporaryFlags() == 0)
                 return true;
             animated.push_back(frame.transform);
             return false;
         },
-        &NextChildOfMarkWalk, &NothingAfterMarkWalk);
+        &NextChildTransform, &NothingAfterChildren);
 }
 
 void CurveBinder::BindCurves(CurveIdentitySet& set, Transform& root, std::vector<BoundCurve>& bound, MaterialPairList& pairs,

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 
 #include "Runtime/BaseClasses/GameObjects/HierarchyWalk.h"
+#include "Runtime/BaseClasses/GameObjects/TransformWalk.h"
 #include "Runtime/BaseClasses/TransformInline.h"
 
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -894,31 +895,6 @@ bool Transform::SetParent(Transform* newParent, int options)
 
     InvalidateCachedMatrices();
     return true;
-}
-
-namespace
-{
-    // A transform in one of the walks below, with the next of its children.
-    struct TransformWalkFrame
-    {
-        Transform* transform;
-        int nextChild;
-    };
-
-    bool NextChildTransform(TransformWalkFrame& parent, TransformWalkFrame& child)
-    {
-        while (parent.nextChild < parent.transform->GetChildrenCount())
-        {
-            if (Transform* next = parent.transform->GetChild(parent.nextChild++))
-            {
-                child = TransformWalkFrame {next, 0};
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void NothingAfterChildren(TransformWalkFrame&) {}
 }
 
 // The walks below visit a transform, then its subtrees in child order, as recursive walks would,
