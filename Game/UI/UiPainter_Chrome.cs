@@ -515,8 +515,9 @@ namespace Game.UI
         }
 
         // The screens' plain background: pixel (0, 0) of the picture of the tile at column 1 of
-        // the map's bottom row; a missing tile (-1) changes nothing. A layer shorter than that
-        // index is the runtime's index error, before anything changes.
+        // the map's bottom row, its top-left corner (the texture's rows count upward, so that is
+        // its last row); a missing tile (-1) changes nothing. A layer shorter than that index is
+        // the runtime's index error, before anything changes.
         public void PickBackgroundColour()
         {
             int t = World.cellGraphics[(World.mapHeight - 1) * World.mapWidth + 1];
@@ -526,7 +527,7 @@ namespace Game.UI
             int size = scale.TileSize;
             int perColumn = sheet.image.height / sheet.frameHeight;
             GameImage tile = ScreenMath.ImageRegion((t / perColumn) * size, (t % perColumn) * size, size, size, sheet.image);
-            ScreenBase.BackgroundColour = tile.texture.GetPixel(0, 0);
+            ScreenBase.BackgroundColour = tile.texture.GetPixel(0, tile.texture.height - 1);
             ScreenBase.BackgroundMode = -1;
         }
     }
