@@ -220,7 +220,8 @@ namespace Game.UI
             {
                 if (scale.HighHud)
                 {
-                    ConversationScreen.GetInstance().Open(GameController.CurrentScreen);
+                    // The option dialog over the current screen (which shows the conversations).
+                    OptionDialog.GetInstance().OpenFor(GameController.CurrentScreen);
                 }
                 else
                 {
