@@ -333,7 +333,7 @@ namespace Game.UI
                 else if (softBPressed)
                 {
                     softBPressed = false;
-                    ConversationScreen.GetInstance().CloseCurrentConversation();
+                    OptionDialog.GetInstance().RunAction();
                     GameController.PointerReleased = false;
                     softBState = 0;
                 }

@@ -442,14 +442,24 @@ TEST_F(ListMenuTest, TapsCornersAndSoftButtons)
         EXPECT_EQ(f[0].softA, -1);
         EXPECT_EQ(f[1].softs, 0);
 
-        // Soft button B inside the selected cell is the shown tab's close mark: on the
-        // conversation screen's system tab it leaves that screen.
+        // Soft button B inside the selected cell runs the shared option dialog's action, once
+        // for a press and release on it, and nothing else.
         g = OpenMenu(scale, 12, 6, -1, 0);
         SetMotion(0, mid, mid, 0);
         const int bx = g.Start() - mid + g.captionWidth - 43 * s + 5, by = g.y + 3 + 5;
-        CallStatic(MenuProbeClass(), "ArmConversationClose", {});
+        CallStatic(MenuProbeClass(), "ArmOptionDialogDouble", {});
         f = Drive({{kPress, bx, by}, {kRelease, bx, by}});
         EXPECT_EQ(f[0].softB, 5);
+        EXPECT_EQ(f[1].softB, 0);
+        EXPECT_EQ(f[1].pending, 0) << "the release is taken";
+        EXPECT_EQ(f[1].softs, 0);
+        EXPECT_EQ(MonoText(CallStatic(MenuProbeClass(), "OptionDialogActions", {})), "actions 1, conversations stayed: MenuTestScreen");
+        // The option dialog's own action closes the shown conversation: on the conversation
+        // screen's system tab it leaves that screen.
+        g = OpenMenu(scale, 12, 6, -1, 0);
+        SetMotion(0, mid, mid, 0);
+        CallStatic(MenuProbeClass(), "ArmConversationClose", {});
+        f = Drive({{kPress, bx, by}, {kRelease, bx, by}});
         EXPECT_EQ(f[1].softB, 0);
         EXPECT_EQ(MonoText(CallStatic(MenuProbeClass(), "ConversationClosed", {})), "left for its return screen");
 

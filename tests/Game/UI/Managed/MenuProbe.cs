@@ -15,6 +15,13 @@ namespace GameTests
         public override void Hook() { softButtons++; }
     }
 
+    // An option dialog that counts its action.
+    public class CountingOptionDialog : OptionDialog
+    {
+        public int actions;
+        public override void RunAction() { actions++; }
+    }
+
     // The strip menu in the tests' engine at either display scale: a screen of 320s x 480s, the
     // painter of the scale (screen pictures loaded) as GameController.Painter, recording fonts of
     // kinds 0, 2 and 10 as the controller's fonts, a counting screen as the current screen. The
@@ -72,6 +79,27 @@ namespace GameTests
             string result = left ? "left for its return screen" : "stayed: " + (GameController.CurrentScreen == null ? "none" : GameController.CurrentScreen.GetType().Name);
             ConversationScreen.Instance = null;
             GameController.CurrentScreen = screen;
+            return result;
+        }
+
+        static OptionDialog savedOptionDialog;
+
+        // A counting option dialog as the shared one, in front of a conversation screen that
+        // must stay as it is.
+        public static void ArmOptionDialogDouble()
+        {
+            savedOptionDialog = OptionDialog.Instance;
+            OptionDialog.Instance = new CountingOptionDialog();
+            ArmConversationClose();
+        }
+
+        // How often the double's action ran, and whether the conversations stayed; the shared
+        // option dialog is put back.
+        public static string OptionDialogActions()
+        {
+            CountingOptionDialog dialog = OptionDialog.Instance as CountingOptionDialog;
+            string result = "actions " + (dialog == null ? -1 : dialog.actions) + ", conversations " + ConversationClosed();
+            OptionDialog.Instance = savedOptionDialog;
             return result;
         }
 
