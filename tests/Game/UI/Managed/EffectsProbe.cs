@@ -216,11 +216,17 @@ namespace GameTests
             return advances;
         }
 
-        // Waypoints queued after the leader moves by (dx, dy) and one update.
-        public static int Waypoints(int dx, int dy)
+        // Waypoints queued after the leader moves by (dx, dy) and one update, from a last
+        // waypoint at the leader (or, fresh, as the companion was made).
+        public static int Waypoints(int dx, int dy, int fresh)
         {
             ProbeStatics.Keep();
             CompanionEntity c = Companion(1);
+            if (fresh == 0)
+            {
+                c.lastLeaderX = leader.x;
+                c.lastLeaderY = leader.y;
+            }
             leader.x += dx;
             leader.y += dy;
             c.Update();
@@ -269,6 +275,46 @@ namespace GameTests
             c.Step();
             int a = ScreenMath.NormalizeAngle(angle);
             return new int[] { c.x, c.y, c.Steps, ScreenMath.CosTable(a), ScreenMath.SinTable(a) };
+        }
+
+        // One paint of a companion at (100, 100), standing (state 0, frame 0: part 0 of the
+        // record), at that display scale with the camera at the origin: the record as the
+        // template parser makes a map label (kind -1), id 5 or the placeholder id -1; its part 0
+        // is region 3 (10 x height at 1, 2) of image record 9, offsets 4 and offsetY. The
+        // recorded draws ("shadow ..." and "hover shadow ..." for the two shadow pictures,
+        // "region ..." for the part), then " | hovering " and the flag after the paint. Facing
+        // right, or left (mirrored) when mirrored is set.
+        public static string Paint(int scale, int id, int offsetY, int height, int mirrored)
+        {
+            ProbeStatics.Keep();
+            CompanionEntity c = Companion(1);
+            c.facing = mirrored != 0 ? MapWalker.faceBack : MapWalker.faceLead;
+            UiComponent.Unit = scale;
+            MapLabel label = (MapLabel)GameDataCache.Templates[RecordId];
+            label.kind = -1;
+            label.id = (short)id;
+            label.iconIds[0] = 3;
+            label.offsetsX[0] = 4;
+            label.offsetsY[0] = (sbyte)offsetY;
+            FrameRegion region = new FrameRegion();
+            region.id = 3; region.x = 1; region.y = 2; region.width = 10; region.height = (short)height; region.imageId = 9;
+            GameDataCache.Frames = new FrameRegion[] { null, null, null, region };
+            ImageRecord picture = new ImageRecord();
+            picture.image = DrawRecorder.Image(64, 64);
+            GameDataCache.Images.Put(GameDataCache.KeyText(9), picture);
+            GameImage shadow = DrawRecorder.Image(8, 4);
+            CompanionEntity.Images = new GameImage[] { DrawRecorder.Image(6, 3), shadow };
+            MapCamera.instance = new MapCamera();
+            GameController.ScreenWidth = 480 * scale;
+            RadialMenuScreen.Instance = null;
+            DrawSurface surface = new DrawSurface();
+            DrawRecorder recorder = new DrawRecorder();
+            surface.Recorder = recorder;
+            c.Paint(surface);
+            List<string> calls = new List<string>();
+            foreach (string call in recorder.Calls)
+                calls.Add(call.Replace("region 0 0 8 4 ", "shadow ").Replace("region 0 0 6 3 ", "hover shadow "));
+            return string.Join("; ", calls.ToArray()) + " | hovering " + (c.hovering ? 1 : 0);
         }
 
         // Updates with a leader record of another type: the error raised.
