@@ -110,6 +110,12 @@ TEST_F(SmallElementsTest, ATextBlockStepsFourteenPixelsAtBothScalesAndTheCounter
 // around the post), and makes no error; a kind no map makes has none and falls back to its icon.
 TEST_F(SmallElementsTest, EveryMapElementKindHasItsPictureInBothResourceSets)
 {
+    // The pack is the stored asset that catalogue entry 79 names, and the builder writes it
+    // under that name.
+    const std::vector<std::string> pack = StringArray(Call("ElementPack", {}));
+    ASSERT_EQ(pack.size(), 2u);
+    EXPECT_EQ(pack[0], pack[1]);
+    EXPECT_EQ(pack[1], DataBuilder::kGameElementPack);
     for (int set : {1, 2})
     {
         SCOPED_TRACE("set " + std::to_string(set));

@@ -116,6 +116,12 @@ namespace GameTests
             return new int[] { image.width, image.height, rgb, Byte(corner.a) };
         }
 
+        // The name of the pack the elements load their pictures from, and catalogue entry 79.
+        public static string[] ElementPack()
+        {
+            return new string[] { ImageElement.PictureSet, GameTexts.Text79 };
+        }
+
         static int Byte(float channel)
         {
             return (int)System.Math.Round(channel * 255);
