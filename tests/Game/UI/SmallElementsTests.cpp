@@ -144,6 +144,8 @@ TEST_F(SmallElementsTest, MarkerModesAndKeyedLookups)
     EXPECT_EQ(IntArray(Call("TextRunModes", {Ints({17, 24, 0, 16, 18, 23, 25})})), (std::vector<int>{1, 2, 0, 0, 0, 0, 0}));
     // The first of two entries with id 5; an id no entry has; the empty list.
     EXPECT_EQ(IntArray(Call("FindById", {Ints({3, 5, 9, 4})})), (std::vector<int>{30, 51, 93, -1, -1}));
+    // A new entry's texts are empty, not missing.
+    EXPECT_EQ(Text(Call("FreshKeyedEntry", {})), "'' ''");
 }
 
 TEST_F(SmallElementsTest, TheCompanionsPaceIsClampedIntoItsRangeAndSetsItsAnimation)

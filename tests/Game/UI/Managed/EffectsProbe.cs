@@ -144,6 +144,13 @@ namespace GameTests
             return modes;
         }
 
+        // A new keyed entry's two texts, quoted, or null.
+        public static string FreshKeyedEntry()
+        {
+            KeyedEntry entry = new KeyedEntry();
+            return (entry.title == null ? "null" : "'" + entry.title + "'") + " " + (entry.text == null ? "null" : "'" + entry.text + "'");
+        }
+
         // The id found for each asked id (-1 none) in a list of entries with ids 3, 5, 5, 9; the
         // first 5 has count 1, the second 2; then the lookup in an empty list.
         public static int[] FindById(int[] ids)
