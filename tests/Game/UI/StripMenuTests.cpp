@@ -122,8 +122,8 @@ TEST_F(ListMenuTest, Font0StaysBelow64SoTheStripHeightFitsASignedByte)
     }
 }
 
-// A label of 8 characters is kept, one of 9 is its first 8 trimmed plus the suffix; null items
-// give no labels.
+// A label of 8 characters is kept, one of 9 is its first 8 trimmed plus the menu's own suffix
+// (not catalogue entry 73, a tile label); null items give no labels.
 TEST_F(ListMenuTest, OpenKeepsShortLabelsAndCutsLongOnes)
 {
     const struct
@@ -141,9 +141,10 @@ TEST_F(ListMenuTest, OpenKeepsShortLabelsAndCutsLongOnes)
         for (const auto& c : cases)
             items.push_back(c.item);
         const std::vector<std::string> labels = StringArray(CallStatic(MenuProbeClass(), "Labels", {&scale, NewStringArray(items)}));
-        ASSERT_EQ(labels.size(), items.size() + 1);
-        const std::string suffix = labels.back();
+        ASSERT_EQ(labels.size(), items.size() + 2);
+        const std::string suffix = labels[items.size()];
         EXPECT_FALSE(suffix.empty());
+        EXPECT_NE(suffix, labels.back()) << "catalogue entry 73";
         for (size_t i = 0; i < items.size(); ++i)
         {
             SCOPED_TRACE(std::string("scale ") + std::to_string(scale) + " \"" + cases[i].item + "\"");
@@ -151,7 +152,7 @@ TEST_F(ListMenuTest, OpenKeepsShortLabelsAndCutsLongOnes)
         }
         int s = scale;
         const std::vector<std::string> none = StringArray(CallStatic(MenuProbeClass(), "Labels", {&s, nullptr}));
-        EXPECT_EQ(none.size(), 1u) << "null items keep no labels";
+        EXPECT_EQ(none.size(), 2u) << "null items keep no labels";
     }
 }
 

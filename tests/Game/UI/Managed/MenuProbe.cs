@@ -126,7 +126,7 @@ namespace GameTests
             Fresh(scale);
             ListMenu.GetInstance();
             return new int[] { GameController.Font0.LineHeight(), GameController.Font2.LineHeight(), GameController.Font10.LineHeight(),
-                               ListMenu.stripHeight, GameTexts.CutLabelSuffix.Length };
+                               ListMenu.stripHeight, ListMenu.CutSuffix.Length };
         }
 
         // The real controller's fonts at the scale: Font0's line height (the strip's signed byte
@@ -138,14 +138,27 @@ namespace GameTests
         }
 
         // The labels Open keeps of the items, then the suffix.
+        // The labels Open keeps, then the menu's cut suffix and catalogue entry 73, which holds
+        // a tile label here ("A passage") while the menu opens.
         public static string[] Labels(int scale, string[] items)
         {
             Fresh(scale);
-            Menu.Open("Menu", 300 * scale, 200 * scale, items == null ? 0 : items.Length, -1, items);
+            GameTexts.InitTables();
+            string entry73 = GameTexts.Text73;
+            GameTexts.Text73 = "A passage";
             List<string> result = new List<string>();
-            if (Menu.labels != null)
-                result.AddRange(Menu.labels);
-            result.Add(GameTexts.CutLabelSuffix);
+            try
+            {
+                Menu.Open("Menu", 300 * scale, 200 * scale, items == null ? 0 : items.Length, -1, items);
+                if (Menu.labels != null)
+                    result.AddRange(Menu.labels);
+                result.Add(ListMenu.CutSuffix);
+                result.Add(GameTexts.Text73);
+            }
+            finally
+            {
+                GameTexts.Text73 = entry73;
+            }
             return result.ToArray();
         }
 
