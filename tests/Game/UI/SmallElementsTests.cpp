@@ -46,6 +46,22 @@ MonoArray* Ints(const std::vector<int>& values)
 
 std::string At(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
+// The three particles start 0, 20 and 40 px up with life 6, their phases and directions drawn
+// from the game's shared random source.
+TEST_F(SmallElementsTest, NewParticlesDrawTheirPhasesAndDirectionsFromTheSharedSource)
+{
+    for (int seed : {1, 7, 12345})
+    {
+        SCOPED_TRACE(seed);
+        int s = seed;
+        const std::vector<int> r = IntArray(Call("NewParticles", {&s}));
+        ASSERT_EQ(r.size(), 26u);
+        EXPECT_EQ(std::vector<int>(r.begin(), r.begin() + 12), std::vector<int>(r.begin() + 12, r.begin() + 24));
+        EXPECT_EQ(r[24], 3);
+        EXPECT_EQ(r[25], 4);
+    }
+}
+
 TEST_F(SmallElementsTest, ParticlesRiseRestartAndSwayWithinTheirLimit)
 {
     struct Case

@@ -55,7 +55,8 @@ namespace GameTests
         public static int[] Particle(int offsetY, int offsetX, int direction, int life)
         {
             ProbeStatics.Keep();
-            RisingParticles p = new RisingParticles(0, 0, new System.Random(1));
+            ScreenMath.random = new RandomSource(1);
+            RisingParticles p = new RisingParticles(0, 0);
             p.offsetY[0] = offsetY;
             p.offsetX[0] = offsetX;
             p.direction[0] = (sbyte)direction;
@@ -65,6 +66,29 @@ namespace GameTests
         }
 
         public static int SwayLimit(int offsetY) { return RisingParticles.SwayLimit(offsetY); }
+
+        // Three particles made from the shared random source seeded with seed: per particle its
+        // phase, offsetY, direction and life, then the same four as drawn from a second source
+        // of that seed in the construction's order (phase 0..5, then a 0..1 draw, non-zero -1).
+        public static int[] NewParticles(int seed)
+        {
+            ProbeStatics.Keep();
+            ScreenMath.random = new RandomSource(seed);
+            RisingParticles p = new RisingParticles(3, 4);
+            List<int> r = new List<int>();
+            for (int i = 0; i < 3; i++)
+                r.AddRange(new int[] { p.phase[i], p.offsetY[i], p.direction[i], p.life[i] });
+            RandomSource oracle = new RandomSource(seed);
+            for (int i = 0; i < 3; i++)
+            {
+                int phase = oracle.NextInt(6);
+                int direction = oracle.NextInt(2) != 0 ? -1 : 1;
+                r.AddRange(new int[] { phase, -20 * i, direction, 6 });
+            }
+            r.Add(p.baseX);
+            r.Add(p.baseY);
+            return r.ToArray();
+        }
 
         // ---- Text block, image element ----
 
