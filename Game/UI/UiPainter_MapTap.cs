@@ -12,6 +12,8 @@ namespace Game.UI
     {
         public const int MaxTapCommands = 6;
         public const int TapLabelLength = 8;
+        // Ends a name cut to TapLabelLength characters.
+        public const string NameCutSuffix = "..";
         public const int ServerIdStart = 2000000000;
 
         // True when the tap opened the ring, ran a command or sent the player walking.
@@ -45,7 +47,7 @@ namespace Game.UI
                     GameScreen.selectedObject = (GameCharacter)o;
                 string label = o.kind == 2 ? "" : o.name;
                 if (label.Length > TapLabelLength)
-                    label = label.Substring(0, TapLabelLength) + GameTexts.CutLabelSuffix;
+                    label = label.Substring(0, TapLabelLength) + NameCutSuffix;
                 if (o.id > ServerIdStart)
                 {
                     new TargetAction(o).Run();
