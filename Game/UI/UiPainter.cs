@@ -315,7 +315,9 @@ namespace Game.UI
             SpriteSheet corners = pictures.panelCorners, edges = pictures.panelEdges;
             UiFont labelFont = GameController.Font10;
             int labelHeight = labelFont.LineHeight();
-            int margin = UiComponent.TopMargin;
+            // The boxes' inner margin that ApplyScaleMetrics sets (18 / 5), not the controller's
+            // fixed TopMargin of 20.
+            int margin = UiComponent.LayoutValueA;
             GameController.BeginScreenDraw(surface);
             if (!extraFlag)
             {
