@@ -180,7 +180,8 @@ namespace Game.UI
 
         public void DrawBackdrop(DrawSurface surface)
         {
-            surface.DrawTextureScaled(pictures.backdrop, 0, 0, GameController.ScreenWidth, GameController.ScreenHeight, false);
+            // The whole screen: FullHeight, not the content height below the top bar.
+            surface.DrawTextureScaled(pictures.backdrop, 0, 0, GameController.ScreenWidth, GameController.FullHeight, false);
         }
 
         // ---- Tiled frames -----------------------------------------------------------------

@@ -702,6 +702,36 @@ namespace GameTests
             }
         }
 
+        // The login form as its screen lays it out on a screen of the given height: {the boxes'
+        // inner margin, the lowest top above the keyboard, form x, y, width, height, name field
+        // x, y, width, password field x, y, width, check box x, y}.
+        public static int[] FormLayout(int height)
+        {
+            Fresh();
+            int full = GameController.FullHeight, content = GameController.ScreenHeight;
+            try
+            {
+                LoginScreen screen = LoginScreen.GetInstance();
+                GameController.FullHeight = height;
+                GameController.ScreenHeight = height - GameController.TopOffset;
+                screen.Relayout();
+                int lowest = GameController.StatusTextY - 10 - UiComponent.LayoutValueA + GameController.Font2.LineHeight();
+                return new int[] {
+                    UiComponent.LayoutValueA, lowest,
+                    screen.formX, screen.formY, screen.formWidth, screen.formHeight,
+                    screen.nameField.X, screen.nameField.Y, screen.nameField.Width,
+                    screen.passwordField.X, screen.passwordField.Y, screen.passwordField.Width,
+                    screen.checkBoxX, screen.checkBoxY,
+                };
+            }
+            finally
+            {
+                GameController.FullHeight = full;
+                GameController.ScreenHeight = content;
+                Restore();
+            }
+        }
+
         // The list's geometry for n servers: the largest scroll and the list's height.
         public static int[] Geometry(int servers)
         {
