@@ -68,11 +68,14 @@ namespace Game.UI
             return GameController.Font3 != null ? GameController.Font3.LineHeight() : 0;
         }
 
+        // The width the text is drawn with (the font's measured string width at both scales; the
+        // quick table width would count a character outside its groups, such as the password
+        // mask, as wide as an "m").
         static int FieldFontWidth(bool two, string text)
         {
             if (two)
                 return GameController.Font16 != null ? GameController.Font16.MeasureString(text) : 0;
-            return GameController.Font3 != null ? GameController.Font3.StringWidth(text) : 0;
+            return GameController.Font3 != null ? GameController.Font3.MeasureString(text) : 0;
         }
 
         static void FieldFontDraw(bool two, DrawSurface surface, string text, int x, int y)

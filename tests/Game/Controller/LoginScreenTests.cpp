@@ -111,6 +111,22 @@ TEST_F(LoginScreenTest, TheFormIsLaidOutByThePaintersFormLayoutWithTheScalesMarg
     }
 }
 
+// A password's scroll follows the measured width of its mask, as the painter draws it: with the
+// cursor at the end, (width - 12) - w(mask), never above 0.
+TEST_F(LoginScreenTest, APasswordScrollsByTheDrawnWidthOfItsMask)
+{
+    bool differs = false;
+    for (int length : {3, 8, 12, 20})
+    {
+        SCOPED_TRACE(length);
+        const std::vector<int32_t> v = IntArray(CallStatic(Login(), "MaskedScroll", {&length}));
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_EQ(v[0], v[1]);
+        differs |= v[1] != v[2];
+    }
+    EXPECT_TRUE(differs) << "some length tells the measured width from the table's";
+}
+
 // The name is lower-cased and trimmed only for the emptiness test; -52 carries the hash of the
 // server text ("ab": 97 x 31 + 98 = 3105 = 0x0C21), -2 the name with its blanks, the password as
 // typed and the version text, each a 16-bit length and its bytes.

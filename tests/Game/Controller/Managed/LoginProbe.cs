@@ -169,6 +169,30 @@ namespace GameTests
             return "text '" + field.Text + "' masked '" + field.MaskedText + "' cursor " + field.Cursor;
         }
 
+        // A password field 100 wide holding `length` typed characters: {its scroll, the scroll
+        // by the measured width of the masked text (the width it is drawn with), the scroll the
+        // width table would give}, each (width - 12) - w(text), at most 0 and at least
+        // -(w(text) - (width - 12)).
+        public static int[] MaskedScroll(int length)
+        {
+            Fresh();
+            ScreenBase owner = new ScreenBase();
+            GameController.CurrentScreen = owner;
+            try
+            {
+                TextField field = NewField(TextField.ModePassword, owner);
+                field.Width = 100;
+                Type(field, new string('a', length));
+                UiFont font = GameController.Font3;
+                int measured = font.MeasureString(field.MaskedText), table = font.StringWidth(field.MaskedText);
+                return new int[] { field.ScrollX, System.Math.Min(0, 88 - measured), System.Math.Min(0, 88 - table) };
+            }
+            finally
+            {
+                Restore();
+            }
+        }
+
         // One named case of the text field: what it holds afterwards.
         public static string Field(string name)
         {
