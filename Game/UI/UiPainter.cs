@@ -36,7 +36,9 @@ namespace Game.UI
             spriteOffsetX = scale.SpriteOffsetX;
             spriteOffsetY = scale.SpriteOffsetY;
             tickerCountdown = -1;
-            // The notice bar's background: a 1 x 1 dark blue texture stretched behind the notices.
+            // The notice bar's background, which the controller has the painter's constructor set
+            // and for which no picture is given: a 1 x 1 dark blue texture stretched behind the
+            // notices.
             if (GameController.NoticeBarTexture == null)
             {
                 Texture2D texture = new Texture2D(1, 1);
