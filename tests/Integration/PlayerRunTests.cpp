@@ -460,7 +460,7 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
         // The login form: laid out when made, when shown, and above the on-screen keyboard that
         // opens on its name field (its top kept on the screen, the name field below the offline line).
         "Login form at 225 162 510 310", "Login form at 225 162 510 310", "Login form over map 26",
-        "On-screen keyboard opened for the field ", "Login form at 225 5 510 310 above the keyboard", "The game is quitting",
+        "On-screen keyboard opened for the field ", "Login form at 225 7 510 310 above the keyboard", "The game is quitting",
     };
     EXPECT_EQ(standInEntries, 0u) << "the game has no stand-in left";
     std::vector<std::string> sortedEntries = entries, sortedExpected = expected;

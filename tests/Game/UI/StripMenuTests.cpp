@@ -676,6 +676,9 @@ const StripCase kStrips[] = {
     {"scrolled, valued, soft buttons", 1, 12, 6, 0, 0, false, false, true, 250, 0, true},
     {"inset, extra, pressed", 1, 12, 3, 5, 5, true, true, true, 65, 12, true},
     {"no labels", 1, 30, 20, 0, -1, false, false, false, 950, 6, true},
+    // The margins ApplyScaleMetrics sets (18, 5), while the controller's TopMargin is 20.
+    {"the scale's own margin", 2, 12, 4, 0, 0, false, false, true, 0, 18, true},
+    {"the scale's own margin", 1, 12, 4, 0, 0, false, false, true, 0, 5, true},
 };
 }
 

@@ -346,7 +346,11 @@ namespace GameTests
             if (!withLabels)
                 m.labels = null;
             ListMenu.currentOffset = ListMenu.targetOffset = offset;
-            UiComponent.TopMargin = margin;
+            // The margin the strip reads is the one ApplyScaleMetrics sets; the controller's
+            // own TopMargin (20 after every ApplyScreenSize) is set apart from it, so a strip
+            // that read the wrong one would show.
+            UiComponent.LayoutValueA = margin;
+            UiComponent.TopMargin = 20;
             for (int k = 0; k < m.count; k++)
             {
                 m.values[k] = valued ? k % 4 : 0;

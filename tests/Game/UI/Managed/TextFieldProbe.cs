@@ -36,14 +36,16 @@ namespace GameTests
             labelFonts[scale].draw = !on;
         }
 
-        // The field texts by kind: 0 empty, 1 "abc", 2 a text far wider than any field.
+        // The field texts by kind: 0 empty, 1 "abc", 2 a text far wider than any field, 3 a
+        // masked password (its mask character is in none of the fonts' width-table groups).
         public const string ShortText = "abc";
         public const string LongText = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+        public const string MaskedText = "*****";
         public const string Hint = "hint";
 
         static string Text(int kind)
         {
-            return kind == 0 ? "" : kind == 1 ? ShortText : LongText;
+            return kind == 0 ? "" : kind == 1 ? ShortText : kind == 2 ? LongText : MaskedText;
         }
 
         // DrawTextField with a = {x, y, w, h, focused, alternate, iconFrame, text kind, caret,
@@ -185,7 +187,8 @@ namespace GameTests
             Begin(scale);
             string prefix = Text(kind).Substring(0, System.Math.Min(caret, Text(kind).Length));
             int lineHeight = scale == 2 ? GameController.Font16.LineHeight() : GameController.Font3.LineHeight();
-            int width = scale == 2 ? GameController.Font16.MeasureString(prefix) : GameController.Font3.StringWidth(prefix);
+            // The width as the text is drawn: the font's measured string width.
+            int width = scale == 2 ? GameController.Font16.MeasureString(prefix) : GameController.Font3.MeasureString(prefix);
             UiPainter painter = GameController.Painter as UiPainter;
             return new int[] { lineHeight, width, TextField.TextPadding, painter.pictures.fieldIcons.frameCount, TextField.FrameStrip.frameHeight };
         }

@@ -584,11 +584,13 @@ namespace GameTests
 
         // ---- Layouts of the painters --------------------------------------------------------------
 
-        // x, y, width, height, the three fields' x, y, width, the button point.
+        // x, y, width, height, the three fields' x, y, width, the button point; the content
+        // height below the top bar is 80 less than the screen's.
         public static int[] FormDialog(int scale, int screenHeight)
         {
             UiPainter painter = UseScale(scale);
-            GameController.ScreenHeight = screenHeight;
+            GameController.FullHeight = screenHeight;
+            GameController.ScreenHeight = screenHeight - 80;
             KeyboardFormScreen form = new KeyboardFormScreen();
             painter.LayoutFormDialog(form);
             List<int> r = new List<int> { form.x, form.y, form.width, form.height };
