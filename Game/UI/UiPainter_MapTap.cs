@@ -1,3 +1,4 @@
+using Game.Areas;
 using Game.Foundation;
 using Game.Net;
 using Game.Screens;
@@ -163,9 +164,17 @@ namespace Game.UI
             }
         }
 
-        // A label of the selected set; the set must have been selected (SelectLabelSet).
+        // A label of the selected set. Only the variant choice selects one (SelectLabelSet), and
+        // a start whose choice was stored does not show it: then the stored variant's set (option
+        // 4 of the options screen, 1 the second set) is selected here, so that a tap beside a
+        // labelled tile still has its label instead of failing on a missing set.
         string Label(int n)
         {
+            if (pictures.tileLabels == null)
+            {
+                NoticeScreen options = NoticeScreen.Instance;
+                SelectLabelSet(options != null && options.Values[4] == 1);
+            }
             return pictures.tileLabels[n];
         }
 

@@ -237,6 +237,10 @@ std::vector<std::string> Panel(int s, int mode, int left, int right)
             "font3 'tabB' " + At(mw / 2 + 42, sh + 45 - lh / 2) + " a2",
             "arrow" + a + "2 0 at " + At(mw / 2 - 90, sh + 130) + " a3",
             "arrow" + b + "3 0 at " + At(mw / 2 + 90, sh + 130) + " a3",
+            // The player's figure stands at (mw/2 + 1, sh + 160): its shadow 2 to the left and
+            // 1 up, its worn record at the point itself.
+            "shadow 0 at " + At(mw / 2 + 1 - 2, sh + 160 - 1) + " a3",
+            "figure 3 at " + At(mw / 2 + 1, sh + 160) + " facing 0 flag 0",
             "font0 'first:one' " + At(mw / 2, sh + 190) + " a2",
             "font0 'second:two' " + At(mw / 2, sh + 190 + lh) + " a2",
         };
@@ -249,6 +253,8 @@ std::vector<std::string> Panel(int s, int mode, int left, int right)
         "font3 'tabB' " + At(mw / 2 + 21, sh + 20 - lh / 2) + " a2",
         "arrow" + a + "2 0 at " + At(mw / 2 - 45 - left / 2, sh + lh / 2 + 60) + " a3",
         "arrow" + b + "3 0 at " + At(mw / 2 + 45 + right / 2, sh + lh / 2 + 60) + " a3",
+        "shadow 0 at " + At(mw / 2 + 1 - 2, sh + 87 - 1) + " a3",
+        "figure 3 at " + At(mw / 2 + 1, sh + 87) + " facing 0 flag 0",
         "font0 'first:one' " + At(mw / 2, sh + 100) + " a2",
         "font0 'second:two' " + At(mw / 2, sh + 115) + " a2",
         "colour 000000",

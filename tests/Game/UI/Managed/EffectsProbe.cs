@@ -46,6 +46,15 @@ namespace GameTests
         public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
     }
 
+    // A worn record of the two-page panel's figure: notes where the figure draws it.
+    public class PanelFigureRecord : DataTemplate
+    {
+        public override void Paint(DrawSurface surface, int frame, int x, int y, int facing, int flag)
+        {
+            LoggingFont.Lines.Add("figure " + frame + " at " + x + "," + y + " facing " + facing + " flag " + flag);
+        }
+    }
+
     // The small elements and records, the companion and the two-page panel.
     public static class EffectsProbe
     {
@@ -333,6 +342,19 @@ namespace GameTests
             GameController.Font0 = new LoggingFont(0);
             GameController.Font3 = new LoggingFont(3);
             GameSettings.Player = new GameCharacter();
+            // The figure: the world's shadow and one worn record, both noted where drawn.
+            GameImage shadow = GameImage.Create(6, 4);
+            recording.Names[shadow] = "shadow";
+            World.ShadowImage = shadow;
+            DataTemplate[] templates = new DataTemplate[8];
+            templates[7] = new PanelFigureRecord();
+            templates[7].layer = 30;
+            GameDataCache.Templates = templates;
+            ItemEntry worn = new ItemEntry();
+            worn.itemId = 7;
+            GameSettings.Player.AddItem(worn);
+            GameSettings.Player.frame = 3;
+            GameSettings.Player.facing = MapWalker.faceLead;
             GameSettings.Player.firstPanelText = "one";
             GameSettings.Player.secondPanelText = "two";
             GameTexts.List311 = new string[] { "tabA", "tabB" };
