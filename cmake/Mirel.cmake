@@ -344,18 +344,15 @@ function(mirel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# Test code is compiled for debugging, not speed: -Og halves the compile time of a test source
-# against -O2 (GoogleTest's macros expand to much code that -O2 works hard on) and keeps every
-# variable visible in a debugger. The engine's own libraries keep the build type's optimisation.
-# In the AddressSanitizer build test code is not optimised at all: clang's -Og is its -O1, which
-# with ASan's and UBSan's instrumentation costs about 2.4 times the CPU time of -O0 on a test
-# source, and the sanitizers miss nothing in unoptimised code (every local stays in memory, where
-# ASan watches it). The engine's libraries keep -O1 there.
-if(MIREL_SANITIZE STREQUAL "address")
-  set(MIREL_TEST_COMPILE_OPTIONS -O0)
-else()
-  set(MIREL_TEST_COMPILE_OPTIONS -Og)
-endif()
+# Test code is compiled for debugging, not speed: not optimised at all (-O0). The test batches
+# compile in about 0.95 of the CPU time they take at -Og (measured: a cold build of every target,
+# side by side on two processors each), the test code's own run time is a small part of any
+# test's, and every variable stays visible in a debugger. The engine's own libraries keep the
+# build type's optimisation, which is what the tests exercise.
+# Under the sanitizers unoptimised test code misses nothing either (every local stays in memory,
+# where ASan watches it); clang's -Og there is its -O1, about 2.4 times the CPU time of -O0 with
+# ASan's and UBSan's instrumentation. The engine's libraries keep -O1 there.
+set(MIREL_TEST_COMPILE_OPTIONS -O0)
 # Fixture descriptions use designated initialisers and name only the fields they set.
 list(APPEND MIREL_TEST_COMPILE_OPTIONS -Wno-missing-field-initializers)
 # The fuzz targets need the coverage instrumentation in the engine's libraries and in their own
@@ -419,7 +416,7 @@ set(MIREL_TESTS_LONGEST test_player_runs test_gfxdevice_gles20 test_gfxdevice_gl
 # dealing its cases out among them (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), which ctest runs
 # side by side. Their cases spend most of their time waiting for the players they start, so
 # there are more of them than a small machine has processors (see TEST_JOBS in the Makefile).
-set(MIREL_TESTS_SHARDS test_player_runs=6)
+set(MIREL_TESTS_SHARDS test_player_runs=12)
 
 # mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest binary per area, each test case registered with ctest and labelled.

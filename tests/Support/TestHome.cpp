@@ -7,7 +7,8 @@
 // without a reference. A process started by a test inherits the folder through its environment;
 // a test binary started by another test process (MIREL_TEST_HOME set) keeps its parent's.
 // The graphics driver's shader cache is not the user's state and is slow to rebuild: it stays
-// shared between test processes, in the temporary folder, not in the user's cache.
+// shared between test processes, in the temporary folder, not in the user's cache. Its software
+// rasteriser runs without worker threads (below).
 //
 // A process that ends without running its exit handlers (killed at a time-out, a crash) leaves
 // its home behind: the folder's name holds the process id, and a later test process removes the
@@ -113,6 +114,13 @@ __attribute__((constructor(101))) void MakeOwnHome()
         const std::string shaders = (temporary / ("mirel-test-mesa-shader-cache-" + std::to_string(getuid()))).string();
         setenv("MESA_SHADER_CACHE_DIR", shaders.c_str(), 1);
     }
+    // Mesa's software rasteriser draws a test's frames on the drawing thread itself: its worker
+    // threads (one a processor) cost the player runs about a sixth more CPU time than without
+    // them (measured on two processors: 59.5 against 51.5 CPU-seconds for a twelfth of them), and
+    // the tests run side by side on every processor anyway.
+    // The pixels are the same.
+    if (std::getenv("LP_NUM_THREADS") == nullptr)
+        setenv("LP_NUM_THREADS", "0", 1);
     setenv("HOME", g_Home, 1);
     setenv("MIREL_TEST_HOME", g_Home, 1);
     std::atexit(RemoveHome);
