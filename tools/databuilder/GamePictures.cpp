@@ -139,6 +139,25 @@ namespace DataBuilder
             }
             if (dx == 0 && dy == 0)
                 return false;
+            if (name == "FiveStone0" || name == "FiveStone1")
+            {
+                // A round stone, clear around it: the first picture black with a lighter spot up
+                // on its left, the second white with a dark rim, so that a person tells the two
+                // players' stones apart on the light board.
+                const int radius = m / 2 - 1, d2 = dx * dx + dy * dy;
+                if (d2 > radius * radius)
+                {
+                    if (fx == 0 && fy == 0)
+                        return false;
+                    rgb = 0;
+                    alpha = 0;
+                    return true;
+                }
+                if (name == "FiveStone1")
+                    return ink(d2 > (radius - t) * (radius - t) ? 0x505050 : 0xF8F8F8);
+                const int sx = dx + radius / 3, sy = dy + radius / 3;
+                return ink(sx * sx + sy * sy <= radius * radius / 16 ? 0x6A6A6A : 0x1E1E1E);
+            }
             const int r = m * 3 / 10;
             if (name == "Ui/QuickButton")  // the quick menu: three bars with a gap in the middle
                 return (near(dy, -r / 2 - t) || near(dy, r / 2 + t) || near(dy, 0)) && std::abs(dx) <= r && std::abs(dx) >= t ? ink(kGameIconInk) : false;
