@@ -228,6 +228,27 @@ TEST_F(AreaHandlerTest, TheAttachOperationsSetTheAreasModeKindAndTitle)
     }
 }
 
+// After the login (the player record makes the client mode 1) the list and scrolling areas read
+// area titles 1 and 0, which name the dice table and the gem duel too.
+TEST_F(AreaHandlerTest, AfterTheLoginTheDiceAndDuelTitlesNameTheirTables)
+{
+    const struct
+    {
+        int kind;
+        const char* title;
+    } kinds[] = {{22, "title Dice table "}, {21, "title Duel arena "}};
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.kind);
+        AhCall("Reset");
+        AhCall("SetClientMode", 1);
+        AhCall("Enter", k.kind);
+        const std::string state = AhStr("AreaState");
+        AhCall("SetClientMode", 0);
+        EXPECT_NE(state.find(k.title), std::string::npos) << state;
+    }
+}
+
 // The area handler's own commands.
 TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
 {
