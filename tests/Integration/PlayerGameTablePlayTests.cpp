@@ -265,8 +265,12 @@ std::vector<uint8_t> SwitchMembers()
     return body.Take();
 }
 
-// The card table's card colour on the data builder's card pictures, as drawn.
-bool CardPixel(uint32_t c) { return ((c >> 16) & 0xFF) >= 0xC0 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) >= 0x90; }
+// A pixel of a card's face on the data builder's card pictures, as drawn: the light face or
+// its red or black ink.
+bool CardPixel(uint32_t c)
+{
+    return ShotNear(c, DataBuilder::kGameCardFace, 8) || ShotNear(c, DataBuilder::kGameCardRed, 8) || ShotNear(c, DataBuilder::kGameCardBlack, 8);
+}
 }
 
 // One player moves from a table of one kind to one of another in one run: the peer seats it at
@@ -428,7 +432,7 @@ TEST(PlayerGameTablePlayTest, TwoPeopleAtTheRummyTableDrawAndDiscardFromTheLogin
     EXPECT_GE(tenCards, 10 * 2000);
     EXPECT_LT(nineCards, tenCards) << "the discarded card has left the hand";
     EXPECT_GE(CardPixels(seen, hand), 9 * 2000) << "the other's own dealt hand";
-    // The discarded card (value 0, the first suit's colour) on the owner's discard row, below the
+    // The discarded card (value 0, the ace of diamonds) on the owner's discard row, below the
     // middle, and on the other's screen in the owner's row at the top.
     EXPECT_TRUE(CardPixel(ShotPixel(discarded, 432, 410))) << std::hex << ShotPixel(discarded, 432, 410);
     EXPECT_TRUE(CardPixel(ShotPixel(seen, 432, 30))) << std::hex << ShotPixel(seen, 432, 30);

@@ -198,6 +198,77 @@ namespace DataBuilder
             return false;
         }
 
+        // The ranks' signs on a 3 x 5 grid, a row of three bits each from the top: A, 2 to 9, 0
+        // (the 10 is a 1 and a 0), J, Q, K.
+        constexpr uint16_t kCardGlyphs[14] = {
+            0b010101111101101, 0b111001111100111, 0b111001111001111, 0b101101111001001, 0b111100111001111, 0b111100111101111,
+            0b111001001001001, 0b111101111101111, 0b111101111001111, 0b010110010010111, 0b111101101101111, 0b001001001101010,
+            0b111101101111001, 0b101110100110101,
+        };
+
+        bool CardGlyphPixel(int glyph, int gx, int gy)
+        {
+            return gx >= 0 && gx < 3 && gy >= 0 && gy < 5 && (kCardGlyphs[glyph] >> ((4 - gy) * 3 + (2 - gx)) & 1) != 0;
+        }
+
+        // A card picture's drawing (see kGameCardFace): false for the spots that keep the frame's
+        // colour and for pictures that are no cards.
+        bool CardPixel(const std::string& name, int scale, int fx, int fy, int w, int h, uint32_t& rgb)
+        {
+            const std::string stem = kGameSpriteFrameStem;
+            const bool back = name == "Ui/SpritePlaceholder";
+            if (!back && (name.compare(0, stem.size(), stem) != 0 || name.size() == stem.size() ||
+                          name.find_first_not_of("0123456789", stem.size()) != std::string::npos))
+                return false;
+            const int u = scale + 1, cx = w / 2, cy = h / 2, dx = fx - cx, dy = fy - cy;
+            if ((fx == 0 && fy == 0) || (fx == w - 1 && fy == 0) || (fx == 0 && fy == h - 1) || (dx == 0 && dy == 0))
+                return false;
+            if (fx < u || fy < u || fx >= w - u || fy >= h - u)
+            {
+                rgb = kGameCardEdge;
+                return true;
+            }
+            if (back)
+            {
+                // The back of a card (a face-down card's value -1): a light frame around a red
+                // field crossed by light diagonals.
+                const bool frame = fx < 3 * u || fy < 3 * u || fx >= w - 3 * u || fy >= h - 3 * u;
+                const bool lattice = (fx + fy) % (4 * u) < u || (fx - fy + 64 * u) % (4 * u) < u;
+                rgb = frame || lattice ? kGameCardFace : kGameCardBack;
+                return true;
+            }
+            const int number = std::stoi(name.substr(stem.size()));
+            const int row = number / 4, suit = number % 4;
+            const uint32_t ink = suit == 0 || suit == 2 ? kGameCardRed : kGameCardBlack;
+            // The rank, in cells of u + 1 pixels from (2u, 2u); the 10 as two signs.
+            const int cell = u + 1, gx0 = 2 * u, gy0 = 2 * u;
+            const int gx = (fx - gx0) / cell, gy = (fy - gy0) / cell;
+            if (fx >= gx0 && fy >= gy0)
+            {
+                if (row == 9 ? CardGlyphPixel(9, gx, gy) || CardGlyphPixel(10, gx - 4, gy) : CardGlyphPixel(row == 0 ? 0 : row < 9 ? row : row + 1, gx, gy))
+                {
+                    rgb = ink;
+                    return true;
+                }
+            }
+            // The suit's sign, r wide on each side of the middle, a little below it.
+            const int r = w / 4, sx = dx, sy = dy - h / 10;
+            const auto circle = [&](int ox, int oy, int radius) { return (sx - ox) * (sx - ox) + (sy - oy) * (sy - oy) <= radius * radius; };
+            bool sign = false;
+            if (suit == 0)  // diamonds
+                sign = std::abs(sx) * 3 + std::abs(sy) * 2 <= r * 3;
+            else if (suit == 2)  // hearts: two rounds and the point below
+                sign = circle(-r / 2, -r / 3, r / 2 + 1) || circle(r / 2, -r / 3, r / 2 + 1) || (sy >= -r / 3 && std::abs(sx) <= r - (sy + r / 3));
+            else if (suit == 3)  // spades: the heart upside down and a stem
+                sign = circle(-r / 2, r / 3, r / 2 + 1) || circle(r / 2, r / 3, r / 2 + 1) || (sy <= r / 3 && std::abs(sx) <= r + (sy - r / 3)) ||
+                       (std::abs(sx) <= u && sy > 0 && sy <= r + u);
+            else  // clubs: three rounds and a stem
+                sign = circle(0, -r / 2, r / 2 + 1) || circle(-r / 2, r / 5, r / 2 + 1) || circle(r / 2, r / 5, r / 2 + 1) ||
+                       (std::abs(sx) <= u && sy > 0 && sy <= r + u);
+            rgb = sign ? ink : kGameCardFace;
+            return true;
+        }
+
         int ElementIndex(int kind)
         {
             for (size_t i = 0; i < sizeof(kGameElementKinds) / sizeof(kGameElementKinds[0]); ++i)
@@ -250,6 +321,27 @@ namespace DataBuilder
         return true;
     }
 
+    void GamePicturePixel(int picture, int frame, int scale, int fx, int fy, uint32_t& rgb, uint8_t& alpha)
+    {
+        const std::vector<GamePicture>& pictures = GamePictures();
+        rgb = GamePictureColour(picture, frame, scale);
+        alpha = 255;
+        if (picture < 0 || picture >= static_cast<int>(pictures.size()) || scale < 0 || scale > 1)
+            return;
+        const GamePicture& description = pictures[static_cast<size_t>(picture)];
+        const int width = description.frameWidth[scale], frameHeight = description.frameHeight[scale];
+        const int band = kGamePanelBand * (scale + 1);
+        bool sides[4] = {};
+        const bool piece = PanelPieceSides(description.name, frame, sides);
+        const bool icon = ControlIconPixel(description.name, frame, fx, fy, width, frameHeight, rgb, alpha) ||
+                          CardPixel(description.name, scale, fx, fy, width, frameHeight, rgb);
+        if (!icon && fx == 0 && fy == 0)
+            rgb = kGamePictureMarker;
+        else if (!icon && piece && !(sides[0] && fy < band) && !(sides[1] && fx >= width - band) && !(sides[2] && fy >= frameHeight - band) &&
+                 !(sides[3] && fx < band))
+            rgb = kGamePanelFills[scale][frame / 4];
+    }
+
     bool MakeGamePicturePNG(int picture, int scale, std::string& bytes)
     {
         const std::vector<GamePicture>& pictures = GamePictures();
@@ -262,22 +354,14 @@ namespace DataBuilder
         const int width = description.frameWidth[scale], frameHeight = description.frameHeight[scale];
         const int height = frameHeight * description.frames;
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-        const int band = kGamePanelBand * (scale + 1);
         for (int y = 0; y < height; ++y)
         {
             const int frame = y / frameHeight, fy = y - frame * frameHeight;
-            bool sides[4] = {};
-            const bool piece = PanelPieceSides(description.name, frame, sides);
             for (int x = 0; x < width; ++x)
             {
-                uint32_t rgb = GamePictureColour(picture, frame, scale);
+                uint32_t rgb = 0;
                 uint8_t alpha = 255;
-                const bool icon = ControlIconPixel(description.name, frame, x, fy, width, frameHeight, rgb, alpha);
-                if (!icon && x == 0 && fy == 0)
-                    rgb = kGamePictureMarker;
-                else if (!icon && piece && !(sides[0] && fy < band) && !(sides[1] && x >= width - band) && !(sides[2] && fy >= frameHeight - band) &&
-                         !(sides[3] && x < band))
-                    rgb = kGamePanelFills[scale][frame / 4];
+                GamePicturePixel(picture, frame, scale, x, fy, rgb, alpha);
                 PutTopDown(pixels, width, height, x, y, rgb, alpha);
             }
         }

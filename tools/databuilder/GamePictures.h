@@ -237,6 +237,20 @@ namespace DataBuilder
     // the marker's white.
     uint32_t GamePictureColour(int picture, int frame, int scale);
 
+    // The colour (0xRRGGBB) and alpha the picture's PNG holds at (fx, fy) of frame `frame`, counted
+    // from the frame's top left: its flat colour, the marker, a panel piece's fill or what an
+    // icon draws there. Tests read what a picture shows at a spot from here.
+    void GamePicturePixel(int picture, int frame, int scale, int fx, int fy, uint32_t& rgb, uint8_t& alpha);
+
+    // The card pictures (the map-sprite frames kGameSpriteFrameStem + n, which the card tables
+    // draw): a light card with a dark edge, its rank in the top-left corner (row n / 4: A, 2 to
+    // 10, J, Q, K) and its suit's sign in the middle (n % 4: diamonds, clubs, hearts, spades;
+    // diamonds and hearts red, clubs and spades black). The marker corner, the two other corners
+    // the tests look at and the centre pixel keep the frame's flat colour. The sprite placeholder,
+    // which the card tables draw for a face-down card, shows a card's back (kGameCardBack).
+    inline constexpr uint32_t kGameCardFace = 0xFAF8F0, kGameCardEdge = 0x404040, kGameCardRed = 0xC81E1E, kGameCardBlack = 0x1C1C1C;
+    inline constexpr uint32_t kGameCardBack = 0xB02A30;
+
     // The PNG file of the picture at scale index `scale`, or false (logged).
     bool MakeGamePicturePNG(int picture, int scale, std::string& bytes);
 }
