@@ -163,10 +163,11 @@ namespace Game.UI
             }
         }
 
-        // A label of the selected set; the set must have been selected (SelectLabelSet).
+        // A label of the selected set (SelectLabelSet); the first set until a screen selects one,
+        // so that a tap on a labelled tile before any selection finds its label.
         string Label(int n)
         {
-            return pictures.tileLabels[n];
+            return (pictures.tileLabels ?? TileLabelSets.First)[n];
         }
 
         static string AreaItem(int n)

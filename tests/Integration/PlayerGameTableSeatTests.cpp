@@ -14,6 +14,7 @@
 #include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerSeatFive.h"
+#include "tools/databuilder/GamePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -368,4 +369,90 @@ TEST(PlayerGameTableSeatTest, APersonPlaysFiveInARowAgainstTheSeatPlayerFromTheW
     const PNGReadBack end = run.Shot(endShot);
     ASSERT_TRUE(end.ok) << run.run.output;
     EXPECT_GE(SeatFiveLinePixels(end), 4 * 6);
+}
+
+namespace
+{
+// A way from the world map to a table of the scenario: the place's taps (select, enter), the
+// door's tap on its map and the frame of the screenshot; the table's middle key (ready or start)
+// is tapped at frame 790.
+struct SeatTableWay
+{
+    int selectX, selectY, enterX, enterY, doorX, doorY;
+    int shot;
+};
+
+DrivenRun WalkToTable(const SeatTableWay& way, PeerProcess& peer, const PlayerBundle& bundle, const TempFolder& home)
+{
+    const std::string input = "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n" +
+                              ScriptedTap(60, 480, 300) + ScriptedTap(300, 480, 600) + ScriptedTap(450, way.selectX, way.selectY) +
+                              ScriptedTap(570, way.enterX, way.enterY) + ScriptedTap(680, way.doorX, way.doorY) +
+                              ScriptedTap(790, kSoftKeyX, kSoftKeyY, 2) + ScreenshotAt(way.shot);
+    const int port = peer.StartOwnScenario("-seat-delay 0");
+    EXPECT_GT(port, 0) << peer.Output();
+    return DrivePlayer(bundle, home, "table", input, "-frames " + std::to_string(way.shot + 10) + kTableOptions + " -server 127.0.0.1:" + std::to_string(port));
+}
+
+// The pixels of a rectangle within tolerance of a colour.
+int SeatPixelsNear(const PNGReadBack& shot, const WindowRect& rect, uint32_t colour, int tolerance)
+{
+    int count = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+        for (int x = rect.x; x < rect.x + rect.width; ++x)
+            count += ShotNear(ShotPixel(shot, x, y), colour, tolerance);
+    return count;
+}
+}
+
+// The market's door leads to the dice table, where the house (a seat player) owns the table and
+// starts once the person has tapped Ready; the bets are taken. The table draws the six squares
+// from the icons the peer serves (the symbols, 872), each of its own colour.
+TEST(PlayerGameTableSeatTest, TheMarketsDoorLeadsToTheDiceTableWhoseSquaresDraw)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    PeerProcess peer;
+    const DrivenRun run = WalkToTable({528, 150, 528, 96, 216, 630, 1000},
+                                      peer, bundle, home);
+    EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame 50 (6 bytes): 01", "connection 1 frame 50 (6 bytes): 00", "connection 1 sent 61 (1 bytes): 16",
+                                                 "connection 1 sits in seat 1", "connection 1 frame 16 (3 bytes): 03 01 01",
+                                                 "seat player -1 frame 20 (2 bytes): 03 01", "connection 1 frame -80 (2 bytes): 03 68",
+                                                 "connection 1 sent -80"}))
+        << peer.Output();
+    const PNGReadBack shot = run.Shot(1000);
+    ASSERT_TRUE(shot.ok) << run.run.output;
+    // Each square's colour covers much of a square (96 x 96, less its pips and chips) in the
+    // middle of the screen.
+    const uint32_t squares[6] = {0xC0392B, 0x2471A3, 0x1E8449, 0xD4AC0D, 0x7D3C98, 0xCA6F1E};
+    for (uint32_t colour : squares)
+        EXPECT_GT(SeatPixelsNear(shot, {kScreenWidth / 2 - 200, kScreenHeight / 2 - 160, 400, 320}, colour, 6), 4000) << std::hex << colour;
+}
+
+// The harbour (the world map's first place, which asks with -1 and 11) leads to map 26, whose
+// door leads to the shedding table the person owns beside three seat players; its Start deals,
+// and the person's cards stand out of the table: light faces with their ranks and signs.
+TEST(PlayerGameTableSeatTest, TheHarboursDoorLeadsToTheSheddingTableWhoseCardsStandOut)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    PeerProcess peer;
+    const DrivenRun run = WalkToTable({80, 120, 208, 64, 24, 616, 960},
+                                      peer, bundle, home);
+    EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame -1 (1 bytes): 0B", "connection 1 sent -1 (1 bytes): 09", "connection 1 frame 50 (6 bytes): 19",
+                                                 "connection 1 sent 61 (1 bytes): 03", "connection 1 sits in seat 0", "connection 1 frame 20 (2 bytes): 04 01",
+                                                 "connection 1 sent 20 (20 bytes): 04 01"}))
+        << peer.Output();
+    const PNGReadBack shot = run.Shot(960);
+    ASSERT_TRUE(shot.ok) << run.run.output;
+    // The dealt hand along the bottom: at least five cards' faces (48 x 64, most of it the light
+    // face) have arrived, and the ink of their ranks and signs shows on them.
+    const WindowRect hand {0, kScreenHeight * 3 / 4, kScreenWidth, kScreenHeight / 4};
+    EXPECT_GT(SeatPixelsNear(shot, hand, DataBuilder::kGameCardFace, 8), 5 * 1500);
+    EXPECT_GT(SeatPixelsNear(shot, hand, DataBuilder::kGameCardRed, 8) + SeatPixelsNear(shot, hand, DataBuilder::kGameCardBlack, 8), 5 * 100);
 }
