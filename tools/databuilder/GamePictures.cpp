@@ -137,8 +137,49 @@ namespace DataBuilder
                 alpha = 0;
                 return true;
             }
-            if (dx == 0 && dy == 0)
-                return false;
+            if (name == "Ui/ReadyMark" || name == "Ui/OwnerMark" || name == "Ui/TurnMarker" || name == "Ui/BetHint")
+            {
+                // The table's marks, clear around them: ready a green disc with a light tick, the
+                // owner a gold disc with a dark ring, the turn a yellow triangle pointing right at
+                // the label, the bet hint a light arrow pointing down at the square.
+                const int radius = m / 2 - 1, d2 = dx * dx + dy * dy;
+                bool inside = false;
+                uint32_t colour = 0;
+                if (name == "Ui/ReadyMark" || name == "Ui/OwnerMark")
+                {
+                    inside = d2 <= radius * radius;
+                    if (name == "Ui/ReadyMark")
+                    {
+                        const int u = std::max(1, m / 10);
+                        const bool tick = (dx >= -3 * u && dx <= -u && std::abs((dy - u) - (dx + u)) <= u) ||
+                                          (dx >= -u && dx <= 3 * u && std::abs((dy - u) + (dx + u)) <= u);
+                        colour = tick ? 0xF4F4EC : 0x2FA84A;
+                    }
+                    else
+                        colour = d2 > (radius - t) * (radius - t) ? 0x7A5A10 : 0xE8B828;
+                }
+                else if (name == "Ui/TurnMarker")
+                {
+                    inside = dx >= -radius && dx <= radius && std::abs(dy) * 2 <= radius - dx;
+                    colour = 0xF0D030;
+                }
+                else
+                {
+                    const bool shaft = std::abs(dx) <= m / 8 && dy >= -radius && dy <= 0;
+                    const bool head = dy >= 0 && dy <= radius && std::abs(dx) <= radius - dy;
+                    inside = shaft || head;
+                    colour = 0xF8F8F8;
+                }
+                if (!inside)
+                {
+                    if (fx == 0 && fy == 0)
+                        return false;
+                    rgb = 0;
+                    alpha = 0;
+                    return true;
+                }
+                return ink(colour);
+            }
             if (name == "FiveStone0" || name == "FiveStone1")
             {
                 // A round stone, clear around it: the first picture black with a lighter spot up
@@ -158,6 +199,8 @@ namespace DataBuilder
                 const int sx = dx + radius / 3, sy = dy + radius / 3;
                 return ink(sx * sx + sy * sy <= radius * radius / 16 ? 0x6A6A6A : 0x1E1E1E);
             }
+            if (dx == 0 && dy == 0)
+                return false;
             const int r = m * 3 / 10;
             if (name == "Ui/QuickButton")  // the quick menu: three bars with a gap in the middle
                 return (near(dy, -r / 2 - t) || near(dy, r / 2 + t) || near(dy, 0)) && std::abs(dx) <= r && std::abs(dx) >= t ? ink(kGameIconInk) : false;
@@ -276,6 +319,12 @@ namespace DataBuilder
                     return static_cast<int>(i);
             return -1;
         }
+    }
+
+    bool GamePictureClearAround(const std::string& name)
+    {
+        return name == "FiveStone0" || name == "FiveStone1" || name == "Ui/ReadyMark" || name == "Ui/OwnerMark" || name == "Ui/TurnMarker" ||
+               name == "Ui/BetHint";
     }
 
     bool GameElementColour(int kind, int scale, uint32_t& rgb)

@@ -251,6 +251,10 @@ namespace DataBuilder
     inline constexpr uint32_t kGameCardFace = 0xFAF8F0, kGameCardEdge = 0x404040, kGameCardRed = 0xC81E1E, kGameCardBlack = 0x1C1C1C;
     inline constexpr uint32_t kGameCardBack = 0xB02A30;
 
+    // Whether the picture is a shape clear around it (the stones and the table's marks): only its
+    // marker corner and centre keep the frame's flat colour.
+    bool GamePictureClearAround(const std::string& name);
+
     // The PNG file of the picture at scale index `scale`, or false (logged).
     bool MakeGamePicturePNG(int picture, int scale, std::string& bytes);
 }
