@@ -168,8 +168,8 @@ int XqPicture(const std::string& name)
     return -1;
 }
 
-// The piece frame's marker colour at a cell of the board as that player sees it (sampled off
-// the piece's centre, drawn one pixel right and 1 + 7 down of the cell's).
+// The piece frame's own colour at a cell of the board as that player sees it: the frame keeps it
+// 5 right and 5 down of its centre, which is drawn one pixel right and 1 + 7 down of the cell's.
 ::testing::AssertionResult XqPieceAt(const PNGReadBack& shot, int frame, int column, int row)
 {
     const int x = kXqOriginX + column * kXqCellW + kXqCellW / 2 + 1 + 5, y = kXqOriginY + row * kXqCellH + kXqCellH / 2 + 1 + 7 + 5;

@@ -137,6 +137,21 @@ namespace DataBuilder
                 alpha = 0;
                 return true;
             }
+            if (name == "Xiangqi/MarkA" || name == "Xiangqi/MarkB")
+            {
+                // The Xiangqi cursor's mark (green) and the target's (orange): a small disc, clear
+                // around it.
+                const int radius = m / 2, d2 = dx * dx + dy * dy;
+                if (d2 > radius * radius)
+                {
+                    if (fx == 0 && fy == 0)
+                        return false;
+                    rgb = 0;
+                    alpha = 0;
+                    return true;
+                }
+                return ink(name == "Xiangqi/MarkA" ? 0x30C040 : 0xF08020);
+            }
             if (name == "Ui/ReadyMark" || name == "Ui/OwnerMark" || name == "Ui/TurnMarker" || name == "Ui/BetHint")
             {
                 // The table's marks, clear around them: ready a green disc with a light tick, the
@@ -254,6 +269,72 @@ namespace DataBuilder
             return gx >= 0 && gx < 3 && gy >= 0 && gy < 5 && (kCardGlyphs[glyph] >> ((4 - gy) * 3 + (2 - gx)) & 1) != 0;
         }
 
+        // The Xiangqi pieces' letters on a 5 x 7 grid, a row of five bits each from the top: king,
+        // advisor, elephant, horse, rook, cannon, pawn.
+        constexpr uint64_t kXiangqiGlyphs[7] = {
+            0b10001'10010'10100'11000'10100'10010'10001, 0b01110'10001'10001'11111'10001'10001'10001,
+            0b11111'10000'10000'11110'10000'10000'11111, 0b10001'10001'10001'11111'10001'10001'10001,
+            0b11110'10001'10001'11110'10100'10010'10001, 0b01110'10001'10000'10000'10000'10001'01110,
+            0b11110'10001'10001'11110'10000'10000'10000,
+        };
+
+        // The Xiangqi board and pieces (see kXiangqiBoardWood): false where the frame's flat colour
+        // stays (the marker corner, the two other corners, the centre) and for other pictures.
+        bool XiangqiPixel(const std::string& name, int frame, int scale, int fx, int fy, int w, int h, uint32_t& rgb, uint8_t& alpha)
+        {
+            const bool board = name == "Xiangqi/Board", pieces = name == "Xiangqi/Pieces";
+            if (!board && !pieces)
+                return false;
+            const int s = scale + 1, cx = w / 2, cy = h / 2, dx = fx - cx, dy = fy - cy;
+            // A piece keeps one more pixel of its flat colour, 5 right and 5 down of the centre,
+            // which the names drawn over the bottom rank leave uncovered.
+            if ((fx == 0 && fy == 0) || (dx == 0 && dy == 0) || (board && ((fx == w - 1 && fy == 0) || (fx == 0 && fy == h - 1))) ||
+                (pieces && dx == 5 && dy == 5))
+                return false;
+            alpha = 255;
+            if (board)
+            {
+                // The points where the game draws the pieces: 28 s apart across, 27 s down, the
+                // first at (23 s - 4, 25 s - 7).
+                const int cw = 28 * s, ch = 27 * s, x0 = 23 * s - 4, y0 = 25 * s - 7, x1 = x0 + 8 * cw, y1 = y0 + 9 * ch;
+                const auto on = [&](int value, int line) { return value >= line - s / 2 && value < line - s / 2 + s; };
+                bool line = false;
+                if (fx >= x0 - s / 2 && fx <= x1 + s / 2 && fy >= y0 - s / 2 && fy <= y1 + s / 2)
+                {
+                    for (int r = 0; r <= 9 && !line; ++r)
+                        line = on(fy, y0 + r * ch);
+                    for (int c = 0; c <= 8 && !line; ++c)
+                        line = on(fx, x0 + c * cw) && (c == 0 || c == 8 || fy <= y0 + 4 * ch || fy >= y0 + 5 * ch);
+                    // The palaces' diagonals, files 3 to 5 on the first and last three ranks.
+                    for (int top : {0, 7})
+                    {
+                        const int px = fx - (x0 + 3 * cw), py = fy - (y0 + top * ch);
+                        if (px >= 0 && px <= 2 * cw && py >= 0 && py <= 2 * ch)
+                            line = line || std::abs(px * ch - py * cw) <= s * cw || std::abs((2 * cw - px) * ch - py * cw) <= s * cw;
+                    }
+                }
+                const bool frameLine = (fx >= x0 - 6 * s && fx <= x1 + 6 * s && fy >= y0 - 6 * s && fy <= y1 + 6 * s) &&
+                                       !(fx > x0 - 4 * s && fx < x1 + 4 * s && fy > y0 - 4 * s && fy < y1 + 4 * s);
+                rgb = line || frameLine ? kXiangqiBoardLine : kXiangqiBoardWood;
+                return true;
+            }
+            // A piece: an ivory disc with a ring and a letter in its side's colour, clear around.
+            const int radius = w / 2 - 1, d2 = dx * dx + dy * dy;
+            if (d2 > radius * radius)
+            {
+                rgb = 0;
+                alpha = 0;
+                return true;
+            }
+            const uint32_t ink = frame < 7 ? kXiangqiRed : kXiangqiBlack;
+            const int kind = frame % 7, cell = 2 * s, gx = (fx - (cx - 5 * cell / 2)) / cell, gy = (fy - (cy - 7 * cell / 2)) / cell;
+            const bool inGlyph = fx >= cx - 5 * cell / 2 && fy >= cy - 7 * cell / 2 && gx < 5 && gy < 7;
+            const bool letter = inGlyph && (kXiangqiGlyphs[kind] >> ((6 - gy) * 5 + (4 - gx)) & 1) != 0;
+            const bool ring = d2 > (radius - 2 * s) * (radius - 2 * s) && d2 <= (radius - s) * (radius - s);
+            rgb = letter || ring || d2 > (radius - s / 2) * (radius - s / 2) + radius ? ink : kXiangqiIvory;
+            return true;
+        }
+
         // A card picture's drawing (see kGameCardFace): false for the spots that keep the frame's
         // colour and for pictures that are no cards.
         bool CardPixel(const std::string& name, int scale, int fx, int fy, int w, int h, uint32_t& rgb)
@@ -324,7 +405,7 @@ namespace DataBuilder
     bool GamePictureClearAround(const std::string& name)
     {
         return name == "FiveStone0" || name == "FiveStone1" || name == "Ui/ReadyMark" || name == "Ui/OwnerMark" || name == "Ui/TurnMarker" ||
-               name == "Ui/BetHint";
+               name == "Ui/BetHint" || name == "Xiangqi/Pieces" || name == "Xiangqi/MarkA" || name == "Xiangqi/MarkB";
     }
 
     bool GameElementColour(int kind, int scale, uint32_t& rgb)
@@ -383,7 +464,8 @@ namespace DataBuilder
         bool sides[4] = {};
         const bool piece = PanelPieceSides(description.name, frame, sides);
         const bool icon = ControlIconPixel(description.name, frame, fx, fy, width, frameHeight, rgb, alpha) ||
-                          CardPixel(description.name, scale, fx, fy, width, frameHeight, rgb);
+                          CardPixel(description.name, scale, fx, fy, width, frameHeight, rgb) ||
+                          XiangqiPixel(description.name, frame, scale, fx, fy, width, frameHeight, rgb, alpha);
         if (!icon && fx == 0 && fy == 0)
             rgb = kGamePictureMarker;
         else if (!icon && piece && !(sides[0] && fy < band) && !(sides[1] && fx >= width - band) && !(sides[2] && fy >= frameHeight - band) &&

@@ -250,6 +250,14 @@ namespace DataBuilder
     // which the card tables draw for a face-down card, shows a card's back (kGameCardBack).
     inline constexpr uint32_t kGameCardFace = 0xFAF8F0, kGameCardEdge = 0x404040, kGameCardRed = 0xC81E1E, kGameCardBlack = 0x1C1C1C;
     inline constexpr uint32_t kGameCardBack = 0xB02A30;
+    // The Xiangqi board ("Xiangqi/Board"): wood with dark lines through the points where the game
+    // draws the pieces (the river between ranks 4 and 5, the palaces' diagonals) inside a frame;
+    // the pieces ("Xiangqi/Pieces", frames 0..6 red, 7..13 black: king, advisor, elephant, horse,
+    // rook, cannon, pawn) ivory discs with a ring and a letter (K, A, E, H, R, C, P) in red or
+    // black, clear around. Both keep the frame's flat colour at the marker corner, the two other
+    // corners the tests look at (the board), the centre and (the pieces) 5 right and 5 down of it.
+    inline constexpr uint32_t kXiangqiBoardWood = 0xE3C283, kXiangqiBoardLine = 0x5A3A1A, kXiangqiIvory = 0xF4E8CC;
+    inline constexpr uint32_t kXiangqiRed = 0xC02020, kXiangqiBlack = 0x202020;
 
     // Whether the picture is a shape clear around it (the stones and the table's marks): only its
     // marker corner and centre keep the frame's flat colour.
