@@ -14,6 +14,7 @@
 #include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerSeatFive.h"
+#include "tools/gamepeer/GamePeerSeatXiangqi.h"
 #include "tools/databuilder/GamePictures.h"
 
 #include <gtest/gtest.h>
@@ -325,7 +326,14 @@ TEST(PlayerGameTableSeatTest, APersonPlaysFiveInARowAgainstTheSeatPlayerFromTheW
     // The requests: the seat player's ready, the person's start, then each stone and its answer
     // as planned, the last the winning move with its line.
     const auto cellHex = [](SeatFiveCell cell) { return gamepeer::Hex({static_cast<uint8_t>(cell.x), static_cast<uint8_t>(cell.y)}); };
-    std::vector<std::string> requests = {"seat player -1 frame 16 (3 bytes): 01 01 01", "connection 1 frame 20 (2 bytes): 01 01"};
+    // The way there first: the garden's map (3), its door (map 0, answered with the games room,
+    // map 21), the room's request, the areas' state, the table's kind, the seat, the member list
+    // with both players, the seat player ready.
+    std::vector<std::string> requests = {"connection 1 frame 50 (6 bytes): 03", "connection 1 frame 50 (6 bytes): 00", "connection 1 sent 50 (56 bytes): 15",
+                                         "connection 1 frame -67", "connection 1 sent -1 (1 bytes): 03", "connection 1 frame 61",
+                                         "connection 1 sent 61 (1 bytes): 01", "connection 1 frame 6 (0 bytes)", "connection 1 sits in seat 0 of table 0",
+                                         "seat player -1 (five) sits in seat 1 of table 0", "connection 1 sent 8 (53 bytes): 01 01 " + mira,
+                                         "seat player -1 frame 16 (3 bytes): 01 01 01", "connection 1 frame 20 (2 bytes): 01 01"};
     for (int k = 0; k <= last; ++k)
     {
         const SeatFiveCell move = plan[static_cast<size_t>(k)];
@@ -455,4 +463,151 @@ TEST(PlayerGameTableSeatTest, TheHarboursDoorLeadsToTheSheddingTableWhoseCardsSt
     const WindowRect hand {0, kScreenHeight * 3 / 4, kScreenWidth, kScreenHeight / 4};
     EXPECT_GT(SeatPixelsNear(shot, hand, DataBuilder::kGameCardFace, 8), 5 * 1500);
     EXPECT_GT(SeatPixelsNear(shot, hand, DataBuilder::kGameCardRed, 8) + SeatPixelsNear(shot, hand, DataBuilder::kGameCardBlack, 8), 5 * 100);
+}
+
+namespace
+{
+// The hall's Xiangqi table: room 2, table 1; the person red (the owner, first to move).
+constexpr int8_t kSeatXqRoom = 2, kSeatXqTable = 1;
+// The board on the 960 x 640 screen at scale 2: cells of 56 x 54, the nine columns and ten rows
+// centred in the view 640 - 20 - 30 high.
+constexpr int kSeatXqCellW = 56, kSeatXqCellH = 54;
+constexpr int kSeatXqOriginX = (kScreenWidth - 9 * kSeatXqCellW) / 2, kSeatXqOriginY = (kScreenHeight - 20 - 30 - 10 * kSeatXqCellH) / 2;
+
+// The squares on the wire (the game's 16 x 16 board: file + 3, rank + 3).
+int SeatXqSquare(int column, int row) { return column + 3 + (row + 3) * 16; }
+
+// The seat player's answer to red's move, as the table relays it: (source, target).
+struct SeatXqAnswer
+{
+    int source = -1, target = -1;
+};
+
+SeatXqAnswer SeatXqReply(uint32_t seed, int source, int target)
+{
+    gamepeer::XiangqiSeatPlayer player(kSeatXqRoom, kSeatXqTable, gamepeer::kHallSeatPlayerId, seed);
+    gamepeer::Body start;
+    start.Byte(kSeatXqRoom).Byte(kSeatXqTable).Byte(30).Int(gamepeer::kPlayPlayerId);
+    player.Receive({20, start.Take()});
+    player.TakeRequests();
+    gamepeer::Body move;
+    move.Byte(kSeatXqRoom).Byte(kSeatXqTable).Int(gamepeer::kPlayPlayerId).Byte(static_cast<int8_t>(source)).Byte(static_cast<int8_t>(target)).Int(gamepeer::kHallSeatPlayerId);
+    player.Receive({21, move.Take()});
+    const std::vector<gamepeer::Frame> requests = player.TakeRequests();
+    SeatXqAnswer answer;
+    if (requests.empty() || requests.back().body.size() < 4)
+        return answer;
+    answer.source = requests.back().body[2];
+    answer.target = requests.back().body[3];
+    return answer;
+}
+
+std::string SeatXqTap(int frame, int column, int row)
+{
+    return ScriptedTap(frame, kSeatXqOriginX + column * kSeatXqCellW + kSeatXqCellW / 2, kSeatXqOriginY + row * kSeatXqCellH + kSeatXqCellH / 2, 2);
+}
+
+int SeatXqPicture()
+{
+    const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (pictures[i].name == "Xiangqi/Pieces")
+            return static_cast<int>(i);
+    return -1;
+}
+
+// What a cell of the board shows, drawn one pixel right and 1 + 7 down of the cell's centre:
+// the piece frame's own colour, which the frame keeps 5 right and 5 down of its centre (frame
+// >= 0); a piece of a side, whose ring shows 21 above the centre, over the names drawn along the
+// bottom rank (side 0 red, 1 black; frame -1); no piece: neither at the ring nor beside the
+// centre an ivory disc (frame -2).
+::testing::AssertionResult SeatXqPieceAt(const PNGReadBack& shot, int frame, int column, int row, int side = -1)
+{
+    const int x = kSeatXqOriginX + column * kSeatXqCellW + kSeatXqCellW / 2 + 1, y = kSeatXqOriginY + row * kSeatXqCellH + kSeatXqCellH / 2 + 1 + 7;
+    const uint32_t beside = ShotPixel(shot, x + 5, y + 5), ring = ShotPixel(shot, x, y - 21);
+    bool ok = false;
+    if (frame >= 0)
+        ok = ShotNear(beside, DataBuilder::GamePictureColour(SeatXqPicture(), frame, 1), 3);
+    else if (frame == -1)
+        ok = ShotNear(ring, side == 0 ? DataBuilder::kXiangqiRed : DataBuilder::kXiangqiBlack, 8);
+    else
+        ok = !ShotNear(ring, DataBuilder::kXiangqiRed, 8) && !ShotNear(ring, DataBuilder::kXiangqiBlack, 8) &&
+             !ShotNear(ShotPixel(shot, x - 5, y + 5), DataBuilder::kXiangqiIvory, 8);
+    if (ok)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << beside << " beside, " << ring << " at the ring" << std::dec << " of " << x << " " << y
+                                         << " for frame " << frame;
+}
+}
+
+// The hall's door leads to the Xiangqi table, where the seat player sits and gets ready; the
+// person (red) taps Start and moves the cannon two rows up by two taps; the seat player answers
+// with a legal black move (as the model of it says), which the person's board shows.
+TEST(PlayerGameTableSeatTest, APersonMovesAtTheHallsXiangqiTableAndTheSeatPlayerAnswers)
+{
+    const uint32_t seed = gamepeer::SeatPlayerSeed(1, 1);
+    const int source = SeatXqSquare(1, 7), target = SeatXqSquare(1, 5);
+    const SeatXqAnswer answer = SeatXqReply(seed, source, target);
+    ASSERT_GE(answer.source, 0) << "the model makes no answer";
+    // Black's squares as red sees them (red at the bottom: the board unturned).
+    const int fromColumn = answer.source % 16 - 3, fromRow = answer.source / 16 - 3, toColumn = answer.target % 16 - 3, toRow = answer.target / 16 - 3;
+    const gamepeer::xiangqi::Position start;
+    const int moved = start.At(answer.source), captured = start.At(answer.target);
+    ASSERT_NE(moved, 0);
+
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    PeerProcess peer;
+    const int port = peer.StartOwnScenario("-seat-delay 0");
+    ASSERT_GT(port, 0) << peer.Output();
+    constexpr int kStart = 850, kMove = 920, kShot = 1000;
+    const std::string input = "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n" +
+                              ScriptedTap(60, 480, 300) + ScriptedTap(300, 480, 600) + ScriptedTap(450, 144, 420) + ScriptedTap(570, 272, 256) +
+                              ScriptedTap(680, 24, 612) + ScriptedTap(kStart, kSoftKeyX, kSoftKeyY, 2) + SeatXqTap(kMove, 1, 7) +
+                              SeatXqTap(kMove + 6, 1, 5) + ScreenshotAt(kShot);
+    TurnPlayer person;
+    ASSERT_TRUE(person.Start(bundle, home, "xiangqi", FrameOrder(input), "-frames " + std::to_string(kShot + 10) + kTableOptions, port));
+    const std::string tam = gamepeer::Hex(gamepeer::Body().Int(gamepeer::kHallSeatPlayerId));
+    size_t at = TakeTurn(peer, person, "connection 1 sent 16 (5 bytes): " + tam + " 01", 0, 120);
+    if (at != std::string::npos)
+        at = TakeTurn(peer, person, "connection 1 frame 21 (", at);
+    if (at != std::string::npos)
+        at = peer.WaitFor("connection 1 sent 21 (12 bytes): 02 01 " + tam, 60, at);
+    const DrivenRun run = person.Finish();
+    ASSERT_NE(at, std::string::npos) << peer.Output() << run.log;
+    EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+
+    const auto hex = [](int square) { return gamepeer::Hex({static_cast<uint8_t>(square)}); };
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame 50 (6 bytes): 04", "connection 1 frame 50 (6 bytes): 00", "connection 1 frame -67",
+                                                 "connection 1 sent -1 (1 bytes): 03", "connection 1 sent 61 (1 bytes): 05",
+                                                 "connection 1 sits in seat 0 of table 1", "seat player -1 (xiangqi) sits in seat 1 of table 1",
+                                                 "seat player -1 frame 16 (3 bytes): 02 01 01",
+                                                 "connection 1 frame 20 (2 bytes): 02 01",
+                                                 "connection 1 frame 21 (4 bytes): 02 01 " + hex(source) + " " + hex(target),
+                                                 "seat player -1 frame 21 (4 bytes): 02 01 " + hex(answer.source) + " " + hex(answer.target),
+                                                 "connection 1 sent 21 (12 bytes): 02 01 " + tam + " " + hex(answer.source) + " " + hex(answer.target)}))
+        << peer.Output();
+
+    // Red's board after black's answer: red's cannon (frame 5) two rows up, its old point empty,
+    // black's moved piece (frame 7 + type - 1; on the bottom rank, under the names, a black
+    // piece) on its target and gone from its source.
+    const PNGReadBack shot = run.Shot(kShot);
+    ASSERT_TRUE(shot.ok) << run.run.output;
+    const bool cannonTaken = answer.target == target;
+    if (!cannonTaken)
+    {
+        EXPECT_TRUE(SeatXqPieceAt(shot, 5, 1, 5));
+    }
+    if (toRow == 9)
+    {
+        EXPECT_TRUE(SeatXqPieceAt(shot, -1, toColumn, toRow, 1)) << "captured " << captured;
+    }
+    else
+    {
+        EXPECT_TRUE(SeatXqPieceAt(shot, 7 + (moved & 7) - 1, toColumn, toRow)) << "captured " << captured;
+    }
+    EXPECT_TRUE(SeatXqPieceAt(shot, -2, fromColumn, fromRow));
+    EXPECT_TRUE(SeatXqPieceAt(shot, -2, 1, 7));
 }
