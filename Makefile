@@ -79,7 +79,8 @@ test-threads-tsan: deps
 	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'
 
 # With a display (DISPLAY set) the player opens its window and runs until the window is closed.
-# Headless: the first level runs for three seconds, frame 60 is written as a PNG screenshot into
+# Headless: the first level runs for 90 frames (three seconds at its 30 frames a second; a slow
+# machine takes longer but still reaches it), frame 60 is written as a PNG screenshot into
 # the documents folder, and the player says where it is.
 # The local game-server peer (tools/gamepeer) listens on a free loopback port, which it logs,
 # and the player is pointed at it with -server; the peer ends with the player.
@@ -90,7 +91,7 @@ play: build
 	  for i in $$(seq 100); do [ -s $$port_file ] && break; sleep 0.05; done; \
 	  server=127.0.0.1:$$(cat $$port_file); echo "player: game server $$server"; \
 	  if [ -n "$$DISPLAY" ]; then $(BUILD_DIR)/Classes/mirel-player -server $$server; \
-	  else $(BUILD_DIR)/Classes/mirel-player -seconds 3 -screenshot-frame 60 -server $$server; fi
+	  else $(BUILD_DIR)/Classes/mirel-player -frames 90 -screenshot-frame 60 -server $$server; fi
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

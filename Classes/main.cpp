@@ -24,6 +24,11 @@ const int kRegistrationMarker = 0;
 
 int main(int argc, char** argv)
 {
+    if (PlayerHelpRequested(argc, argv))
+    {
+        std::fputs(PlayerRunOptionsHelp(), stdout);
+        return 0;
+    }
     // The environment is settled before any thread starts: setenv may move the array that
     // another thread's getenv is reading (the GL driver reads many variables on its own thread
     // while the start-up goes on), so the two settings the start-up needs are made here.

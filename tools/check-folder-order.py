@@ -19,6 +19,7 @@ LIBRARY = re.compile(r'mirel_add_library\(\s*([\w-]+)(.*?)\)\s*$', re.S | re.M)
 PLAIN = re.compile(r'\b(?:add_library|add_executable)\(\s*([\w-]+)')
 LINKS = re.compile(r'target_link_libraries\(\s*([\w-]+)\s+(.*?)\)', re.S)
 SUBDIR = re.compile(r'^\s*add_subdirectory\(([^)\s]+)\)', re.M)
+MAPPED = re.compile(r'^- `([^`]+)`', re.M)
 COMMENT = re.compile(r'#[^\n]*')
 
 
@@ -35,6 +36,19 @@ def read_folder(path):
         if match.group(1) in targets:
             targets[match.group(1)] |= {w for w in match.group(2).split() if w not in ('PUBLIC', 'PRIVATE', 'INTERFACE')}
     return targets
+
+
+def map_problems(path, folders):
+    """Where the architecture page's folder lines differ from the build's list."""
+    if not os.path.exists(path):
+        return []
+    mapped = MAPPED.findall(open(path, encoding='utf-8').read())
+    problems = ['docs/ARCHITECTURE.md does not name %s' % f for f in folders if f not in mapped]
+    problems += ['docs/ARCHITECTURE.md names %s, which the build does not list' % f for f in mapped if f not in folders]
+    if not problems and mapped != folders:
+        at = next(i for i, (m, f) in enumerate(zip(mapped, folders)) if m != f)
+        problems.append('docs/ARCHITECTURE.md names %s where the build lists %s' % (mapped[at], folders[at]))
+    return problems
 
 
 def main():
@@ -65,6 +79,7 @@ def main():
             other = owner.get(dep)
             if other is not None and other != folder and position[other] > position[folder]:
                 problems.append('%s (%s) links %s of %s, which is listed below it' % (folder, target, dep, other))
+    problems += map_problems(os.path.join(root, 'docs', 'ARCHITECTURE.md'), folders)
     for problem in problems:
         print('check-folder-order: ' + problem)
     print('check-folder-order: %d folders, %d targets, %d problems' % (len(folders), len(owner), len(problems)))

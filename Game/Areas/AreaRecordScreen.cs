@@ -3,15 +3,6 @@ using Game.Screens;
 
 namespace Game.Areas
 {
-    // The four signed bytes of an area text entry (area command 6).
-    public class AreaTextEntry
-    {
-        public sbyte a;
-        public sbyte b;
-        public sbyte c;
-        public sbyte d;
-    }
-
     // The record screen that area command 7 fills: its choice byte and record list, kept for the
     // screen; it shows nothing of its own.
     public class AreaRecordScreen : ScreenBase

@@ -21,7 +21,7 @@ namespace Game.Areas
             return Instance;
         }
 
-        // The entries of the last area list (AreaTextEntry), empty before the first.
+        // The entries of the last area list (ByteQuad: the four bytes of each), empty before the first.
         public ObjectList Entries = new ObjectList();
 
         public void SetEntries(ObjectList entries) { Entries = entries ?? new ObjectList(); }

@@ -17,7 +17,7 @@ namespace Game.Foundation
         public int[] counters = { 0, -1, 0 };
         // The balance with digit groups and the unit text.
         public string balanceText = "";
-        // Worn item layers (ItemEntry), or null.
+        // Worn item layers (CharacterItem each; the server's are ItemEntry records), or null.
         public ObjectList items;
         // Timed actions (TimedAction), or null.
         public ObjectList timedActions;
@@ -147,7 +147,7 @@ namespace Game.Foundation
             levelPercent = (byte)(rest * 100 / (level * 100L));
         }
 
-        public void AddItem(ItemEntry entry)
+        public void AddItem(CharacterItem entry)
         {
             if (items == null)
                 items = new ObjectList();

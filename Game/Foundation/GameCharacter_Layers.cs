@@ -1,4 +1,5 @@
 using Game.Net;
+using Game.UI;
 
 namespace Game.Foundation
 {
@@ -16,13 +17,13 @@ namespace Game.Foundation
 
         // Wears the entry in place of the worn item of its layer; nothing without a record or
         // for a plain template (kind -2).
-        public void ReplaceItem(ItemEntry entry)
+        public void ReplaceItem(CharacterItem entry)
         {
             GameDataCache cache = GameDataCache.GetInstance();
             DataTemplate record = cache.GetRecord(entry.itemId);
             if (record == null || record.kind == -2)
                 return;
-            ItemEntry worn = cache.FindRecordC(record.layer, items);
+            CharacterItem worn = cache.FindRecordC(record.layer, items);
             if (worn != null)
                 items.Remove(worn);
             AddItem(entry);
@@ -39,12 +40,12 @@ namespace Game.Foundation
             GameDataCache cache = GameDataCache.GetInstance();
             for (int i = 0; i < items.Count() - 1; i++)
             {
-                DataTemplate a = cache.GetRecord(((ItemEntry)items.Get(i)).itemId);
+                DataTemplate a = cache.GetRecord(((CharacterItem)items.Get(i)).itemId);
                 if (a == null)
                     continue;
                 for (int j = i + 1; j < items.Count(); j++)
                 {
-                    DataTemplate b = cache.GetRecord(((ItemEntry)items.Get(j)).itemId);
+                    DataTemplate b = cache.GetRecord(((CharacterItem)items.Get(j)).itemId);
                     if (b == null)
                         continue;
                     if (b.valuePair[1] == -1)
@@ -68,7 +69,7 @@ namespace Game.Foundation
             int i = 0;
             while (i < items.Count())
             {
-                ItemEntry entry = (ItemEntry)items.Get(i);
+                CharacterItem entry = (CharacterItem)items.Get(i);
                 DataTemplate record = cache.GetRecord(entry.itemId);
                 if (record == null || record.layer != CompanionLayer)
                 {

@@ -87,7 +87,7 @@ namespace Game.Foundation
             GameDataCache cache = GameDataCache.GetInstance();
             for (int i = 0; i < items.Count(); i++)
             {
-                DataTemplate record = cache.GetRecord(((ItemEntry)items.Get(i)).itemId);
+                DataTemplate record = cache.GetRecord(((CharacterItem)items.Get(i)).itemId);
                 if (record == null)
                     continue;
                 int layer = record.layer;

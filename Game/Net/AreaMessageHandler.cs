@@ -2,6 +2,7 @@ using System;
 using Game.Areas;
 using Game.Foundation;
 using Game.Screens;
+using Game.UI;
 
 namespace Game.Net
 {
@@ -56,12 +57,9 @@ namespace Game.Net
                 ObjectList entries = new ObjectList();
                 while (r.Available() > 0)
                 {
-                    AreaTextEntry entry = new AreaTextEntry();
-                    entry.a = r.ReadByte();
-                    entry.b = r.ReadByte();
-                    entry.c = r.ReadByte();
-                    entry.d = r.ReadByte();
-                    entries.Add(entry);
+                    // Four consecutive bytes of the message, in their order.
+                    sbyte b0 = r.ReadByte(), b1 = r.ReadByte(), b2 = r.ReadByte(), b3 = r.ReadByte();
+                    entries.Add(new ByteQuad(b0, b1, b2, b3));
                 }
                 AreaTextScreen screen = AreaTextScreen.GetInstance();
                 screen.SetEntries(entries);

@@ -67,6 +67,13 @@ namespace Game.Net
         public short number;
         public int count;
 
+        // Both texts start empty (a missing value is not an empty text).
+        public KeyedEntry()
+        {
+            title = "";
+            text = "";
+        }
+
         // The first entry of the list whose id is that id, or null; the list holds entries only.
         public static KeyedEntry FindById(ObjectList list, int id)
         {

@@ -840,13 +840,13 @@ namespace Game.Net
             return null;
         }
 
-        public ItemEntry FindRecordC(int layer, ObjectList entries)
+        public CharacterItem FindRecordC(int layer, ObjectList entries)
         {
             if (entries == null)
                 return null;
             for (int i = 0; i < entries.Count(); i++)
             {
-                ItemEntry entry = (ItemEntry)entries.Get(i);
+                CharacterItem entry = (CharacterItem)entries.Get(i);
                 DataTemplate template = GetRecord(entry.itemId);
                 if (template != null && template.layer == layer)
                     return entry;
@@ -867,13 +867,13 @@ namespace Game.Net
             return null;
         }
 
-        public ItemEntry FindRecordB(ObjectList entries, int id)
+        public CharacterItem FindRecordB(ObjectList entries, int id)
         {
             if (entries == null)
                 return null;
             for (int i = 0; i < entries.Count(); i++)
             {
-                ItemEntry entry = (ItemEntry)entries.Get(i);
+                CharacterItem entry = (CharacterItem)entries.Get(i);
                 if (entry.itemId == id)
                     return entry;
             }

@@ -2,6 +2,7 @@ using System;
 using System.Threading;
 using Game.Foundation;
 using Game.Screens;
+using Game.UI;
 using MirelEngine;
 
 namespace Game.Net
@@ -140,7 +141,7 @@ namespace Game.Net
                 int n = player.items == null ? 0 : player.items.Count();
                 W.WriteByte(n);
                 for (int i = 0; i < n; i++)
-                    W.WriteShort(((ItemEntry)player.items.Get(i)).itemId);
+                    W.WriteShort(((CharacterItem)player.items.Get(i)).itemId);
             });
         }
 

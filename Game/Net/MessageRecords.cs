@@ -6,11 +6,11 @@ namespace Game.Net
     // The plain records the dispatcher builds from server messages and passes on. Fields the
     // messages do not set are left out; their consumers give the neutral names their meaning.
 
-    // An item of a list or a character's worn layer.
-    public class ItemEntry
+    // An item of a list or a character's worn layer: a character item (CharacterItem, its game
+    // data record's itemId) with the name and count the lists and the player record give it.
+    public class ItemEntry : CharacterItem
     {
         public string name;
-        public short itemId;
         public sbyte count;
     }
 

@@ -29,7 +29,7 @@ namespace Game.Screens
         public ObjectList Entries = new ObjectList();
         public int CurrentIndex;
 
-        // The items (SlotEntry: X the column, Y the row) and their cell size.
+        // The items (OverviewSite: a column and a row each) and their cell size.
         public ObjectList items = new ObjectList();
         public sbyte cellSize;
         // The view's position on the screen.
@@ -69,10 +69,10 @@ namespace Game.Screens
             this.returnTarget = returnTarget;
         }
 
-        // The column (X) and row (Y) of an item.
-        public SlotEntry ItemCell(int index)
+        // The item of that index, with its column and row.
+        public OverviewSite ItemCell(int index)
         {
-            return (SlotEntry)items.Get(index);
+            return (OverviewSite)items.Get(index);
         }
 
         public int CellSize()

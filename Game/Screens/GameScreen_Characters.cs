@@ -118,7 +118,7 @@ namespace Game.Screens
             GameCharacter character = OnMap(id);
             if (character == null || character.items == null)
                 return;
-            ItemEntry entry = GameDataCache.GetInstance().FindRecordB(character.items, itemId);
+            CharacterItem entry = GameDataCache.GetInstance().FindRecordB(character.items, itemId);
             if (entry != null)
                 character.items.Remove(entry);
         }
@@ -152,7 +152,7 @@ namespace Game.Screens
             }
             else
             {
-                ItemEntry worn = character.items != null ? cache.FindRecordB(character.items, itemId) : null;
+                CharacterItem worn = character.items != null ? cache.FindRecordB(character.items, itemId) : null;
                 if (worn != null)
                     character.items.Remove(worn);
                 else

@@ -86,7 +86,7 @@ namespace Game.Screens
                 return;
             GameDataCache cache = GameDataCache.GetInstance();
             DataTemplate record = cache.GetRecord(id);
-            ItemEntry worn = record != null ? cache.FindRecordC(record.layer, character.items) : null;
+            CharacterItem worn = record != null ? cache.FindRecordC(record.layer, character.items) : null;
             if (worn != null)
             {
                 worn.itemId = (short)id;

@@ -152,7 +152,7 @@ namespace Game.Screens
             if (record.kind == PlainTemplateKind)
                 return;
             bool isCompanion = record.layer == GameCharacter.CompanionLayer;
-            ItemEntry worn = cache.FindRecordC(record.layer, player.items);
+            CharacterItem worn = cache.FindRecordC(record.layer, player.items);
             if (worn != null)
                 worn.itemId = itemId;
             else if (isCompanion && player.companionId != -1)

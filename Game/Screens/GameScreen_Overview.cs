@@ -6,17 +6,10 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // A place of the world overview: its cell of the grid, its icon and its name.
-    public class OverviewPlace
-    {
-        public int column;
-        public int row;
-        public short iconId;
-        public string name;
-    }
-
     // The world overview: a player whose look is not chosen yet chooses it first; otherwise the
-    // world map opens, built from the overview's grid the first time.
+    // world map opens, built from the overview's grid the first time. Its places are OverviewSite
+    // records (Game/UI): cell column and row, the site id (the place's icon), the name and the
+    // bobbing phase.
     public partial class GameScreen
     {
         public const int OverviewColumns = 34, OverviewRows = 26;
@@ -140,10 +133,10 @@ namespace Game.Screens
                     DebugLog.LogValue("The overview place at " + i % OverviewColumns + "," + i / OverviewColumns + " has no name and is left out");
                 else
                 {
-                    OverviewPlace place = new OverviewPlace();
-                    place.column = i % OverviewColumns;
-                    place.row = i / OverviewColumns;
-                    place.iconId = (short)(OverviewPlaceIcon + k);
+                    OverviewSite place = new OverviewSite();
+                    place.column = (sbyte)(i % OverviewColumns);
+                    place.row = (sbyte)(i / OverviewColumns);
+                    place.siteId = (short)(OverviewPlaceIcon + k);
                     place.name = PlaceNames[k];
                     places.Add(place);
                 }

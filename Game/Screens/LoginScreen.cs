@@ -48,6 +48,10 @@ namespace Game.Screens
         public int logoY, logoTargetY;
         public int formX, formY, formWidth, formHeight;
         public int checkBoxX, checkBoxY;
+        // The form's geometry as the painter's three-field form layout writes it: fields 0 and 1
+        // are the name and password fields, the third place is not used, the button point is the
+        // check box.
+        public readonly KeyboardFormScreen form = new KeyboardFormScreen();
         public bool openMenuPending;
         public long lastActionTime;
         // The form's commands, whose labels give the checksum.
@@ -74,6 +78,8 @@ namespace Game.Screens
                 field.UnfocusOnOutsideTouch = false;
                 field.KeyboardEntry = true;
             }
+            form.fields[0] = nameField;
+            form.fields[1] = passwordField;
             Relayout();
             nameField.SetFocus(true);
             nameField.InputMode = TextField.ModeAlphanumeric;
@@ -139,7 +145,7 @@ namespace Game.Screens
         public void Relayout()
         {
             if (GameController.Painter != null)
-                GameController.Painter.LayoutLoginForm(this);
+                LayoutForm();
             logoTargetY = logoY = formY / 2;
             Debug.Log("Login form at " + formX + " " + formY + " " + formWidth + " " + formHeight + (iPhoneKeyboard.visible ? " above the keyboard" : ""));
             if (GameController.World != null)
@@ -151,6 +157,26 @@ namespace Game.Screens
                 OpenMenu();
                 openMenuPending = false;
             }
+        }
+
+        // The form box, its two fields and the check box from the painter's form layout. Above
+        // the on-screen keyboard the room may be lower than the form: the whole form then moves
+        // down until its top stays on the screen, with the name field below the offline line
+        // drawn at the top.
+        void LayoutForm()
+        {
+            GameController.Painter.LayoutFormDialog(form);
+            int lowest = GameController.StatusTextY - 10 - UiComponent.LayoutValueA +
+                         (GameController.Font2 != null && GameController.Font2.font != null ? GameController.Font2.LineHeight() : 0);
+            int shift = form.y < lowest ? System.Math.Max(lowest, 0) - form.y : 0;
+            formX = form.x;
+            formY = form.y + shift;
+            formWidth = form.width;
+            formHeight = form.height;
+            nameField.Y += shift;
+            passwordField.Y += shift;
+            checkBoxX = form.buttonX;
+            checkBoxY = form.buttonY + shift;
         }
 
         public void FocusNameField()

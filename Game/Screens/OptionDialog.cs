@@ -35,5 +35,15 @@ namespace Game.Screens
         {
             ConversationScreen.GetInstance().Open(screen);
         }
+
+        // The dialog's action, run by the strip menu's second soft button (the shown tab's close
+        // mark): the shown conversation closes, and the system tab leaves the conversations.
+        // Nothing while no conversation screen exists.
+        public virtual void RunAction()
+        {
+            ConversationScreen conversations = ConversationScreen.Instance;
+            if (conversations != null)
+                conversations.CloseCurrentConversation();
+        }
     }
 }

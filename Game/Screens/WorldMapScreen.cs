@@ -74,9 +74,9 @@ namespace Game.Screens
         // ---- Instance state -----------------------------------------------------------------
 
         public sbyte[] grid = new sbyte[0];
+        // The places (OverviewSite: cell column and row, icon id, name, and the bobbing counter
+        // 0 to 17 as its phase).
         public ObjectList places = new ObjectList();
-        // The bobbing counter of each place (0 to 17), by place index.
-        public int[] placeFrames = new int[0];
         public ScreenBase returnScreen;
         public SoftCommand placeCommand;
         public int columns = 1, rows;
@@ -148,7 +148,6 @@ namespace Game.Screens
             cellSize = size;
             grid = cells ?? new sbyte[0];
             places = placeList ?? new ObjectList();
-            placeFrames = new int[places.Count()];
             columns = columnCount > 0 ? columnCount : 1;
             placeCommand = command;
             if (GameController.ResourceSet == 0)
@@ -208,7 +207,7 @@ namespace Game.Screens
         {
             if (selectedPlace < 0 || selectedPlace >= places.Count())
                 return;
-            OverviewPlace place = (OverviewPlace)places.Get(selectedPlace);
+            OverviewSite place = (OverviewSite)places.Get(selectedPlace);
             targetX = Clamp(place.column * cellSize - GameController.ScreenWidth / 2, maxScrollX);
             targetY = Clamp(place.row * cellSize - GameController.FullHeight / 2, maxScrollY);
             if (GameController.PinchActive)

@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.UI;
 
 namespace Game.Screens
 {
@@ -10,9 +11,12 @@ namespace Game.Screens
         {
             if (bannerTimer > 0)
                 bannerTimer--;
-            for (int k = 0; k < placeFrames.Length; k++)
+            for (int k = 0; k < places.Count(); k++)
                 if (k != selectedPlace)
-                    placeFrames[k] = placeFrames[k] >= 17 ? 0 : placeFrames[k] + 1;
+                {
+                    OverviewSite place = (OverviewSite)places.Get(k);
+                    place.phase = place.phase >= 17 ? 0 : place.phase + 1;
+                }
             Coast(ref velocityY, ref scrollY, ref targetY, maxScrollY);
             Coast(ref velocityX, ref scrollX, ref targetX, maxScrollX);
             if (!GameController.PinchActive)
@@ -177,7 +181,7 @@ namespace Game.Screens
         {
             if (k == HiddenPlace || k < 0 || k >= places.Count())
                 return false;
-            OverviewPlace place = (OverviewPlace)places.Get(k);
+            OverviewSite place = (OverviewSite)places.Get(k);
             int s = UiComponent.Unit;
             int x = originX + place.column * cellSize + cellSize / 2 - (int)scrollX - 48 * s / 2;
             int y = originY + place.row * cellSize + cellSize / 2 - (int)scrollY - 56 * s;

@@ -1,5 +1,6 @@
 using Game.Foundation;
 using Game.Net;
+using Game.UI;
 
 namespace Game.Screens
 {
@@ -25,8 +26,8 @@ namespace Game.Screens
             {
                 if (k == HiddenPlace)
                     continue;
-                OverviewPlace place = (OverviewPlace)places.Get(k);
-                int frame = k < placeFrames.Length ? placeFrames[k] : 0;
+                OverviewSite place = (OverviewSite)places.Get(k);
+                int frame = place.phase;
                 int cx = place.column * cellSize + cellSize / 2, cy = place.row * cellSize;
                 if (k != selectedPlace || hideSelection)
                 {
@@ -42,15 +43,15 @@ namespace Game.Screens
                         placeIcons.DrawFrame(k, cx, cy - 12 * s, 0, AnchorBottomCentre, g);
                 }
                 else
-                    GameDataCache.GetInstance().DrawIconById(g, place.iconId, cx, cy - 12 * s, AnchorBottomCentre);
+                    GameDataCache.GetInstance().DrawIconById(g, place.siteId, cx, cy - 12 * s, AnchorBottomCentre);
             }
             UiFont font = GameController.Font1;
             for (int k = 0; k < count && font != null; k++)
             {
                 if (k == HiddenPlace)
                     continue;
-                OverviewPlace place = (OverviewPlace)places.Get(k);
-                int frame = k < placeFrames.Length ? placeFrames[k] : 0;
+                OverviewSite place = (OverviewSite)places.Get(k);
+                int frame = place.phase;
                 int x = ClampInt(place.column * cellSize, (int)scrollX + 20, (int)scrollX + GameController.ScreenWidth - 47);
                 int y = ClampInt(place.row * cellSize, (int)scrollY + 50, (int)scrollY + GameController.FullHeight - 20);
                 int h = k == selectedPlace && !hideSelection ? 70 : 35;

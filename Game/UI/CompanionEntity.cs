@@ -45,8 +45,8 @@ namespace Game.UI
             Target = new SlotEntry(leader.x - 40 + ScreenMath.Random(80), leader.y - 20 + ScreenMath.Random(40));
             x = targetX = Target.X;
             y = targetY = Target.Y;
-            lastLeaderX = leader.x;
-            lastLeaderY = leader.y;
+            // lastLeaderX, lastLeaderY stay 0 until the first waypoint: the first update after
+            // the leader stands more than 40 px from the map origin queues one at the leader.
             pace = PaceOf(leader.companionId);
         }
 
@@ -222,11 +222,14 @@ namespace Game.UI
                 return;
             if (leader.hidden != 0 || (RadialMenuScreen.Instance != null && GameController.CurrentScreen == RadialMenuScreen.Instance))
                 return;
+            // A figure with nothing to draw is the placeholder of a record still requested (id
+            // -1); a map label's kind is its template type, -1 for every one of them.
             MapLabel record = Record();
-            if (record == null || record.kind == -1)
+            if (record == null || record.id == -1)
                 return;
             int entry = FrameTable[MoveMode][frame];
-            if (!hovering && record.offsetsY[0] + PartHeight(record, 0) * s < -10)
+            int firstHeight = PartHeight(record, 0);
+            if (!hovering && firstHeight > 0 && record.offsetsY[0] + firstHeight * s < -10)
             {
                 hovering = true;
                 hopDirection = 1;

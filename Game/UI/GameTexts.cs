@@ -448,7 +448,7 @@ namespace Game.UI
             Text70 = "Old text 70";
             Text71 = "Old text 71";
             Text72 = "Old text 72";
-            Text73 = "~";
+            Text73 = "Old text 73";
             Text74 = "Old text 74";
             Text87 = "Old text 87";
             Text88 = "Old text 88";
@@ -840,7 +840,6 @@ namespace Game.UI
         public static string SecondUnit { get { return Filled(ref Text203); } }
         public static string AmountQuestionStart { get { return Filled(ref Text204); } }
         public static string AmountQuestionOr { get { return Filled(ref Text231); } }
-        public static string CutLabelSuffix { get { return Filled(ref Text73); } }
         public static string CheckOptionText { get { return Filled(ref Text165); } }
 
         static string Filled(ref string entry)

@@ -80,7 +80,7 @@ namespace Game.UI
             Text70 = "Text 70";
             Text71 = "Details: ";
             Text72 = "Text 72";
-            Text73 = "..";
+            Text73 = "A passage";
             Text74 = "Nothing here";
             Text75 = "Packs/Group75";
             Text76 = "Packs/Group76";

@@ -42,8 +42,6 @@ namespace Game.UI
         int HitTestCommandButtons(SoftCommand button0, SoftCommand button1, SoftCommand button2);
         // 14: a form dialog and its three input fields.
         void LayoutFormDialog(KeyboardFormScreen dialog);
-        // The login form's counterpart of 14: its form box, check box and two fields.
-        void LayoutLoginForm(LoginScreen screen);
         // 15, 16: no effect.
         void ShowTickerText(string text, bool flag);
         void TickerOperation16();

@@ -5,12 +5,12 @@ using Game.Screens;
 
 namespace Game.UI
 {
-    // A map element showing picture number kind of the game's picture pack ("<kind>.png"); an
+    // A map element showing picture number kind of the game's element pack ("<kind>.png"); an
     // element whose picture could not be loaded stands for the cached icon of that number.
     public class ImageElement : UiElement
     {
-        // The pack the element pictures come from.
-        public const string PictureSet = "Packs/Pictures";
+        // The pack the element pictures come from: the stored asset named by catalogue entry 79.
+        public static string PictureSet { get { return GameTexts.Text79; } }
 
         // The asset set whose picture pack could not be opened (-1 none): the resources are
         // fixed for the run, so it is tried once, not once per element of every map.

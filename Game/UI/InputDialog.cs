@@ -84,7 +84,9 @@ namespace Game.UI
                 field.X = x + width - fieldWidth - (r + 1) * 10;
                 field.Y = y + ListMenu.stripHeight + margin + lineHeight + i * h * lines;
             }
-            titleWidth = System.Math.Max(GameController.Font0.MeasureString(title) + 50 * s, 80 * s);
+            // The caption cell measures the title by the font's width table, the fields by the
+            // exact width.
+            titleWidth = System.Math.Max(GameController.Font0.StringWidth(title) + 50 * s, 80 * s);
             FocusField();
             ListMenu menu = ListMenu.GetInstance();
             menu.softAState = -1;

@@ -26,6 +26,11 @@ namespace Game.UI
         // [state][direction]: state 0 normal, 1 pressed; direction 0 up, 1 down, 2 left, 3 right.
         public static GameImage[][] arrowImages;
 
+        // Ends a label cut to 8 characters: a fixed text of the menu's own, not a catalogue
+        // entry (the catalogue's texts of the UI are the tile labels, captions and names the
+        // other widgets show).
+        public const string CutSuffix = "..";
+
         // Null until GetInstance.
         public static ListMenu Instance;
         // Cell height: twice Font0's line height (a signed byte, so that line stays below 64).
@@ -46,7 +51,7 @@ namespace Game.UI
         public int[] values;
         public int[] tags;
         public string caption;
-        // As given to Open, each longer than 8 characters cut to 8 plus GameTexts.CutLabelSuffix.
+        // As given to Open, each longer than 8 characters cut to 8 plus CutSuffix.
         public string[] labels;
         public int height;
         public int width;
@@ -148,7 +153,7 @@ namespace Game.UI
         {
             if (item == null || item.Length <= 8)
                 return item;
-            return item.Substring(0, 8).Trim() + GameTexts.CutLabelSuffix;
+            return item.Substring(0, 8).Trim() + CutSuffix;
         }
 
         int CaptionMargin(int margin2, int extra2, int margin1, int extra1)
@@ -333,7 +338,7 @@ namespace Game.UI
                 else if (softBPressed)
                 {
                     softBPressed = false;
-                    ConversationScreen.GetInstance().CloseCurrentConversation();
+                    OptionDialog.GetInstance().RunAction();
                     GameController.PointerReleased = false;
                     softBState = 0;
                 }

@@ -18,17 +18,16 @@ namespace Game.UI
         public int baseX;
         public int baseY;
 
-        public RisingParticles(int x, int y) : this(x, y, new Random()) { }
-
-        public RisingParticles(int x, int y, Random random)
+        // Phases and directions come from the game's shared random source.
+        public RisingParticles(int x, int y)
         {
             baseX = x;
             baseY = y;
             for (int i = 0; i < Count; i++)
             {
-                phase[i] = (sbyte)random.Next(6);
+                phase[i] = (sbyte)ScreenMath.Random(6);
                 offsetY[i] = -20 * i;
-                direction[i] = (sbyte)(random.Next(2) != 0 ? -1 : 1);
+                direction[i] = (sbyte)(ScreenMath.Random(2) != 0 ? -1 : 1);
                 life[i] = 6;
             }
         }

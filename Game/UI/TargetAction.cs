@@ -11,9 +11,9 @@ namespace Game.UI
     public class TargetAction : IUiAction
     {
         public const int ServerIdStart = 2000000000;
-        // The message for a character of the server's own ids, and its suffix.
-        public const string ServerCharacterText = "This character answers through the server";
-        public const string ServerCharacterSuffix = ".";
+        // The message for a character of the server's own ids is the catalogue's waiting text
+        // (entry 0: the server answers the request) followed by this suffix.
+        public const string ServerCharacterSuffix = " The server answers for this character.";
 
         // Tests: a request builder over a transport of their own (null: the shared one).
         internal static GameRequests requests;
@@ -44,7 +44,7 @@ namespace Game.UI
             GameCharacter selected = GameScreen.selectedObject;
             if (selected != null && selected.id > ServerIdStart)
             {
-                GameController.ShowMessage(ServerCharacterText + ServerCharacterSuffix);
+                GameController.ShowMessage(GameTexts.WaitingText + ServerCharacterSuffix);
                 (requests ?? GameRequests.GetInstance()).SendCmdM61(selected.id);
                 return;
             }

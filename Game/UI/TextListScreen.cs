@@ -438,6 +438,15 @@ namespace Game.UI
                 ActivateSelected();
         }
 
+        // Notifications addressed to the current screen (a popup menu's or the area menu's
+        // entry without action or listener) belong to the screen beneath, which opened this one:
+        // they are passed on unchanged.
+        public override void OnMenuItem(int code)
+        {
+            if (previousScreen != null)
+                previousScreen.OnMenuItem(code);
+        }
+
         // From the scroll view: a press on cell `offset` (byDrag false) selects it, a completed
         // tap (true) on the cell already selected also runs it. Nothing while the popup is open.
         public override void SetScrollOffset(int offset, bool byDrag)

@@ -91,11 +91,11 @@ namespace Game.UI
         }
 
         // A guide that is current, active and not finished draws over the grid instead of the
-        // screen base's overlay.
+        // screen base's overlay; a finished lesson's closing page leaves the soft keys shown.
         static bool GuideShowing()
         {
             TutorialGuide guide = GameController.Guide as TutorialGuide;
-            return guide != null && TutorialGuide.Active;
+            return guide != null && TutorialGuide.Active && !TutorialGuide.Finished;
         }
 
         // The player's amounts 0 and 2 as decimal texts with their icons, above the grid.

@@ -280,9 +280,9 @@ namespace Game.UI
             Active = true;
             screen.CurrentIndex = AssetItems[k];
             Show(assetTexts, AssetItems[k]);
-            SlotEntry cell = screen.ItemCell(AssetItems[k]);
+            OverviewSite cell = screen.ItemCell(AssetItems[k]);
             int size = screen.CellSize();
-            pointer = new SlotEntry(cell.X * size + size / 2, cell.Y * size - 10);
+            pointer = new SlotEntry(cell.column * size + size / 2, cell.row * size - 10);
             AssetStep++;
         }
 

@@ -36,7 +36,9 @@ namespace Game.UI
             spriteOffsetX = scale.SpriteOffsetX;
             spriteOffsetY = scale.SpriteOffsetY;
             tickerCountdown = -1;
-            // The notice bar's background: a 1 x 1 dark blue texture stretched behind the notices.
+            // The notice bar's background, which the controller has the painter's constructor set
+            // and for which no picture is given: a 1 x 1 dark blue texture stretched behind the
+            // notices.
             if (GameController.NoticeBarTexture == null)
             {
                 Texture2D texture = new Texture2D(1, 1);
@@ -180,7 +182,8 @@ namespace Game.UI
 
         public void DrawBackdrop(DrawSurface surface)
         {
-            surface.DrawTextureScaled(pictures.backdrop, 0, 0, GameController.ScreenWidth, GameController.ScreenHeight, false);
+            // The whole screen: FullHeight, not the content height below the top bar.
+            surface.DrawTextureScaled(pictures.backdrop, 0, 0, GameController.ScreenWidth, GameController.FullHeight, false);
         }
 
         // ---- Tiled frames -----------------------------------------------------------------
@@ -315,7 +318,9 @@ namespace Game.UI
             SpriteSheet corners = pictures.panelCorners, edges = pictures.panelEdges;
             UiFont labelFont = GameController.Font10;
             int labelHeight = labelFont.LineHeight();
-            int margin = UiComponent.TopMargin;
+            // The boxes' inner margin that ApplyScaleMetrics sets (18 / 5), not the controller's
+            // fixed TopMargin of 20.
+            int margin = UiComponent.LayoutValueA;
             GameController.BeginScreenDraw(surface);
             if (!extraFlag)
             {

@@ -220,7 +220,8 @@ namespace Game.UI
             {
                 if (scale.HighHud)
                 {
-                    ConversationScreen.GetInstance().Open(GameController.CurrentScreen);
+                    // The option dialog over the current screen (which shows the conversations).
+                    OptionDialog.GetInstance().OpenFor(GameController.CurrentScreen);
                 }
                 else
                 {
@@ -515,8 +516,9 @@ namespace Game.UI
         }
 
         // The screens' plain background: pixel (0, 0) of the picture of the tile at column 1 of
-        // the map's bottom row; a missing tile (-1) changes nothing. A layer shorter than that
-        // index is the runtime's index error, before anything changes.
+        // the map's bottom row, its top-left corner (the texture's rows count upward, so that is
+        // its last row); a missing tile (-1) changes nothing. A layer shorter than that index is
+        // the runtime's index error, before anything changes.
         public void PickBackgroundColour()
         {
             int t = World.cellGraphics[(World.mapHeight - 1) * World.mapWidth + 1];
@@ -526,7 +528,7 @@ namespace Game.UI
             int size = scale.TileSize;
             int perColumn = sheet.image.height / sheet.frameHeight;
             GameImage tile = ScreenMath.ImageRegion((t / perColumn) * size, (t % perColumn) * size, size, size, sheet.image);
-            ScreenBase.BackgroundColour = tile.texture.GetPixel(0, 0);
+            ScreenBase.BackgroundColour = tile.texture.GetPixel(0, tile.texture.height - 1);
             ScreenBase.BackgroundMode = -1;
         }
     }

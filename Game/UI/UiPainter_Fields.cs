@@ -3,8 +3,7 @@ using Game.Screens;
 
 namespace Game.UI
 {
-    // The text field's drawing (operation 0) and the login form's layout (the login form's
-    // counterpart of operation 14).
+    // The text field's drawing (operation 0).
     public abstract partial class UiPainter
     {
         // Frame strip, side icon, text or placeholder, blinking cursor. The text is drawn with
@@ -69,11 +68,14 @@ namespace Game.UI
             return GameController.Font3 != null ? GameController.Font3.LineHeight() : 0;
         }
 
+        // The width the text is drawn with (the font's measured string width at both scales; the
+        // quick table width would count a character outside its groups, such as the password
+        // mask, as wide as an "m").
         static int FieldFontWidth(bool two, string text)
         {
             if (two)
                 return GameController.Font16 != null ? GameController.Font16.MeasureString(text) : 0;
-            return GameController.Font3 != null ? GameController.Font3.StringWidth(text) : 0;
+            return GameController.Font3 != null ? GameController.Font3.MeasureString(text) : 0;
         }
 
         static void FieldFontDraw(bool two, DrawSurface surface, string text, int x, int y)
@@ -82,43 +84,6 @@ namespace Game.UI
                 GameController.Font16.DrawString(surface, text, x, y, TextAlign.Left);
             else if (!two && GameController.Font3 != null)
                 GameController.Font3.DrawString(surface, text, x, y, TextAlign.Left);
-        }
-
-        // The form box centred on the screen, the two fields at its right and the check box at
-        // the form's button point (the third field's place is not used by the login form).
-        public void LayoutLoginForm(LoginScreen dialog)
-        {
-            bool two = scale.Scale == 2;
-            int width = two ? 510 : 255, height = two ? 310 : 155;
-            int y = GameController.ScreenHeight / 2 - height / 2 - (two ? 3 : 0);
-            // Above the on-screen keyboard the room may be lower than the form: its top stays on
-            // the screen, with the name field below the offline line drawn at the top.
-            int lowest = GameController.StatusTextY - 10 - UiComponent.TopMargin +
-                         (GameController.Font2 != null && GameController.Font2.font != null ? GameController.Font2.LineHeight() : 0);
-            if (y < lowest)
-                y = System.Math.Max(lowest, 0);
-            int x = GameController.CenterX - width / 2;
-            int fieldWidth = two ? 230 : 115;
-            int fieldX = x + width - fieldWidth - (two ? 60 : 30);
-            dialog.formX = x;
-            dialog.formY = y;
-            dialog.formWidth = width;
-            dialog.formHeight = height;
-            TextField name = dialog.nameField, password = dialog.passwordField;
-            if (name != null)
-            {
-                name.X = fieldX;
-                name.Y = y + 10 + UiComponent.TopMargin;
-                name.Width = fieldWidth;
-            }
-            if (password != null)
-            {
-                password.X = fieldX;
-                password.Y = two ? y + UiComponent.TopMargin + 95 : y + 5 + UiComponent.TopMargin + 47;
-                password.Width = fieldWidth;
-            }
-            dialog.checkBoxX = two ? x + 130 : x + 65;
-            dialog.checkBoxY = two ? y + height - 115 : y + height - 52;
         }
     }
 }

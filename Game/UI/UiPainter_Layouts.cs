@@ -22,7 +22,9 @@ namespace Game.UI
             bool high = High;
             dialog.width = high ? 510 : 255;
             dialog.height = high ? 310 : 155;
-            dialog.y = GameController.ScreenHeight / 2 - dialog.height / 2 - (high ? 3 : 0);
+            // Centred on the whole screen height (FullHeight), not on the content height below
+            // the top bar, which the raised-bar layout also shortens.
+            dialog.y = GameController.FullHeight / 2 - dialog.height / 2 - (high ? 3 : 0);
             dialog.x = GameController.CenterX - dialog.width / 2;
             int fieldWidth = high ? 230 : 115;
             int fieldX = dialog.x + dialog.width - fieldWidth - (high ? 60 : 30);

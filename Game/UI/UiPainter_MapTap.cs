@@ -1,3 +1,4 @@
+using Game.Areas;
 using Game.Foundation;
 using Game.Net;
 using Game.Screens;
@@ -11,6 +12,8 @@ namespace Game.UI
     {
         public const int MaxTapCommands = 6;
         public const int TapLabelLength = 8;
+        // Ends a name cut to TapLabelLength characters.
+        public const string NameCutSuffix = "..";
         public const int ServerIdStart = 2000000000;
 
         // True when the tap opened the ring, ran a command or sent the player walking.
@@ -44,7 +47,7 @@ namespace Game.UI
                     GameScreen.selectedObject = (GameCharacter)o;
                 string label = o.kind == 2 ? "" : o.name;
                 if (label.Length > TapLabelLength)
-                    label = label.Substring(0, TapLabelLength) + GameTexts.CutLabelSuffix;
+                    label = label.Substring(0, TapLabelLength) + NameCutSuffix;
                 if (o.id > ServerIdStart)
                 {
                     new TargetAction(o).Run();
@@ -163,11 +166,18 @@ namespace Game.UI
             }
         }
 
-        // A label of the selected set (SelectLabelSet); the first set until a screen selects one,
-        // so that a tap on a labelled tile before any selection finds its label.
+        // A label of the selected set. Only the variant choice selects one (SelectLabelSet), and
+        // a start whose choice was stored does not show it: then the stored variant's set (option
+        // 4 of the options screen, 1 the second set) is selected here, so that a tap beside a
+        // labelled tile still has its label instead of failing on a missing set.
         string Label(int n)
         {
-            return (pictures.tileLabels ?? TileLabelSets.First)[n];
+            if (pictures.tileLabels == null)
+            {
+                NoticeScreen options = NoticeScreen.Instance;
+                SelectLabelSet(options != null && options.Values[4] == 1);
+            }
+            return pictures.tileLabels[n];
         }
 
         static string AreaItem(int n)

@@ -188,6 +188,49 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
     return true;
 }
 
+bool PlayerHelpRequested(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-help") == 0 || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return true;
+    return false;
+}
+
+const char* PlayerRunOptionsHelp()
+{
+    return "Usage: mirel-player [options]\n"
+           "Runs the game (the bundle's Data folder, or the one -data names) until its window closes\n"
+           "or a limit below is reached. Without a display it draws off-screen.\n"
+           "\n"
+           "  -frames N                  end after N frames\n"
+           "  -seconds T                 end after T seconds of running (from the first frame)\n"
+           "  -screenshot-frame K        write frame K (the first frame is 1) as frameK.png\n"
+           "  -screenshot-every N        write every Nth frame the same way\n"
+           "  -data PATH                 the Data folder to run (a folder named Data holding mainData)\n"
+           "  -trace-frames              log every step of every frame\n"
+           "  -input-script FILE         replay the timed touches, keys and text of FILE (below)\n"
+           "  -fixed-step SECONDS        real time advances by exactly SECONDS a frame, so runs repeat\n"
+           "  -record-input FILE         write what the window delivers as an input script\n"
+           "  -log-file FILE             the engine's log goes to FILE instead of standard output\n"
+           "  -audio-wav FILE            the audio mix goes to the WAV file FILE\n"
+           "  -server HOST:PORT          the game server to connect to (default 127.0.0.1:19128)\n"
+           "  -purchase-server URL       http[s]://HOST[:PORT] that verifies in-app purchases (unset:\n"
+           "                             no purchase is verified)\n"
+           "  -master-server HOST[:PORT] the master server for multiplayer hosts (port 23466 unless\n"
+           "                             given; unset: nothing is sent)\n"
+           "  -help                      print this and end\n"
+           "\n"
+           "Input-script lines (window pixels from the top left; frames count as -screenshot-frame):\n"
+           "  <frame> down|move|up <finger> <x> <y>\n"
+           "  <frame> key <name> down|up     (the input manager's key names)\n"
+           "  <frame> text \"<text>\"\n"
+           "  <frame> screenshot\n"
+           "  <frame> quit\n"
+           "\n"
+           "Screenshots go to the documents folder ($XDG_DATA_HOME/mirel/Documents). The run ends\n"
+           "with status 0, 1 when a screenshot could not be stored, -1 on a malformed option.\n";
+}
+
 const PlayerRunOptions& GetPlayerRunOptions()
 {
     return s_Options;

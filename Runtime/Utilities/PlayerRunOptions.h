@@ -20,6 +20,8 @@
 //   -master-server HOST[:PORT]  the master server hosts register with and players query (port
 //                        23466 when not given; no default host: unset, nothing is sent)
 //
+//   -help                print these options and end with status 0 (nothing else starts)
+//
 // Screenshots go to the documents folder. A run that ends after its limit (or by a script's
 // quit) ends with status 0, or 1 when a screenshot it asked for could not be stored.
 #include <string>
@@ -45,6 +47,12 @@ struct PlayerRunOptions
 // Reads the options above from the arguments and ignores every other argument. False, with the
 // reason in error, when an option's value is missing or malformed; options is then unchanged.
 bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
+
+// True when the arguments ask for the options' description (-help, --help or -h).
+bool PlayerHelpRequested(int argc, const char* const* argv);
+
+// The description of every option above and of the input-script lines, as `-help` prints it.
+const char* PlayerRunOptionsHelp();
 
 // The options the process runs with (set once by main).
 const PlayerRunOptions& GetPlayerRunOptions();

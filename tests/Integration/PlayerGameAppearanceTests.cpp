@@ -113,6 +113,13 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
     const int fx = shift + mx + (unit == 2 ? 8 : 4) + 4;
     const int fy = top + my + (unit == 2 ? sh + 90 + 40 : sh + 20 + s[6] / 2 + 15 + 25);
     EXPECT_EQ(LookPixel(look, fx, fy), 0x50DBC5u) << fx << "," << fy << ": " << std::hex << LookPixel(look, fx, fy);
+    // The player's figure stands on the panel's middle below the arrows: its frame (16 x 24 base
+    // pixels of the grey picture, drawn from 8 left of and 24 above the foot point) is centred
+    // on the foot's column, half its height above the foot.
+    const int footX = shift + mx + mw / 2 + 1, footY = top + my + sh + (unit == 2 ? 160 : 87);
+    EXPECT_EQ(LookPixel(look, footX, footY - 12 * unit), 0x808080u)
+        << footX << "," << footY - 12 * unit << ": " << std::hex << LookPixel(look, footX, footY - 12 * unit);
+    EXPECT_NE(LookPixel(look, footX, footY - 26 * unit), 0x808080u) << "nothing of the figure above its frame";
 
     // The confirm's request: the calmness, five items and their ids.
     const std::vector<std::string> requests = PeerFrameBodies(peer.Output(), -35);

@@ -7,7 +7,9 @@
 // shows the button with its badge frame; a scripted tap on it (fixed time step) opens the
 // conversation screen on the partner's tab (its screenshot: the input field at the bottom, the
 // partner's line in the text area), the typed keys and the return key send the text, and the
-// peer receives -6 with the partner's id and the text.
+// peer receives -6 with the partner's id and the text. A last tap on the shown tab's close mark
+// (the strip menu's second soft button, which runs the option dialog's action) closes the
+// partner's tab and shows the system tab.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
@@ -41,6 +43,8 @@ const char* const kPartnerName = "Alba";
 // The scripted tap on the menu button (window pixels) and its frame; the typed keys after it.
 const int kMessagesTapX = 150, kMessagesTapY = 50, kMessagesTapFrame = 600, kFirstKeyFrame = 640;
 const char kTypedText[] = "hi";
+// The scripted tap on the partner tab's close mark (window pixels) and its frame.
+const int kCloseTapX = 284, kCloseTapY = 33, kCloseTapFrame = 760;
 
 // Big-endian int, then each text as its 16-bit length and UTF-8 bytes.
 std::vector<uint8_t> IntAndTexts(int32_t value, const std::vector<std::string>& texts)
@@ -110,6 +114,7 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     for (const char* key = kTypedText; *key != 0; ++key, frame += 4)
         input += std::to_string(frame) + " key " + *key + " down\n" + std::to_string(frame + 1) + " key " + *key + " up\n";
     input += std::to_string(frame) + " key return down\n" + std::to_string(frame + 1) + " key return up\n";
+    input += ScriptedTap(kCloseTapFrame, kCloseTapX, kCloseTapY, 2);
     const DrivenRun run = DrivePlayer(bundle, home, "conversation", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -184,5 +189,20 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     const std::vector<std::string> sent = run.Lines("[c] sent at update ");
     ASSERT_EQ(sent.size(), 1u) << run.log;
     EXPECT_NE(sent[0].find("field '' last 'Mira: hi'"), std::string::npos) << sent[0];
+
+    // The tap lands on the shown tab's close mark; the partner's tab goes and the system tab
+    // shows, on the conversation screen still.
+    const std::vector<std::string> mark = run.Lines("[c] close mark at ");
+    ASSERT_EQ(mark.size(), 1u) << run.log;
+    const std::vector<int> m = LogLineNumbers(mark[0]);
+    ASSERT_EQ(m.size(), 3u) << mark[0];
+    EXPECT_GE(kCloseTapX, m[0]) << mark[0];
+    EXPECT_LE(kCloseTapX, m[0] + m[2]) << mark[0];
+    EXPECT_GE(kCloseTapY, m[1]) << mark[0];
+    EXPECT_LE(kCloseTapY, m[1] + m[2]) << mark[0];
+    const std::vector<std::string> closed = run.Lines("[c] closed at update ");
+    ASSERT_EQ(closed.size(), 1u) << run.log;
+    EXPECT_GE(LogLineNumbers(closed[0]).front(), kCloseTapFrame) << closed[0];
+    EXPECT_NE(closed[0].find(" tab 0/1 title System current ConversationScreen"), std::string::npos) << closed[0];
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }

@@ -135,7 +135,9 @@ TEST(PlayerGameLegibleTest, LabelsStandInTheirControlsAndNoTextLiesOnAnother)
     // The offline line (white) lies above the field, not over its upper rows (below the rows
     // of the field pictures' white corner markers, and above the clear button).
     EXPECT_GT(CountWhite(name, 0, 0, name.width, fieldY), 50) << "the offline line is shown";
-    EXPECT_EQ(CountWhite(name, fieldX, fieldY + 4, kFieldWidth, kFieldHeight / 4), 0) << "white text over the name field";
+    // The clear button's icon (26 high, its own corner marker white) starts 13 above the
+    // field's middle.
+    EXPECT_EQ(CountWhite(name, fieldX, fieldY + 4, kFieldWidth, kFieldHeight / 2 - 13 - 4), 0) << "white text over the name field";
     // "Remember me" is on by default: its box shows the tick (dark on the box's light inside).
     const int checkX = formX + kCheckX, checkY = formY + formH - kCheckAbove;
     EXPECT_GT(Count(name, checkX, checkY, kCheckSize, kCheckSize + 40, 0x102020, 10), 20) << "the tick in the remember box";

@@ -101,8 +101,8 @@ TEST_F(PlayerGameLoginFormTest, TypedNameAndPasswordAndATapOnTheFirstServerSendT
     const PNGReadBack shot = run.Shot(10);
     ASSERT_TRUE(shot.ok) << run.run.output;
     const int fill[3] = {0x7A, 0xDE, 0xD4};
-    // Between the name field (its bottom at formY + 10 + 20 + 58, the top margin 20, the strip 58
-    // high) and the password field (its top at formY + 20 + 95), right of the panel's 80-pixel
+    // Between the name field (its bottom at formY + 10 + 18 + 58, the inner margin 18, the strip
+    // 58 high) and the password field (its top at formY + 18 + 95), right of the panel's 80-pixel
     // edge and left of the fields (at formX + 510 - 230 - 60).
     const ScreenshotComparison form = CompareRegion(shot, {formX + 100, formY + 92, 80, 18}, fill, 2);
     EXPECT_GT(form.compared, 0u);

@@ -120,11 +120,11 @@ TEST_F(PlayerGameMapTest, TheMapsCharactersReachTheScreenAndOneIsPaintedWithItsL
     ASSERT_NE(run.log.find("[map] screenshot"), std::string::npos) << run.log << m_Peer.Output();
 
     // The stand-in screen's lines, with the values the handlers read.
-    const std::string items = "items [{name=null itemId=41 count=0}, {name=null itemId=10 count=0}]";
+    const std::string items = "items [{name=null count=0 itemId=41}, {name=null count=0 itemId=10}]";
     const std::vector<std::string> expected = {
         "[observed] GameScreen.OnEnterMap 1 2 100 150 [character 7 'Alba' at 100,150 facing 0 score 70 icon -1 badge -1 " + items +
-            ", character 8 'Bren' at 300,150 facing 2 score 60 icon -1 badge -1 items [{name=null itemId=41 count=0}]]",
-        "[observed] GameScreen.OnCharacterJoined character 9 'Cato' at 200,200 facing 2 score 50 icon -1 badge -1 items [{name=null itemId=10 count=0}]",
+            ", character 8 'Bren' at 300,150 facing 2 score 60 icon -1 badge -1 items [{name=null count=0 itemId=41}]]",
+        "[observed] GameScreen.OnCharacterJoined character 9 'Cato' at 200,200 facing 2 score 50 icon -1 badge -1 items [{name=null count=0 itemId=10}]",
         "[observed] GameScreen.OnCharacterMoved 8 310 160 0",
     };
     for (const std::string& line : expected)

@@ -6,7 +6,8 @@
 // and places the player three cells left of the cell under the scripted tap. The tap (a touch
 // down and up of the input script, fixed time step) walks the player there: the peer's log has
 // the walk's 54 requests, the player ends on the tapped cell and the screenshot taken during the
-// walk shows the tap marker. A peer that closes the connection on the first 54 runs the
+// walk shows the tap marker; a bench below the tapped cell, a labelled tile the tap's probe finds
+// with no variant choice in this run, does not stop the walk. A peer that closes the connection on the first 54 runs the
 // lost-connection handling while the map goes on drawing.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"

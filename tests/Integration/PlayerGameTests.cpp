@@ -65,7 +65,7 @@ protected:
 };
 }
 
-// What `make play` runs without a display: the player's own Data folder for three seconds, frame
+// What `make play` runs without a display: the player's own Data folder for 90 frames, frame
 // 60 written as a screenshot. The default device (320 x 480 points at scale 2) starts in the
 // game's landscape orientation (its player settings' default): a logical 960 x 640, more than
 // 640 x 480, so display scale 2 and the two-times painter; the frames are 960 x 640.
@@ -74,7 +74,7 @@ TEST(PlayerGameTest, MakePlayStartsTheGameInTheFirstLevel)
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());
     TempFolder home;
-    const DrivenRun run = DrivePlayer(bundle, home, "play", "", "-seconds 3 -screenshot-frame 60");
+    const DrivenRun run = DrivePlayer(bundle, home, "play", "", "-frames 90 -screenshot-frame 60");
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
     // Each once, in this order.
     const std::vector<std::string> expected = {"Screen 960 x 640", "Main thread GameMain", "Painter UiPainter2x, display scale 2",

@@ -4,6 +4,7 @@
 // the running player: pause, levels by name and index, objects kept across a level change, the
 // random generators, quitting, the display link's frame interval.
 #include "Classes/FrameDriver.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 #include "tests/Integration/PlayerProcess.h"
 #include "tests/Support/PlayerLoopTrace.h"
 
@@ -200,6 +201,18 @@ TEST(PlayerRunTest, BadCommandLineValuesAndAMissingDataFolderAreRefused)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("PlayerLoop"), std::string::npos);
+    }
+}
+
+TEST(PlayerRunTest, HelpPrintsTheOptionsAndStartsNothing)
+{
+    TempFolder home;
+    for (const char* arguments : {"-help", "--help", "-frames 2 -h"})
+    {
+        SCOPED_TRACE(arguments);
+        const RunResult run = RunPlayer(arguments, MIREL_PLAYER_PATH, "XDG_DATA_HOME=" + home.Path());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output, PlayerRunOptionsHelp());
     }
 }
 
@@ -447,7 +460,7 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
         // The login form: laid out when made, when shown, and above the on-screen keyboard that
         // opens on its name field (its top kept on the screen, the name field below the offline line).
         "Login form at 225 162 510 310", "Login form at 225 162 510 310", "Login form over map 26",
-        "On-screen keyboard opened for the field ", "Login form at 225 5 510 310 above the keyboard", "The game is quitting",
+        "On-screen keyboard opened for the field ", "Login form at 225 7 510 310 above the keyboard", "The game is quitting",
     };
     EXPECT_EQ(standInEntries, 0u) << "the game has no stand-in left";
     std::vector<std::string> sortedEntries = entries, sortedExpected = expected;

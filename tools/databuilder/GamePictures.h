@@ -211,7 +211,9 @@ namespace DataBuilder
     // kind's colour (GameElementColour) with a dark outline on a post, on a transparent
     // ground, kGameElementWidth x kGameElementHeight per scale; the element is drawn centred on
     // its point with its bottom there, so the post stands on it.
-    inline constexpr const char* kGameElementPack = "Packs/Pictures";
+    // The catalogue's entry 79 (tools/textcatalogue/make_game_texts.py), the name the elements
+    // load.
+    inline constexpr const char* kGameElementPack = "Packs/Group79";
     inline constexpr int kGameElementKinds[] = {828, 829, 830, 831, 832, 833, 834, 835, 836, 837, 838,
                                                 840, 841, 842, 844, 845, 846, 847, 848, 849, 975};
     inline constexpr int kGameElementWidth[2] = {20, 40};

@@ -38,8 +38,7 @@ ROLES = [
     ("SecondUnit", 203, " gems", " gem(s)"),
     ("AmountQuestionStart", 204, "It costs ", "Price: "),
     ("AmountQuestionOr", 231, " or ", " / "),
-    # The strip menu's cut labels end in this; the form's check option reads the other.
-    ("CutLabelSuffix", 73, "..", "~"),
+    # The form's check option.
     ("CheckOptionText", 165, "Keep me signed in", "Remember me"),
 ]
 

@@ -225,10 +225,11 @@ namespace Game.Screens
             MaskedText = mask.ToString();
         }
 
+        // The measured width the painter draws the text and its cursor with.
         static int MeasureText(string text)
         {
             UiFont font = GameController.Font3;
-            return font != null ? font.StringWidth(text) : 0;
+            return font != null ? font.MeasureString(text) : 0;
         }
 
         // The cursor stays 12 pixels inside the right edge; a text that fits is not scrolled.

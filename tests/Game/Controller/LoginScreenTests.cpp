@@ -89,6 +89,44 @@ TEST_F(LoginScreenTest, TheTextFieldTypesMovesItsCursorMasksAndTakesTheKeyboards
     }
 }
 
+// The form is the painter's three-field form layout at scale 1 (box 255 x 155 centred on the
+// screen's height, fields 115 wide at its right, the check box at the button point), with the
+// inner margin ApplyScaleMetrics sets; the third field's place is not used. On a screen too low
+// for it (the room above the on-screen keyboard) the whole form moves down until its top is at
+// the lowest top that keeps the name field below the offline line.
+TEST_F(LoginScreenTest, TheFormIsLaidOutByThePaintersFormLayoutWithTheScalesMargin)
+{
+    for (int height : {240, 480, 24})
+    {
+        SCOPED_TRACE(height);
+        const std::vector<int32_t> v = IntArray(CallStatic(Login(), "FormLayout", {&height}));
+        ASSERT_EQ(v.size(), 14u);
+        const int m = v[0], lowest = v[1];
+        EXPECT_EQ(m, 5) << "the scale-1 margin";
+        const int w = 255, h = 155, x = 160 - w / 2, fx = x + w - 115 - 30;
+        const int laid = height / 2 - h / 2, y = laid < lowest ? std::max(lowest, 0) : laid;
+        EXPECT_EQ(height == 24, y != laid) << "only the low screen moves the form";
+        EXPECT_EQ(std::vector<int32_t>(v.begin() + 2, v.end()),
+                  (std::vector<int32_t>{x, y, w, h, fx, y + 10 + m, 115, fx, y + 5 + m + 47, 115, x + 65, y + h - 52}));
+    }
+}
+
+// A password's scroll follows the measured width of its mask, as the painter draws it: with the
+// cursor at the end, (width - 12) - w(mask), never above 0.
+TEST_F(LoginScreenTest, APasswordScrollsByTheDrawnWidthOfItsMask)
+{
+    bool differs = false;
+    for (int length : {3, 8, 12, 20})
+    {
+        SCOPED_TRACE(length);
+        const std::vector<int32_t> v = IntArray(CallStatic(Login(), "MaskedScroll", {&length}));
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_EQ(v[0], v[1]);
+        differs |= v[1] != v[2];
+    }
+    EXPECT_TRUE(differs) << "some length tells the measured width from the table's";
+}
+
 // The name is lower-cased and trimmed only for the emptiness test; -52 carries the hash of the
 // server text ("ab": 97 x 31 + 98 = 3105 = 0x0C21), -2 the name with its blanks, the password as
 // typed and the version text, each a 16-bit length and its bytes.

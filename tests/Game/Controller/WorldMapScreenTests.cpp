@@ -199,6 +199,54 @@ TEST_F(WorldMapScreenTest, PlaceTwoIsNeverDrawn)
     }
 }
 
+// Each place bobs by its own phase: every frame step moves the phase of every place but the
+// selected one on by 1, from 17 back to 0; its marker stands phase / 3 and its name phase / 6
+// pixels higher. The overview grid's places start at phases 0..8, not all in step.
+TEST_F(WorldMapScreenTest, ThePlacesBobByTheirOwnPhasesAndTheSelectedOneStands)
+{
+    const int start[] = {0, 5, 16, 17};
+    for (int frames : {1, 4, 18})
+    {
+        SCOPED_TRACE(frames);
+        const int selected = 1;
+        std::string phases = "phases", calls, names;
+        for (int k = 0; k < 4; ++k)
+        {
+            const int p = k == selected ? start[k] : (start[k] + frames) % 18;
+            phases += " " + std::to_string(p);
+            if (k == 2)
+                continue;
+            const int cx = kPlaces[k].column * kCell + kCell / 2, cy = kPlaces[k].row * kCell;
+            calls += (calls.empty() ? "" : " | ") + (k == selected ? "selected 0 at " + Pair(cx, cy) + " t0 a33 | icon 1 at " + Pair(cx, cy - 12) + " t0 a33"
+                                                                   : "place 0 at " + Pair(cx, cy - p / 3) + " t0 a33");
+            const int h = k == selected ? 70 : 35;
+            names += (names.empty() ? "" : " ") + std::string("p") + std::to_string(k) + "@" +
+                     Pair(std::clamp(kPlaces[k].column * kCell, 20, kWidth - 47) + 10, std::clamp(kPlaces[k].row * kCell, 50, kHeight - 20) - h - p / 6) + ",2";
+        }
+        MonoArray* p = mono_array_new(mono_domain_get(), mono_get_int32_class(), 4);
+        for (int k = 0; k < 4; ++k)
+            mono_array_set(p, int32_t, k, start[k]);
+        int s = selected, f = frames;
+        EXPECT_EQ(Call("Bob", {&s, p, &f}), phases + " | " + calls + " | names " + names);
+    }
+    int n = 9;
+    const std::string grid = Call("GridPhases", {&n});
+    std::vector<int> seen;
+    for (size_t at = 0; at < grid.size();)
+    {
+        size_t end = grid.find(' ', at);
+        seen.push_back(std::stoi(grid.substr(at, end - at)));
+        at = end == std::string::npos ? grid.size() : end + 1;
+    }
+    ASSERT_EQ(seen.size(), 9u) << grid;
+    for (int phase : seen)
+    {
+        EXPECT_GE(phase, 0);
+        EXPECT_LE(phase, 8);
+    }
+    EXPECT_NE(*std::min_element(seen.begin(), seen.end()), *std::max_element(seen.begin(), seen.end())) << grid;
+}
+
 // The banner shows from the first opening for 100 frames (its frame and the mirrored frame on
 // either side of the centre); a later opening shows none; menu entry 6 hides it at once.
 TEST_F(WorldMapScreenTest, TheBannerShowsOnlyOnTheFirstOpening)

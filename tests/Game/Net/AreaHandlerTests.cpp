@@ -259,8 +259,8 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
     AhRunCases({
         {"6 with an empty body shows the text screen with an empty list and turns the hall mode on", 22, nullptr, 6, {}, {}, 0,
          "Shown", "screen AreaTextScreen entries [] records 0 - overlay True"},
-        {"6 with the overlay open keeps it on", 22, [] { AhCall("SetOverlayOn"); }, 6, Body().Byte(1).Byte(2).Byte(3).Byte(4), {}, 0,
-         "Shown", "screen AreaTextScreen entries [{a=1 b=2 c=3 d=4}] records 0 - overlay True"},
+        {"6 with the overlay open keeps it on", 22, [] { AhCall("SetOverlayOn"); }, 6, Body().Byte(-1).Byte(2).Byte(3).Byte(4), {}, 0,
+         "Shown", "screen AreaTextScreen entries [{b0=-1 b1=2 b2=3 b3=4}] records 0 - overlay True"},
         {"7 unpacks its record", 22, nullptr, 7, Body().Byte(3).Byte(5).Byte(0x2B).Byte(3).Int(10), {}, 0,
          "Shown", "screen AreaRecordScreen entries - records 3 [{valueText='10' id=5 low=11 high=2 first=1 second=1 value=10}] overlay False"},
         {"7 with flags 2 sets only the second", 22, nullptr, 7, Body().Byte(0).Byte(-1).Byte(0xF0).Byte(2).Int(-3), {}, 0,

@@ -638,7 +638,7 @@ TEST_F(GameDataCacheTest, TheCatalogueTableParsesItsSevenSectionsInOrder)
     DcCall("CatalogueTable", DcCatalogueTable());
     EXPECT_EQ(DcStr("ItemTables"),
               "items [{name='cap' nameKey='CAP' id=3 flags=[1, 2] valueA=3 valueB=4 extra=[5, 55] valueC=6 valueD=7 frames=[10, 11, 12, 13, 14, 15, 16, 17]}]"
-              " keyed [{id=4 title=null text=null value=[40, 41] flag=0 number=0 count=0}]"
+              " keyed [{id=4 title='' text='' value=[40, 41] flag=0 number=0 count=0}]"
               " records [{Id=9 name='rec' secondText='two' Pair=[100000, 2] TimeLimit=3 number=4 StageSprites=[5, 6, 7] FrameCount=8"
               " FrameTable=[[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], [12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23],"
               " [24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35]] AnchorKind=-8 extraA=11 extraB=12 extraC=13}]"

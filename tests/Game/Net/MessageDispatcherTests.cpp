@@ -162,7 +162,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
          Concat(Concat(Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1), character),
                 Body().Byte(0).Byte(30).Short(12).Byte(1).Byte(1).Short(2).Int(3).Short(4).Short(5)),
          "GameScreenMessageHandler",
-         {"GameScreen.OnEnterMap 1 2 30 40 [character 7 'Bo' at 100,200 facing 0 score 70 icon 12 badge 3 items [{name=null itemId=33 count=0}], "
+         {"GameScreen.OnEnterMap 1 2 30 40 [character 7 'Bo' at 100,200 facing 0 score 70 icon 12 badge 3 items [{name=null count=0 itemId=33}], "
           "{number=2 targetX=0 targetY=0 value=3 verticalSpeed=0 bob=0 flag=1 motion=0 x=4 y=5 kind=5 height=0}]", "MessageBox.SetMode 0"}, 0, 1},
         {"50 with two objects and no characters", 50,
          Body().Byte(1).Byte(2).Short(30).Short(40).Byte(0).Byte(2).Byte(-1).Short(300).Int(-5).Short(-4).Short(7).Byte(0).Short(2).Int(70000).Short(1).Short(2),
@@ -193,7 +193,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-83", -83, Body().Byte(1).Short(3).String("m").Short(4), "",
          {"GameScreen.OnCmdM83 [{selectable=1 value=0 label='m' enabled=1 number=4 secondNumber=3}]"}, 0},
         {"-77", -77, Body().Int(1).Byte(2).String("t").Byte(2).String("u").String("v"), "", {"GameScreen.OnCmdM77 1 2 't' ['u', 'v']", "MessageBox.ShowWithOptions 't'"}, 0},
-        {"-47", -47, Body().Short(1).Short(3).Byte(2).String("a"), "", {"GameScreen.OnCmdM47 [{name='a' itemId=3 count=2}]"}, 0},
+        {"-47", -47, Body().Short(1).Short(3).Byte(2).String("a"), "", {"GameScreen.OnCmdM47 [{name='a' count=2 itemId=3}]"}, 0},
         {"89 adds", 89, Body().Byte(0).Byte(1).Short(2).Int(3).Int(4).Short(5).Short(6), "", {"GameScreen.OnCmd89Add 1 4 2 3 5 6"}, 0},
         {"89 removes", 89, Body().Byte(1).Int(7).Int(8), "", {"GameScreen.OnCmd89Remove 7 8"}, 0},
         {"-64 hands the wheel its outcome (no stand-in: SpinWheelTests)", -64, Body().Int(9).Short(3).Byte(3).Byte(1).Short(5).Byte(-1).Byte(2).Int(8).Byte(7), "", {}, 0},
@@ -289,7 +289,7 @@ TEST_F(MessageDispatcherTest, ThePlayerRecordFillsThePlayerTheLayoutBoxAndTheMen
     Dispatch(kPlayerRecordCommand, PlayerRecordBody(record));
     EXPECT_EQ(Errors(log), 0u);
     EXPECT_EQ(DStr("Player"), "id 4242 'Mira Lee' balance 1234567 counter2 -9 calmness 7 badge 5 icon 300 items "
-                             "[{name='hat' itemId=258 count=3}, {name='coat' itemId=-2 count=-1}]");
+                             "[{name='hat' count=3 itemId=258}, {name='coat' count=-1 itemId=-2}]");
     EXPECT_EQ(DStr("LayoutBox"), "{b0=10 b1=11 b2=12 b3=13 b4=14 b5=15 b6=16}");
     EXPECT_EQ(DStr("Menus"), "[{selectable=1 value=0 label='first' enabled=1 number=11 secondNumber=0}] "
                             "[{selectable=1 value=6 label='second' enabled=1 number=21 secondNumber=22}, "
@@ -314,7 +314,7 @@ TEST_F(MessageDispatcherTest, APlayerRecordEndingEarlyKeepsWhatWasRead)
     LogCapture log;
     Dispatch(kPlayerRecordCommand, body);
     EXPECT_EQ(Errors(log), 1u) << "counters[2] runs past the end";
-    EXPECT_EQ(DStr("Player"), "id 9 'ann' balance 77 counter2 0 calmness 0 badge -1 icon -1 items [{name=null itemId=5 count=0}]");
+    EXPECT_EQ(DStr("Player"), "id 9 'ann' balance 77 counter2 0 calmness 0 badge -1 icon -1 items [{name=null count=0 itemId=5}]");
     EXPECT_EQ(DStr("LayoutBox"), "{b0=0 b1=0 b2=0 b3=0 b4=0 b5=2 b6=1}");
     EXPECT_EQ(DStr("SubHandler"), "") << "the login was not accepted";
 }
@@ -560,7 +560,7 @@ TEST_F(MessageDispatcherTest, LoginWithThePeer)
             {-70, Body().Int(0x01020304)},
         };
         EXPECT_EQ(peer.Snapshot().FramesOf(1), expected);
-        EXPECT_EQ(DStr("Player"), "id 16909060 'Mira' balance 50 counter2 0 calmness 0 badge -1 icon -1 items [{name='cap' itemId=12 count=1}]");
+        EXPECT_EQ(DStr("Player"), "id 16909060 'Mira' balance 50 counter2 0 calmness 0 badge -1 icon -1 items [{name='cap' count=1 itemId=12}]");
         EXPECT_EQ(DStr("SubHandler"), "DataRecordHandler");
         EXPECT_EQ(DStr("LoginText"), "Channel 0 / Agent");
         EXPECT_TRUE(log.Contains("Game server 'Game server' at 127.0.0.1:" + std::to_string(port)));

@@ -288,7 +288,7 @@ TEST_F(ScreenHandlerTest, MainMapMessagesReadTheirBodiesInOrder)
     HRunCases({
         {"51 a character joins", h, -1, 51, Body().Int(7).String("Bo").Byte(2).Short(33).Short(-2).Short(100).Short(200).Byte(3).Byte(30).Short(12),
          {"GameScreen.OnCharacterJoined character 7 'Bo' at 100,200 facing 2 score 70 icon 12 badge 3 items "
-          "[{name=null itemId=33 count=0}, {name=null itemId=-2 count=0}]"},
+          "[{name=null count=0 itemId=33}, {name=null count=0 itemId=-2}]"},
          0},
         {"53", h, -1, 53, Body().Int(7), {"GameScreen.OnCharacterRemoved 7"}, 0},
         {"54 is a move", h, -1, 54, Body().Int(4).Short(5).Short(6).Byte(1), {"GameScreen.OnCharacterMoved 4 5 6 1"}, 0},

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -273,6 +275,21 @@ TEST(GameTextsTest, TheAppearancePanelsTextsAreWorded)
         EXPECT_NE(text.rfind("Text " + std::to_string(item.entry), 0), 0u) << "a numbered stand-in";
     }
     EXPECT_NE(Item({311, 0, -1}), Item({311, 1, -1}));
+}
+
+// The catalogue entries the map shows as tile labels (a passage, the ground off the walkable
+// map) are words a person reads, not a mark another widget borrowed.
+TEST(GameTextsTest, TheMapsTileLabelEntriesAreWords)
+{
+    EnsureGameTestRuntime();
+    Build(kInUse);
+    for (int entry : {73, 74})
+    {
+        const std::string text = Item({entry, -1, -1});
+        SCOPED_TRACE("entry " + std::to_string(entry) + " '" + text + "'");
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }));
+        EXPECT_EQ(text.rfind("Text ", 0), std::string::npos) << "a numbered stand-in";
+    }
 }
 
 // Every entry the game's code reads (a GameTexts.TextN, ListN or ListsN outside the catalogue's

@@ -249,6 +249,28 @@ TEST_F(PainterTest, ThePackOfEachResourceSetIsReadOnce)
     }
 }
 
+// The drawing interface is the seventy operations in slot order, and the painters add none:
+// every caller reaches a piece through one of these slots.
+TEST_F(PainterTest, TheInterfaceHoldsTheSeventyOperationsInSlotOrderAndThePaintersNoOthers)
+{
+    const std::vector<std::string> expected = {
+        "DrawTextField", "DrawPanel", "DrawListMenu", "DrawCommandButtons", "DrawPopupBox", "ApplyScaleMetrics",
+        "LoadSpriteFrames", "DrawMapSpriteA", "DrawMapSpriteB", "DrawMapSpriteC", "DrawMapSpriteD", "DrawScreenFrame",
+        "Relayout", "HitTestCommandButtons", "LayoutFormDialog", "ShowTickerText", "TickerOperation16", "UpdateTicker",
+        "TickerOperation18", "ClearRect", "DrawListPanel", "DrawCheckOption", "DrawCheckLabel", "DrawListPanelHalfStyle",
+        "DrawHighlightBar", "DrawArrowPair", "DrawLabel", "MeasureLabel", "FillSelection", "DrawBackdrop",
+        "DrawDirectionPad", "UpdateDirectionPad", "PadOperation32", "LayoutAreaSlots", "DrawQuantityPopup", "GetFixedExtent",
+        "HandleMapTap", "GetTileLabel", "TrackCommandButtonPress", "HandleHudButtons", "EmptyHookA", "LoadTextTables",
+        "DrawPanelBackground", "DrawPanelEmblem", "DrawTitledPanel", "LoadAreaSheet", "PickBackgroundColour",
+        "LoadSharedImages", "ReleaseSharedImages", "SelectLabelSet", "DrawProgressBar", "EmptyHookB", "SelectAreaText",
+        "DrawTwoPagePanel", "HandleTwoPageInput", "LoadTabSheet", "HandleTextListInput", "DrawTabPanel", "DrawCommandButton",
+        "ReleaseSpriteFrames", "DrawCurrencyLine", "DrawBottomBar", "DrawSoftKeys", "DrawFrame", "FillBarArea",
+        "FillAccentRect", "HandleSoftKeys", "DrawTitledFrame", "ReleaseScreenImages", "LoadScreenImages",
+    };
+    ASSERT_EQ(expected.size(), 70u);
+    EXPECT_EQ(StringArray(CallStatic(Probe(), "InterfaceOperations", {})), expected);
+}
+
 TEST_F(PainterTest, OperationsOfLaterPiecesFailNamingThemselvesTheOthersAnswer)
 {
     const std::vector<std::string> expected = {
@@ -517,12 +539,15 @@ TEST_F(PainterTest, FillsClearTheBackdropAndTheAccent)
     }
     for (int scale : {1, 2})
     {
-        const std::vector<Call> calls = Record(scale, 29, {});
+        // The content height below the top bar (here 80 shorter) does not shorten it.
+        const std::vector<Call> calls = Record(scale, 29, {320 * scale, 480 * scale, 480 * scale - 80});
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0][0], kStretched);
         EXPECT_EQ(calls[0][1], kBackdrop);
         EXPECT_EQ(calls[0][2], 0);
         EXPECT_EQ(calls[0][3], 0);
+        EXPECT_EQ(calls[0][4], 320 * scale);
+        EXPECT_EQ(calls[0][5], 480 * scale) << "the whole screen's height";
         EXPECT_EQ(calls[0][6], 0) << "not mirrored";
     }
 }

@@ -109,7 +109,7 @@ bool CaretShown(const FieldCase& c)
 
 TEST_F(TextFieldPaintTest, DrawTextFieldFollowsTheFieldRules)
 {
-    // x, y, w, h; focused, alternate; icon, text (0 empty, 1 "abc", 2 far too long), caret,
+    // x, y, w, h; focused, alternate; icon, text (0 empty, 1 "abc", 2 far too long, 3 "*****"), caret,
     // blink, hold, key wait, offset.
     const FieldCase cases[] = {
         {"width 90 at scale 2: no loop tiles", 2, 40, 30, 90, 58, true, false, 0, 1, 3, 0, 0, 0, 0},
@@ -130,6 +130,8 @@ TEST_F(TextFieldPaintTest, DrawTextFieldFollowsTheFieldRules)
         {"negative icon frame", 1, 20, 15, 150, 29, true, false, -1, 1, 3, 0, 0, 0, 0},
         {"long text scrolled, caret beyond the right edge", 2, 40, 30, 200, 58, true, false, 0, 2, 60, 0, 0, 0, -40},
         {"long text at scale 1", 1, 20, 15, 150, 29, true, false, 0, 2, 60, 0, 0, 0, 0},
+        {"the cursor after a masked password at scale 1", 1, 20, 15, 150, 29, true, false, 0, 3, 5, 0, 0, 0, 0},
+        {"the cursor inside a masked password at scale 2", 2, 40, 30, 200, 58, true, false, 0, 3, 2, 0, 0, 0, 0},
     };
     for (const FieldCase& c : cases)
     {
@@ -166,7 +168,10 @@ TEST_F(TextFieldPaintTest, DrawTextFieldFollowsTheFieldRules)
             int scale = c.scale;
             MonoArray* args = TextFieldInts(FieldArgs(c));
             const std::vector<std::string> painted = StringArray(CallStatic(TextFieldProbeClass(), "PaintedTexts", {&scale, args}));
-            EXPECT_EQ(painted, (std::vector<std::string>{c.textKind == 0 ? "hint" : c.textKind == 1 ? "abc" : std::string(60, 'W')}));
+            EXPECT_EQ(painted, (std::vector<std::string>{c.textKind == 0   ? "hint"
+                                                         : c.textKind == 1 ? "abc"
+                                                         : c.textKind == 2 ? std::string(60, 'W')
+                                                                           : std::string(5, '*')}));
         }
         // Whatever font 3 draws at scale 1 is under the field's clip.
         for (const auto& r : RowsOfKind(rows, 15))

@@ -125,6 +125,29 @@ TEST_F(TileLabelTest, Label14IsTheSameInBothSetsAndAnItemPastEntry299IsNoLabel)
     EXPECT_EQ(StringArray(CallStatic(Probe(), "Labels", {&scale, &alternate, &phase, array})), (std::vector<std::string>{"<null>", "<null>"}));
 }
 
+// On a start whose variant choice was stored, the choice screen does not run, so no set was
+// selected in this run: a labelled tile still has its label, from the stored variant's set
+// (option 4: 1 the second set, 0 or no options screen the first).
+TEST_F(TileLabelTest, WithoutASetSelectedInThisRunTheStoredVariantsSetLabelsTheTile)
+{
+    int first = 0, second = 1;
+    const std::vector<std::string> refsFirst = StringArray(CallStatic(Probe(), "References", {&first}));
+    const std::vector<std::string> refsSecond = StringArray(CallStatic(Probe(), "References", {&second}));
+    struct Case
+    {
+        int stored, code, label;
+    };
+    // -1: the options screen was never made.
+    const Case cases[] = {{1, 3, 3}, {0, 3, 3}, {-1, 3, 3}, {1, 55, 0}, {0, 93, 16}};
+    for (int scale : {1, 2})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE("scale " + std::to_string(scale) + " stored " + std::to_string(c.stored) + " code " + std::to_string(c.code));
+            int s = scale, stored = c.stored, code = c.code;
+            EXPECT_EQ(MonoText(CallStatic(Probe(), "Unselected", {&s, &stored, &code})), (c.stored == 1 ? refsSecond : refsFirst)[c.label]);
+        }
+}
+
 // Outside the map the tile code is -2, which the table labels like the marked tiles.
 TEST_F(TileLabelTest, APointOutsideTheMapReadsCodeMinus2)
 {

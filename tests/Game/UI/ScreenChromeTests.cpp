@@ -307,8 +307,8 @@ TEST_F(ChromeTest, CornerButtonsArmOnPressDisarmWhenLeftAndRunOnRelease)
          {0, 0, 1, 1, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 0, 1, 0, 0}, {"screen menu"}},
         {"quick button at scale 1 leaves the press", 1, 0, 1, 0, 0, {0, 10, 10, 2, 10, 10},
          {0, 0, 1, 1, 1, 0, 0, 0, /**/ 0, 0, 0, 0, 0, 0, 0, 0}, {"screen menu"}},
-        {"menu button at scale 2 opens the conversation screen", 2, 0, 1, 0, 0, {0, 150, 50},
-         {0, 0, 0, 0, 0, 0, 0, 0}, {"conversation screen for ChromeGameScreen"}},
+        {"menu button at scale 2 opens the option dialog for the current screen", 2, 0, 1, 0, 0, {0, 150, 50},
+         {0, 0, 0, 0, 0, 0, 0, 0}, {"option dialog for ChromeGameScreen"}},
         {"menu button at scale 1 runs the game screen's command", 1, 0, 1, 0, 0, {0, 60, 10},
          {0, 0, 0, 0, 0, 0, 0, 0}, {"ran menu command"}},
         {"chat entry at x 0 without quick and main menu, not opened twice", 2, 1, 0, 0, 0, {0, 5, 5, 0, 5, 5},
@@ -495,8 +495,9 @@ TEST_F(ChromeTest, TheProgressBarFillsItsClampedShareWithLineAndEndMark)
 TEST_F(ChromeTest, TheBackgroundColourIsTheFirstPixelOfTheBottomRowsSecondTile)
 {
     // The sheet: 2 columns of 3 tiles T x T; its pixel (x, y) from the bottom is (x, y, 7). Tile t
-    // is column t / 3, row t % 3 from the top; pixel (0, 0) of the cut picture (its bottom-left)
-    // is the sheet's (column T, 3T - (row + 1) T).
+    // is column t / 3, row t % 3 from the top; pixel (0, 0) of the cut picture, its top-left
+    // corner as every game picture counts, is the sheet's (column T, 3T - row T - 1) from the
+    // bottom.
     struct Case
     {
         const char* name;
@@ -506,7 +507,7 @@ TEST_F(ChromeTest, TheBackgroundColourIsTheFirstPixelOfTheBottomRowsSecondTile)
     };
     auto colour = [](int scale, int t) {
         const int size = scale == 2 ? 48 : 24;
-        return (t / 3 * size) << 16 | ((2 - t % 3) * size) << 8 | 7;
+        return (t / 3 * size) << 16 | ((3 - t % 3) * size - 1) << 8 | 7;
     };
     const Case cases[] = {
         {"tile 4 at scale 2", 2, 5, 3, 15, 4, colour(2, 4), -1, ""},

@@ -46,6 +46,22 @@ MonoArray* Ints(const std::vector<int>& values)
 
 std::string At(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
+// The three particles start 0, 20 and 40 px up with life 6, their phases and directions drawn
+// from the game's shared random source.
+TEST_F(SmallElementsTest, NewParticlesDrawTheirPhasesAndDirectionsFromTheSharedSource)
+{
+    for (int seed : {1, 7, 12345})
+    {
+        SCOPED_TRACE(seed);
+        int s = seed;
+        const std::vector<int> r = IntArray(Call("NewParticles", {&s}));
+        ASSERT_EQ(r.size(), 26u);
+        EXPECT_EQ(std::vector<int>(r.begin(), r.begin() + 12), std::vector<int>(r.begin() + 12, r.begin() + 24));
+        EXPECT_EQ(r[24], 3);
+        EXPECT_EQ(r[25], 4);
+    }
+}
+
 TEST_F(SmallElementsTest, ParticlesRiseRestartAndSwayWithinTheirLimit)
 {
     struct Case
@@ -110,6 +126,12 @@ TEST_F(SmallElementsTest, ATextBlockStepsFourteenPixelsAtBothScalesAndTheCounter
 // around the post), and makes no error; a kind no map makes has none and falls back to its icon.
 TEST_F(SmallElementsTest, EveryMapElementKindHasItsPictureInBothResourceSets)
 {
+    // The pack is the stored asset that catalogue entry 79 names, and the builder writes it
+    // under that name.
+    const std::vector<std::string> pack = StringArray(Call("ElementPack", {}));
+    ASSERT_EQ(pack.size(), 2u);
+    EXPECT_EQ(pack[0], pack[1]);
+    EXPECT_EQ(pack[1], DataBuilder::kGameElementPack);
     for (int set : {1, 2})
     {
         SCOPED_TRACE("set " + std::to_string(set));
@@ -138,6 +160,8 @@ TEST_F(SmallElementsTest, MarkerModesAndKeyedLookups)
     EXPECT_EQ(IntArray(Call("TextRunModes", {Ints({17, 24, 0, 16, 18, 23, 25})})), (std::vector<int>{1, 2, 0, 0, 0, 0, 0}));
     // The first of two entries with id 5; an id no entry has; the empty list.
     EXPECT_EQ(IntArray(Call("FindById", {Ints({3, 5, 9, 4})})), (std::vector<int>{30, 51, 93, -1, -1}));
+    // A new entry's texts are empty, not missing.
+    EXPECT_EQ(Text(Call("FreshKeyedEntry", {})), "'' ''");
 }
 
 TEST_F(SmallElementsTest, TheCompanionsPaceIsClampedIntoItsRangeAndSetsItsAnimation)
@@ -166,12 +190,14 @@ TEST_F(SmallElementsTest, TheCompanionQueuesWaypointsWandersNearThePlayerAndStay
 {
     struct Move
     {
-        int dx, dy, waypoints;
+        int dx, dy, fresh, waypoints;
     };
-    for (const Move& m : {Move{40, 0, 0}, Move{41, 0, 1}, Move{0, 41, 1}, Move{-41, 0, 1}, Move{0, 0, 0}})
+    // From a last waypoint at the leader; and a fresh companion, whose last leader position is
+    // the map origin (the leader at 100, 100): its first update queues one.
+    for (const Move& m : {Move{40, 0, 0, 0}, Move{41, 0, 0, 1}, Move{0, 41, 0, 1}, Move{-41, 0, 0, 1}, Move{0, 0, 0, 0}, Move{0, 0, 1, 1}})
     {
-        int dx = m.dx, dy = m.dy;
-        EXPECT_EQ(Int(Call("Waypoints", {&dx, &dy})), m.waypoints) << m.dx << "," << m.dy;
+        int dx = m.dx, dy = m.dy, fresh = m.fresh;
+        EXPECT_EQ(Int(Call("Waypoints", {&dx, &dy, &fresh})), m.waypoints) << m.dx << "," << m.dy << " fresh " << m.fresh;
     }
     // The player 45 px away or more: every step keeps x.
     int far = 145, near = 100, tries = 40;
@@ -196,6 +222,45 @@ TEST_F(SmallElementsTest, TheCompanionQueuesWaypointsWandersNearThePlayerAndStay
     {
         int x = e.x, y = e.y;
         EXPECT_EQ(IntArray(Call("Clamped", {&x, &y})), (std::vector<int>{e.tx, e.ty})) << e.x << "," << e.y;
+    }
+}
+
+TEST_F(SmallElementsTest, TheCompanionDrawsItsShadowAndFigureAndHoversOnlyOverAKnownPart)
+{
+    struct Case
+    {
+        const char* name;
+        int scale, id, offsetY, height, mirrored;
+        bool drawn;
+        int hovering;
+    };
+    const Case cases[] = {
+        {"a parsed map label (kind -1) draws", 1, 5, 0, 6, 0, true, 0},
+        {"at scale 2", 2, 5, 0, 6, 0, true, 0},
+        {"facing left: mirrored about x", 1, 5, 0, 6, 1, true, 0},
+        {"mirrored at scale 2", 2, 5, 0, 6, 1, true, 0},
+        {"the placeholder of a requested record draws nothing", 1, -1, 0, 6, 0, false, 0},
+        {"part 0 ends 14 px above the foot: hovering", 1, 5, -20, 6, 0, true, 1},
+        {"10 px above is not more than 10", 1, 5, -16, 6, 0, true, 0},
+        {"at scale 2 the part's height counts twice", 2, 5, -20, 6, 0, true, 0},
+        {"a part of unknown height never hovers", 1, 5, -20, 0, 0, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int scale = c.scale, id = c.id, offsetY = c.offsetY, height = c.height, mirrored = c.mirrored;
+        const int s = c.scale;
+        // The shadow picture (entry 0 while hovering, else entry 1) centred at (x s, (y - 1) s);
+        // the part, region (1, 2, 10, height) times s, anchor 0, at ((x + 4) s, (y + offsetY) s)
+        // or, mirrored (transform 2), at (x s - 4 s - 10 s, ...).
+        const std::string shadow = std::string(c.hovering ? "hover shadow" : "shadow") + " t0 at " + std::to_string(100 * s) + " " +
+                                   std::to_string(99 * s) + " a3";
+        const int partX = c.mirrored ? 100 * s - 4 * s - 10 * s : 104 * s;
+        const std::string part = "region " + std::to_string(1 * s) + " " + std::to_string(2 * s) + " " + std::to_string(10 * s) + " " +
+                                 std::to_string(c.height * s) + " t" + (c.mirrored ? "2" : "0") + " at " + std::to_string(partX) + " " +
+                                 std::to_string((100 + c.offsetY) * s) + " a0";
+        EXPECT_EQ(Text(Call("Paint", {&scale, &id, &offsetY, &height, &mirrored})),
+                  (c.drawn ? shadow + "; " + part : std::string()) + " | hovering " + std::to_string(c.hovering));
     }
 }
 
@@ -237,6 +302,10 @@ std::vector<std::string> Panel(int s, int mode, int left, int right)
             "font3 'tabB' " + At(mw / 2 + 42, sh + 45 - lh / 2) + " a2",
             "arrow" + a + "2 0 at " + At(mw / 2 - 90, sh + 130) + " a3",
             "arrow" + b + "3 0 at " + At(mw / 2 + 90, sh + 130) + " a3",
+            // The player's figure stands at (mw/2 + 1, sh + 160): its shadow 2 to the left and
+            // 1 up, its worn record at the point itself.
+            "shadow 0 at " + At(mw / 2 + 1 - 2, sh + 160 - 1) + " a3",
+            "figure 3 at " + At(mw / 2 + 1, sh + 160) + " facing 0 flag 0",
             "font0 'first:one' " + At(mw / 2, sh + 190) + " a2",
             "font0 'second:two' " + At(mw / 2, sh + 190 + lh) + " a2",
         };
@@ -249,6 +318,8 @@ std::vector<std::string> Panel(int s, int mode, int left, int right)
         "font3 'tabB' " + At(mw / 2 + 21, sh + 20 - lh / 2) + " a2",
         "arrow" + a + "2 0 at " + At(mw / 2 - 45 - left / 2, sh + lh / 2 + 60) + " a3",
         "arrow" + b + "3 0 at " + At(mw / 2 + 45 + right / 2, sh + lh / 2 + 60) + " a3",
+        "shadow 0 at " + At(mw / 2 + 1 - 2, sh + 87 - 1) + " a3",
+        "figure 3 at " + At(mw / 2 + 1, sh + 87) + " facing 0 flag 0",
         "font0 'first:one' " + At(mw / 2, sh + 100) + " a2",
         "font0 'second:two' " + At(mw / 2, sh + 115) + " a2",
         "colour 000000",

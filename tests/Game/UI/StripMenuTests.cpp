@@ -122,8 +122,8 @@ TEST_F(ListMenuTest, Font0StaysBelow64SoTheStripHeightFitsASignedByte)
     }
 }
 
-// A label of 8 characters is kept, one of 9 is its first 8 trimmed plus the suffix; null items
-// give no labels.
+// A label of 8 characters is kept, one of 9 is its first 8 trimmed plus the menu's own suffix
+// (not catalogue entry 73, a tile label); null items give no labels.
 TEST_F(ListMenuTest, OpenKeepsShortLabelsAndCutsLongOnes)
 {
     const struct
@@ -141,9 +141,10 @@ TEST_F(ListMenuTest, OpenKeepsShortLabelsAndCutsLongOnes)
         for (const auto& c : cases)
             items.push_back(c.item);
         const std::vector<std::string> labels = StringArray(CallStatic(MenuProbeClass(), "Labels", {&scale, NewStringArray(items)}));
-        ASSERT_EQ(labels.size(), items.size() + 1);
-        const std::string suffix = labels.back();
+        ASSERT_EQ(labels.size(), items.size() + 2);
+        const std::string suffix = labels[items.size()];
         EXPECT_FALSE(suffix.empty());
+        EXPECT_NE(suffix, labels.back()) << "catalogue entry 73";
         for (size_t i = 0; i < items.size(); ++i)
         {
             SCOPED_TRACE(std::string("scale ") + std::to_string(scale) + " \"" + cases[i].item + "\"");
@@ -151,7 +152,7 @@ TEST_F(ListMenuTest, OpenKeepsShortLabelsAndCutsLongOnes)
         }
         int s = scale;
         const std::vector<std::string> none = StringArray(CallStatic(MenuProbeClass(), "Labels", {&s, nullptr}));
-        EXPECT_EQ(none.size(), 1u) << "null items keep no labels";
+        EXPECT_EQ(none.size(), 2u) << "null items keep no labels";
     }
 }
 
@@ -442,14 +443,24 @@ TEST_F(ListMenuTest, TapsCornersAndSoftButtons)
         EXPECT_EQ(f[0].softA, -1);
         EXPECT_EQ(f[1].softs, 0);
 
-        // Soft button B inside the selected cell is the shown tab's close mark: on the
-        // conversation screen's system tab it leaves that screen.
+        // Soft button B inside the selected cell runs the shared option dialog's action, once
+        // for a press and release on it, and nothing else.
         g = OpenMenu(scale, 12, 6, -1, 0);
         SetMotion(0, mid, mid, 0);
         const int bx = g.Start() - mid + g.captionWidth - 43 * s + 5, by = g.y + 3 + 5;
-        CallStatic(MenuProbeClass(), "ArmConversationClose", {});
+        CallStatic(MenuProbeClass(), "ArmOptionDialogDouble", {});
         f = Drive({{kPress, bx, by}, {kRelease, bx, by}});
         EXPECT_EQ(f[0].softB, 5);
+        EXPECT_EQ(f[1].softB, 0);
+        EXPECT_EQ(f[1].pending, 0) << "the release is taken";
+        EXPECT_EQ(f[1].softs, 0);
+        EXPECT_EQ(MonoText(CallStatic(MenuProbeClass(), "OptionDialogActions", {})), "actions 1, conversations stayed: MenuTestScreen");
+        // The option dialog's own action closes the shown conversation: on the conversation
+        // screen's system tab it leaves that screen.
+        g = OpenMenu(scale, 12, 6, -1, 0);
+        SetMotion(0, mid, mid, 0);
+        CallStatic(MenuProbeClass(), "ArmConversationClose", {});
+        f = Drive({{kPress, bx, by}, {kRelease, bx, by}});
         EXPECT_EQ(f[1].softB, 0);
         EXPECT_EQ(MonoText(CallStatic(MenuProbeClass(), "ConversationClosed", {})), "left for its return screen");
 
@@ -665,6 +676,9 @@ const StripCase kStrips[] = {
     {"scrolled, valued, soft buttons", 1, 12, 6, 0, 0, false, false, true, 250, 0, true},
     {"inset, extra, pressed", 1, 12, 3, 5, 5, true, true, true, 65, 12, true},
     {"no labels", 1, 30, 20, 0, -1, false, false, false, 950, 6, true},
+    // The margins ApplyScaleMetrics sets (18, 5), while the controller's TopMargin is 20.
+    {"the scale's own margin", 2, 12, 4, 0, 0, false, false, true, 0, 18, true},
+    {"the scale's own margin", 1, 12, 4, 0, 0, false, false, true, 0, 5, true},
 };
 }
 

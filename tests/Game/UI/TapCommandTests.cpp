@@ -50,12 +50,15 @@ TEST_F(TapCommandTest, TheTargetActionAnchorsTheRingAndPicksWhatTheTargetGets)
         std::string expected;
     };
     const std::string message = MonoText(CallStatic(Probe(), "Message", {}));
+    ASSERT_FALSE(message.empty());
     const Case cases[] = {
         {"a character of id 2000000000: the six actions", 1, 26, 0, 0, 0, 2000000000,
          "Anchor 100 80, OpenPlayerActions GameCharacter | last 1 selected 1 | message '' | "},
         {"a character of id 2000000001: the message and -61", 1, 26, 0, 0, 0, 2000000001,
          "Anchor 100 80 | last 1 selected 1 | message '" + message + "' | -61(77 35 94 01)"},
-        {"area 24: only the list screen's command", 1, 24, 0, 0, 0, 2000000001, "Anchor 100 80 | last 1 selected 1 | message '' | "},
+        {"area 24: only the list screen's command", 1, 24, 0, 0, 0, 2000000001, "Anchor 100 80, list screen 2 | last 1 selected 1 | message '' | "},
+        {"area 24 with a plain id: still only the list screen's command", 2, 24, 10, 0, 0, 5,
+         "Anchor 190 160, list screen 2 | last 1 selected 1 | message '' | "},
         {"another object: the six actions, no selected character", 1, 26, 0, 0, 3, 7,
          "Anchor 100 80, OpenPlayerActions MapWalker | last 1 selected 0 | message '' | "},
         {"scale 2 under a camera offset", 2, 26, 30, 20, 0, 5, "Anchor 170 140, OpenPlayerActions GameCharacter | last 1 selected 1 | message '' | "},

@@ -56,7 +56,7 @@ TEST_F(InputDialogTest, OpenLaysTheDialogOut)
         const std::vector<int32_t> r = IntArray(CallStatic(InputDialogProbeClass(), "Open",
                                                            {&scale, &height, &n, &longLabel, &inset, &margin, &bar, &bottom, &keyboard, &emptyTitle}, &raised));
         ASSERT_EQ(raised, "");
-        ASSERT_EQ(r.size(), static_cast<size_t>(8 + n + 11));
+        ASSERT_EQ(r.size(), static_cast<size_t>(8 + n + 12));
         const size_t at = 8 + n;
         const int L = r[at + 4], strip = r[at + 5], h = r[at + 6], labelWidth = r[at + 7], titleText = r[at + 8];
         ASSERT_GT(h, 0);
@@ -80,6 +80,12 @@ TEST_F(InputDialogTest, OpenLaysTheDialogOut)
         EXPECT_EQ(r[2], y);
         EXPECT_EQ(r[3], x);
         EXPECT_EQ(r[4], width);
+        // The caption cell takes the title's table width, which for this title is not its exact
+        // width.
+        if (c.emptyTitle == 0)
+        {
+            EXPECT_NE(titleText, r[at + 11]);
+        }
         EXPECT_EQ(r[5], std::max(titleText + 50 * s, 80 * s));
         EXPECT_EQ(r[6], fieldWidth);
         EXPECT_EQ(r[7], x + width - fieldWidth - (R + 1) * 10);

@@ -258,6 +258,46 @@ TEST_F(TextListTest, CloseWithThePopupOpenClosesOnlyThePopup)
     }
 }
 
+// ---- The guide over the grid and the screen beneath -----------------------------------------
+
+// The screen base's overlay (its soft keys draw the selected entry's label, the only text with
+// it) is left out only while a current guide is active with its lesson still running; the
+// closing page of a finished lesson, an inactive guide or no guide leave it drawn.
+TEST_F(TextListTest, TheSoftKeysHideOnlyUnderALessonStillRunning)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no guide", 0, true},
+        {"an active guide", 1, false},
+        {"the closing page of a finished lesson", 2, true},
+        {"a guide that waits for the next step", 3, true},
+    };
+    for (int scale : {1, 2})
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE("scale " + std::to_string(scale) + ": " + k.name);
+            int s = scale, m = k.mode;
+            const std::vector<std::string> texts = StringArray(CallStatic(Probe(), "PaintUnderGuide", {&s, &m}));
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "Entry 0"), k.shown ? 1 : 0);
+        }
+}
+
+// A menu entry without action or listener goes to the current screen; over the grid it reaches
+// the screen that opened the grid, and the grid stays current.
+TEST_F(TextListTest, AMenuEntryChosenOverTheGridReachesTheScreenBeneath)
+{
+    for (int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        EXPECT_EQ(MonoText(CallStatic(Probe(), "NotifyBeneath", {&scale})), "1 codes beneath: 15");
+    }
+}
+
 // ---- The popup's buttons ------------------------------------------------------------------
 
 struct Rect

@@ -169,3 +169,51 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         EXPECT_EQ(parsed.masterServer, c.expected.masterServer);
     }
 }
+
+TEST(PlayerRunOptions, HelpIsAskedForByItsThreeSpellingsOnly)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> argv;
+        bool help;
+    };
+    const Case cases[] = {
+        {"no arguments", {"player"}, false},
+        {"-help", {"player", "-help"}, true},
+        {"--help", {"player", "--help"}, true},
+        {"-h among others", {"player", "-frames", "2", "-h"}, true},
+        {"the program path does not count", {"-help"}, false},
+        {"another spelling", {"player", "-Help", "help", "-helpme"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlayerHelpRequested(static_cast<int>(c.argv.size()), c.argv.data()), c.help);
+    }
+}
+
+// Every option the help names is one the parser reads: given without its value, a valued option
+// is refused for the missing value, a switch is accepted.
+TEST(PlayerRunOptions, TheHelpNamesOnlyOptionsTheParserReads)
+{
+    const std::string help = PlayerRunOptionsHelp();
+    std::vector<std::string> named;
+    for (size_t at = help.find("\n  -"); at != std::string::npos; at = help.find("\n  -", at + 1))
+        named.push_back(help.substr(at + 3, help.find(' ', at + 3) - at - 3));
+    ASSERT_GE(named.size(), 15u) << help;
+    for (const std::string& name : named)
+    {
+        SCOPED_TRACE(name);
+        if (name == "-help")
+            continue;
+        const char* argv[] = {"player", name.c_str()};
+        PlayerRunOptions parsed;
+        std::string error;
+        const bool accepted = ParsePlayerRunOptions(2, argv, parsed, error);
+        if (name == "-trace-frames")
+            EXPECT_TRUE(accepted && parsed.traceFrames);
+        else
+            EXPECT_EQ(error, name + " needs a value");
+    }
+}

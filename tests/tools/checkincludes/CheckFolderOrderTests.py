@@ -12,6 +12,8 @@ SCRIPT = os.path.join(HERE, "..", "..", "..", "tools", "check-folder-order.py")
 LOW = "mirel_add_library(mirel_low\n  SOURCES Low.cpp\n  DEPS mirel_logging)\n"
 HIGH = "mirel_add_library(mirel_high SOURCES High.cpp DEPS mirel_low)\nadd_executable(high-tool Main.cpp)\ntarget_link_libraries(high-tool PRIVATE mirel_high)\n"
 
+MAP = "# Map\n\nText that mentions `Other` in passing.\n\n- `%s` below\n- `%s` above\n"
+
 
 def run(folders, files):
     with tempfile.TemporaryDirectory() as root:
@@ -42,6 +44,17 @@ class FolderOrderTest(unittest.TestCase):
             ("a target defined by two folders", ["Low", "Other"], {"Low/CMakeLists.txt": LOW, "Other/CMakeLists.txt": LOW}, 1,
              "mirel_low is defined by Low and Other"),
             ("a folder without its CMakeLists.txt", ["Missing"], {}, 1, "Missing has no CMakeLists.txt"),
+            ("the architecture page in the build's order", ["Low", "High"],
+             {"Low/CMakeLists.txt": LOW, "High/CMakeLists.txt": HIGH, "docs/ARCHITECTURE.md": MAP % ("Low", "High")}, 0, None),
+            ("the architecture page in another order", ["Low", "High"],
+             {"Low/CMakeLists.txt": LOW, "High/CMakeLists.txt": HIGH, "docs/ARCHITECTURE.md": MAP % ("High", "Low")}, 1,
+             "docs/ARCHITECTURE.md names High where the build lists Low"),
+            ("a folder missing from the architecture page", ["Low", "High"],
+             {"Low/CMakeLists.txt": LOW, "High/CMakeLists.txt": HIGH, "docs/ARCHITECTURE.md": "- `Low` the low one\n"}, 1,
+             "docs/ARCHITECTURE.md does not name High"),
+            ("a folder the build does not list", ["Low"],
+             {"Low/CMakeLists.txt": LOW, "docs/ARCHITECTURE.md": MAP % ("Low", "Gone")}, 1,
+             "docs/ARCHITECTURE.md names Gone, which the build does not list"),
         ]
         for name, folders, files, status, message in cases:
             with self.subTest(name):

@@ -133,9 +133,11 @@ namespace GameTests
             }
         }
 
-        // Menu entry 15 from the transfer view: the view closes and the hand-over dialog opens
-        // with three hidden fields; the texts are typed and the dialog's confirm command (or its
-        // cancel, command 8) chosen.
+        // Menu entry 15 from the transfer view, chosen as a player does: the second page's command
+        // opens the clear / hand-over menu over the view and its second entry is chosen, which
+        // the view passes to the room; the view closes and the hand-over dialog opens with three
+        // hidden fields; the texts are typed and the dialog's confirm command (or its cancel,
+        // command 8) chosen.
         public static string HandOver(string a, string b, string c, int cancel)
         {
             GameScreenAlt room = Begin();
@@ -148,8 +150,15 @@ namespace GameTests
                 w.WriteByte(0);
                 w.WriteShort(0);
                 Receive(-87, w.ToArray());
-                bool viewUp = GameController.CurrentScreen == TextListScreen.Instance;
-                room.OnMenuItem(15);
+                TextListScreen view = TextListScreen.Instance;
+                bool viewUp = GameController.CurrentScreen == view;
+                view.HandleCommand(view.tabCommands[1]);
+                PopupMenu menu = GameController.PopupMenu;
+                for (int i = 0; i < menu.items.Count(); i++)
+                    if (((SoftCommand)menu.items.Get(i)).Id == 15)
+                        menu.selectedIndex = i;
+                menu.Choose();
+                menu.open = false;
                 InputDialog dialog = GameController.ActiveDialog as InputDialog;
                 string result = "view was " + (viewUp ? "up" : "down") + " now " + (GameController.CurrentScreen == null ? "none" : GameController.CurrentScreen.GetType().Name);
                 if (dialog == null)

@@ -169,6 +169,30 @@ namespace GameTests
             return "text '" + field.Text + "' masked '" + field.MaskedText + "' cursor " + field.Cursor;
         }
 
+        // A password field 100 wide holding `length` typed characters: {its scroll, the scroll
+        // by the measured width of the masked text (the width it is drawn with), the scroll the
+        // width table would give}, each (width - 12) - w(text), at most 0 and at least
+        // -(w(text) - (width - 12)).
+        public static int[] MaskedScroll(int length)
+        {
+            Fresh();
+            ScreenBase owner = new ScreenBase();
+            GameController.CurrentScreen = owner;
+            try
+            {
+                TextField field = NewField(TextField.ModePassword, owner);
+                field.Width = 100;
+                Type(field, new string('a', length));
+                UiFont font = GameController.Font3;
+                int measured = font.MeasureString(field.MaskedText), table = font.StringWidth(field.MaskedText);
+                return new int[] { field.ScrollX, System.Math.Min(0, 88 - measured), System.Math.Min(0, 88 - table) };
+            }
+            finally
+            {
+                Restore();
+            }
+        }
+
         // One named case of the text field: what it holds afterwards.
         public static string Field(string name)
         {
@@ -698,6 +722,36 @@ namespace GameTests
             finally
             {
                 GameController.PointerHeld = false;
+                Restore();
+            }
+        }
+
+        // The login form as its screen lays it out on a screen of the given height: {the boxes'
+        // inner margin, the lowest top above the keyboard, form x, y, width, height, name field
+        // x, y, width, password field x, y, width, check box x, y}.
+        public static int[] FormLayout(int height)
+        {
+            Fresh();
+            int full = GameController.FullHeight, content = GameController.ScreenHeight;
+            try
+            {
+                LoginScreen screen = LoginScreen.GetInstance();
+                GameController.FullHeight = height;
+                GameController.ScreenHeight = height - GameController.TopOffset;
+                screen.Relayout();
+                int lowest = GameController.StatusTextY - 10 - UiComponent.LayoutValueA + GameController.Font2.LineHeight();
+                return new int[] {
+                    UiComponent.LayoutValueA, lowest,
+                    screen.formX, screen.formY, screen.formWidth, screen.formHeight,
+                    screen.nameField.X, screen.nameField.Y, screen.nameField.Width,
+                    screen.passwordField.X, screen.passwordField.Y, screen.passwordField.Width,
+                    screen.checkBoxX, screen.checkBoxY,
+                };
+            }
+            finally
+            {
+                GameController.FullHeight = full;
+                GameController.ScreenHeight = content;
                 Restore();
             }
         }

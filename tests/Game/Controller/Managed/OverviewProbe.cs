@@ -70,8 +70,8 @@ namespace GameTests
             StringBuilder text = new StringBuilder("places");
             for (int i = 0; i < places.Count(); i++)
             {
-                OverviewPlace place = (OverviewPlace)places.Get(i);
-                text.Append(' ').Append(place.column).Append(',').Append(place.row).Append(' ').Append(place.iconId).Append(" '").Append(place.name).Append('\'');
+                OverviewSite place = (OverviewSite)places.Get(i);
+                text.Append(' ').Append(place.column).Append(',').Append(place.row).Append(' ').Append(place.siteId).Append(" '").Append(place.name).Append('\'');
             }
             int set = 0;
             for (int i = 0; i < grid.Length; i++)

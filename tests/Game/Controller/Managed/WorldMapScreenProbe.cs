@@ -59,10 +59,12 @@ namespace GameTests
             foreach (string pair in places.Split(new[] { ' ' }, System.StringSplitOptions.RemoveEmptyEntries))
             {
                 string[] parts = pair.Split(',');
-                OverviewPlace place = new OverviewPlace();
-                place.column = int.Parse(parts[0]);
-                place.row = int.Parse(parts[1]);
-                place.iconId = (short)(819 + list.Count());
+                OverviewSite place = new OverviewSite();
+                place.column = sbyte.Parse(parts[0]);
+                place.row = sbyte.Parse(parts[1]);
+                place.siteId = (short)(819 + list.Count());
+                // The cases' places stand still at the start of their bob.
+                place.phase = 0;
                 place.name = "p" + list.Count();
                 list.Add(place);
             }
@@ -187,7 +189,7 @@ namespace GameTests
             WorldMapScreen map = Build(40, 60, Places);
             WorldMapScreen.selectedPlace = selected;
             map.hideSelection = false;
-            OverviewPlace target = (OverviewPlace)map.places.Get(place);
+            OverviewSite target = (OverviewSite)map.places.Get(place);
             int x = map.originX + target.column * Cell + Cell / 2 - (int)WorldMapScreen.scrollX;
             int y = map.originY + target.row * Cell + Cell / 2 - 20 - (int)WorldMapScreen.scrollY;
             Step(map, "press", x, y);
@@ -212,6 +214,40 @@ namespace GameTests
             Restore();
             Finish(map);
             return result;
+        }
+
+        // The places given phases p (one per place) and `frames` frame steps with place selected:
+        // "phases <each place's phase> | <what a paint draws of the places> | names <names>".
+        public static string Bob(int selected, int[] p, int frames)
+        {
+            WorldMapScreen map = Build(20, 30, Places);
+            WorldMapScreen.selectedPlace = selected;
+            for (int k = 0; k < p.Length && k < map.places.Count(); k++)
+                ((OverviewSite)map.places.Get(k)).phase = p[k];
+            for (int i = 0; i < frames; i++)
+                map.Update();
+            StringBuilder phases = new StringBuilder("phases");
+            for (int k = 0; k < map.places.Count(); k++)
+                phases.Append(' ').Append(((OverviewSite)map.places.Get(k)).phase);
+            DrawRecorder recorder = Recorder();
+            map.PaintContent(recorder.surface);
+            string result = phases + " | " + string.Join(" | ", recorder.Calls.ToArray()) + " | names " + string.Join(" ", names.Lines.ToArray());
+            Restore();
+            Finish(map);
+            return result;
+        }
+
+        // The phases of the places the overview grid makes of a grid of n place cells.
+        public static string GridPhases(int n)
+        {
+            sbyte[] bytes = new sbyte[GameScreen.OverviewColumns * GameScreen.OverviewRows];
+            for (int i = 0; i < n && i < bytes.Length; i++)
+                bytes[i] = GameScreen.OverviewPlaceCell;
+            ObjectList places = GameScreen.ReadOverviewGrid(new DataStream(bytes), new sbyte[bytes.Length]);
+            StringBuilder text = new StringBuilder();
+            for (int k = 0; k < places.Count(); k++)
+                text.Append(k > 0 ? " " : "").Append(((OverviewSite)places.Get(k)).phase);
+            return text.ToString();
         }
 
         static GameImage oldPlace, oldSelected;

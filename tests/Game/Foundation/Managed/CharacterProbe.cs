@@ -3,6 +3,7 @@ using Game.Areas;
 using Game.Foundation;
 using Game.Net;
 using Game.Screens;
+using Game.UI;
 
 namespace GameTests
 {
@@ -82,14 +83,14 @@ namespace GameTests
             return one.shortName;
         }
 
-        // The character wears these record ids (space separated).
+        // The character wears these record ids (space separated), as plain character items.
         public static void Wear(string ids)
         {
             c.items = null;
             foreach (string id in ids.Split(' '))
             {
-                ItemEntry entry = new ItemEntry();
-                entry.itemId = short.Parse(id);
+                CharacterItem entry = new CharacterItem();
+                entry.SetItemId(short.Parse(id));
                 c.AddItem(entry);
             }
         }
@@ -98,14 +99,14 @@ namespace GameTests
         {
             StringBuilder text = new StringBuilder();
             for (int i = 0; c.items != null && i < c.items.Count(); i++)
-                text.Append(i > 0 ? " " : "").Append(((ItemEntry)c.items.Get(i)).itemId);
+                text.Append(i > 0 ? " " : "").Append(((CharacterItem)c.items.Get(i)).itemId);
             return text.ToString();
         }
 
         public static string Replace(int id)
         {
-            ItemEntry entry = new ItemEntry();
-            entry.itemId = (short)id;
+            CharacterItem entry = new CharacterItem();
+            entry.SetItemId((short)id);
             c.ReplaceItem(entry);
             return Items();
         }

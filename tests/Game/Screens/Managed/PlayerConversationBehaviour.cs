@@ -17,14 +17,27 @@ namespace GameTests
     // conversation screen is current it logs "[c] opened at update N tab I/C title T input B
     // unread U" and, 5 updates later, "[c] field at X Y size W H top T" with "conversation-2.png";
     // when the shown conversation gets a line of the player's it logs "[c] sent at
-    // update N field 'F' last 'L'" and quits 10 updates later.
+    // update N field 'F' last 'L'". With the field it logs "[c] close mark at X Y size W", the
+    // strip menu's second soft button on the shown tab (the tab's close mark, in the pointer's
+    // pixels); when a tab has gone it logs "[c] closed at update N tab I/C title T current S"
+    // and quits 10 updates later.
     public class PlayerConversationBehaviour : ScriptHost
     {
         public const int SettleFrames = 20;
         public const sbyte MessageRequest = 122;
         public const int PartnerId = 8;
 
-        int enteredAt = -1, askedAt = -1, arrivedAt = -1, openedAt = -1, sentAt = -1, openedLines = -1;
+        int enteredAt = -1, askedAt = -1, arrivedAt = -1, openedAt = -1, sentAt = -1, openedLines = -1, openedTabs = -1, closedAt = -1;
+
+        // The close mark on the shown tab, as the strip menu hit-tests it.
+        static string CloseMark()
+        {
+            ListMenu menu = ListMenu.GetInstance();
+            int s = UiComponent.Unit;
+            int inset = menu.leadingInset ? 29 * s : 0;
+            int x = (int)(menu.x + inset + menu.selected * menu.itemWidth + menu.captionWidth - 43 * s - ListMenu.currentOffset);
+            return "close mark at " + x + " " + (menu.y + 3) + " size " + 30 * s;
+        }
 
         // The menu button's centre: after the quick-menu button when that one is shown.
         static string Button()
@@ -70,6 +83,7 @@ namespace GameTests
                 openedAt = updateCount;
                 TextBox entry = conversations.CurrentEntry;
                 openedLines = entry.lines.Count();
+                openedTabs = conversations.entries.Count();
                 Debug.Log("[c] opened at update " + updateCount + " tab " + conversations.current + "/" + conversations.entries.Count() + " title " +
                           entry.title + " input " + conversations.inputVisible + " unread " + ScreenBase.unreadCount);
             }
@@ -77,6 +91,7 @@ namespace GameTests
             {
                 TextField field = ConversationScreen.inputField;
                 Debug.Log("[c] field at " + field.X + " " + field.Y + " size " + field.Width + " " + field.Height + " top " + GameController.TopOffset);
+                Debug.Log("[c] " + CloseMark());
                 Application.CaptureScreenshot("conversation-2.png");
             }
             if (openedAt >= 0 && sentAt < 0 && conversations != null && conversations.CurrentEntry.lines.Count() > openedLines)
@@ -86,7 +101,14 @@ namespace GameTests
                 Debug.Log("[c] sent at update " + updateCount + " field '" + ConversationScreen.inputField.GetText() + "' last '" +
                           entry.lines.Get(entry.lines.Count() - 1) + "'");
             }
-            if (sentAt >= 0 && updateCount == sentAt + 10)
+            if (sentAt >= 0 && closedAt < 0 && conversations != null && conversations.entries.Count() < openedTabs)
+            {
+                closedAt = updateCount;
+                ScreenBase current = GameController.CurrentScreen;
+                Debug.Log("[c] closed at update " + updateCount + " tab " + conversations.current + "/" + conversations.entries.Count() + " title " +
+                          conversations.CurrentEntry.title + " current " + (current == null ? "none" : current.GetType().Name));
+            }
+            if (closedAt >= 0 && updateCount == closedAt + 10)
                 Application.Quit();
         }
     }

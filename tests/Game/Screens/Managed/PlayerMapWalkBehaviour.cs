@@ -70,9 +70,18 @@ namespace GameTests
             int column, row;
             PlayerMapEntry.CellAt(TapX, TapY, out column, out row);
             PlayerMapEntry.PlacePlayer(column - 3, row);
+            // The cell below the tapped one holds a bench (tile code 3), a labelled tile that the
+            // tap's probe finds. No variant choice ran in this run, as on a start whose choice was
+            // stored, so the label comes from the stored variant's set; at scale 2 a labelled tile
+            // alone beside the floor still lets the player walk there.
+            int below = (row + 1) * World.mapWidth + column;
+            if (below < World.tileCodes.Length)
+                World.tileCodes[below] = BenchTile;
             Debug.Log("[walk] ready player cell " + (column - 3) + " " + row + " tap cell " + column + " " + row + " camera " + (int)camera.x + " " +
                       (int)camera.y + " top " + GameController.TopOffset + " unit " + s + " code " + World.tileCodes[row * World.mapWidth + column]);
         }
+
+        const sbyte BenchTile = 3;
 
         void Follow()
         {

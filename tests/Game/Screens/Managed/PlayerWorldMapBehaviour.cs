@@ -1,6 +1,7 @@
 using Game.Foundation;
 using Game.Net;
 using Game.Screens;
+using Game.UI;
 using MirelEngine;
 
 namespace GameTests
@@ -47,7 +48,7 @@ namespace GameTests
                                                                               " places " + map.places.Count() + " cells");
                 for (int k = 0; k < map.places.Count(); k++)
                 {
-                    OverviewPlace place = (OverviewPlace)map.places.Get(k);
+                    OverviewSite place = (OverviewSite)map.places.Get(k);
                     text.Append(' ').Append(place.column).Append(' ').Append(place.row);
                 }
                 Debug.Log(text.ToString());

@@ -34,6 +34,12 @@ namespace GameTests
         public override void Open(ScreenBase screen) { ChromeProbe.Log.Add("conversation screen for " + screen.GetType().Name); }
     }
 
+    // The option dialog's double: the screen it is opened for is recorded.
+    public class ChromeOptionDialog : OptionDialog
+    {
+        public override void OpenFor(ScreenBase screen) { ChromeProbe.Log.Add("option dialog for " + screen.GetType().Name); }
+    }
+
     // A command's action: its name into the log.
     public class ChromeAction : IUiAction
     {
@@ -68,6 +74,7 @@ namespace GameTests
             public ScreenBase screen = GameController.CurrentScreen;
             public GameScreen game = GameScreen.Instance;
             public ConversationScreen conversations = ConversationScreen.Instance;
+            public OptionDialog dialog = OptionDialog.Instance;
             public UiFont[] fonts = { GameController.Font0, GameController.Font1, GameController.Font2, GameController.Font3,
                                       GameController.Font8, GameController.Font9 };
 
@@ -94,6 +101,7 @@ namespace GameTests
                 GameController.CurrentScreen = screen;
                 GameScreen.Instance = game;
                 ConversationScreen.Instance = conversations;
+                OptionDialog.Instance = dialog;
                 GameController.Font0 = fonts[0];
                 GameController.Font1 = fonts[1];
                 GameController.Font2 = fonts[2];
@@ -152,6 +160,7 @@ namespace GameTests
             ScreenBase.unreadCount = 1;
             GameScreen.Instance = new ChromeGameScreen();
             ConversationScreen.Instance = new ChromeConversationScreen();
+            OptionDialog.Instance = new ChromeOptionDialog();
             GameController.CurrentScreen = GameScreen.Instance;
             ChatInputPanel.ResetForTests();
             painter.softKeyArmed1 = painter.softKeyArmed2 = painter.softKeyArmed3 = false;

@@ -46,6 +46,15 @@ namespace GameTests
         public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
     }
 
+    // A worn record of the two-page panel's figure: notes where the figure draws it.
+    public class PanelFigureRecord : DataTemplate
+    {
+        public override void Paint(DrawSurface surface, int frame, int x, int y, int facing, int flag)
+        {
+            LoggingFont.Lines.Add("figure " + frame + " at " + x + "," + y + " facing " + facing + " flag " + flag);
+        }
+    }
+
     // The small elements and records, the companion and the two-page panel.
     public static class EffectsProbe
     {
@@ -55,7 +64,8 @@ namespace GameTests
         public static int[] Particle(int offsetY, int offsetX, int direction, int life)
         {
             ProbeStatics.Keep();
-            RisingParticles p = new RisingParticles(0, 0, new System.Random(1));
+            ScreenMath.random = new RandomSource(1);
+            RisingParticles p = new RisingParticles(0, 0);
             p.offsetY[0] = offsetY;
             p.offsetX[0] = offsetX;
             p.direction[0] = (sbyte)direction;
@@ -65,6 +75,29 @@ namespace GameTests
         }
 
         public static int SwayLimit(int offsetY) { return RisingParticles.SwayLimit(offsetY); }
+
+        // Three particles made from the shared random source seeded with seed: per particle its
+        // phase, offsetY, direction and life, then the same four as drawn from a second source
+        // of that seed in the construction's order (phase 0..5, then a 0..1 draw, non-zero -1).
+        public static int[] NewParticles(int seed)
+        {
+            ProbeStatics.Keep();
+            ScreenMath.random = new RandomSource(seed);
+            RisingParticles p = new RisingParticles(3, 4);
+            List<int> r = new List<int>();
+            for (int i = 0; i < 3; i++)
+                r.AddRange(new int[] { p.phase[i], p.offsetY[i], p.direction[i], p.life[i] });
+            RandomSource oracle = new RandomSource(seed);
+            for (int i = 0; i < 3; i++)
+            {
+                int phase = oracle.NextInt(6);
+                int direction = oracle.NextInt(2) != 0 ? -1 : 1;
+                r.AddRange(new int[] { phase, -20 * i, direction, 6 });
+            }
+            r.Add(p.baseX);
+            r.Add(p.baseY);
+            return r.ToArray();
+        }
 
         // ---- Text block, image element ----
 
@@ -116,6 +149,12 @@ namespace GameTests
             return new int[] { image.width, image.height, rgb, Byte(corner.a) };
         }
 
+        // The name of the pack the elements load their pictures from, and catalogue entry 79.
+        public static string[] ElementPack()
+        {
+            return new string[] { ImageElement.PictureSet, GameTexts.Text79 };
+        }
+
         static int Byte(float channel)
         {
             return (int)System.Math.Round(channel * 255);
@@ -136,6 +175,13 @@ namespace GameTests
                     modes[i] = -100;
             }
             return modes;
+        }
+
+        // A new keyed entry's two texts, quoted, or null.
+        public static string FreshKeyedEntry()
+        {
+            KeyedEntry entry = new KeyedEntry();
+            return (entry.title == null ? "null" : "'" + entry.title + "'") + " " + (entry.text == null ? "null" : "'" + entry.text + "'");
         }
 
         // The id found for each asked id (-1 none) in a list of entries with ids 3, 5, 5, 9; the
@@ -216,11 +262,17 @@ namespace GameTests
             return advances;
         }
 
-        // Waypoints queued after the leader moves by (dx, dy) and one update.
-        public static int Waypoints(int dx, int dy)
+        // Waypoints queued after the leader moves by (dx, dy) and one update, from a last
+        // waypoint at the leader (or, fresh, as the companion was made).
+        public static int Waypoints(int dx, int dy, int fresh)
         {
             ProbeStatics.Keep();
             CompanionEntity c = Companion(1);
+            if (fresh == 0)
+            {
+                c.lastLeaderX = leader.x;
+                c.lastLeaderY = leader.y;
+            }
             leader.x += dx;
             leader.y += dy;
             c.Update();
@@ -269,6 +321,46 @@ namespace GameTests
             c.Step();
             int a = ScreenMath.NormalizeAngle(angle);
             return new int[] { c.x, c.y, c.Steps, ScreenMath.CosTable(a), ScreenMath.SinTable(a) };
+        }
+
+        // One paint of a companion at (100, 100), standing (state 0, frame 0: part 0 of the
+        // record), at that display scale with the camera at the origin: the record as the
+        // template parser makes a map label (kind -1), id 5 or the placeholder id -1; its part 0
+        // is region 3 (10 x height at 1, 2) of image record 9, offsets 4 and offsetY. The
+        // recorded draws ("shadow ..." and "hover shadow ..." for the two shadow pictures,
+        // "region ..." for the part), then " | hovering " and the flag after the paint. Facing
+        // right, or left (mirrored) when mirrored is set.
+        public static string Paint(int scale, int id, int offsetY, int height, int mirrored)
+        {
+            ProbeStatics.Keep();
+            CompanionEntity c = Companion(1);
+            c.facing = mirrored != 0 ? MapWalker.faceBack : MapWalker.faceLead;
+            UiComponent.Unit = scale;
+            MapLabel label = (MapLabel)GameDataCache.Templates[RecordId];
+            label.kind = -1;
+            label.id = (short)id;
+            label.iconIds[0] = 3;
+            label.offsetsX[0] = 4;
+            label.offsetsY[0] = (sbyte)offsetY;
+            FrameRegion region = new FrameRegion();
+            region.id = 3; region.x = 1; region.y = 2; region.width = 10; region.height = (short)height; region.imageId = 9;
+            GameDataCache.Frames = new FrameRegion[] { null, null, null, region };
+            ImageRecord picture = new ImageRecord();
+            picture.image = DrawRecorder.Image(64, 64);
+            GameDataCache.Images.Put(GameDataCache.KeyText(9), picture);
+            GameImage shadow = DrawRecorder.Image(8, 4);
+            CompanionEntity.Images = new GameImage[] { DrawRecorder.Image(6, 3), shadow };
+            MapCamera.instance = new MapCamera();
+            GameController.ScreenWidth = 480 * scale;
+            RadialMenuScreen.Instance = null;
+            DrawSurface surface = new DrawSurface();
+            DrawRecorder recorder = new DrawRecorder();
+            surface.Recorder = recorder;
+            c.Paint(surface);
+            List<string> calls = new List<string>();
+            foreach (string call in recorder.Calls)
+                calls.Add(call.Replace("region 0 0 8 4 ", "shadow ").Replace("region 0 0 6 3 ", "hover shadow "));
+            return string.Join("; ", calls.ToArray()) + " | hovering " + (c.hovering ? 1 : 0);
         }
 
         // Updates with a leader record of another type: the error raised.
@@ -333,6 +425,19 @@ namespace GameTests
             GameController.Font0 = new LoggingFont(0);
             GameController.Font3 = new LoggingFont(3);
             GameSettings.Player = new GameCharacter();
+            // The figure: the world's shadow and one worn record, both noted where drawn.
+            GameImage shadow = GameImage.Create(6, 4);
+            recording.Names[shadow] = "shadow";
+            World.ShadowImage = shadow;
+            DataTemplate[] templates = new DataTemplate[8];
+            templates[7] = new PanelFigureRecord();
+            templates[7].layer = 30;
+            GameDataCache.Templates = templates;
+            ItemEntry worn = new ItemEntry();
+            worn.itemId = 7;
+            GameSettings.Player.AddItem(worn);
+            GameSettings.Player.frame = 3;
+            GameSettings.Player.facing = MapWalker.faceLead;
             GameSettings.Player.firstPanelText = "one";
             GameSettings.Player.secondPanelText = "two";
             GameTexts.List311 = new string[] { "tabA", "tabB" };

@@ -193,7 +193,12 @@ namespace GameTests
             AssetLoadingScreen screen = AssetLoadingScreen.GetInstance();
             screen.items = new ObjectList();
             for (int i = 0; i < 8; i++)
-                screen.items.Add(new SlotEntry(i, i + 1));
+            {
+                OverviewSite site = new OverviewSite();
+                site.column = (sbyte)i;
+                site.row = (sbyte)(i + 1);
+                screen.items.Add(site);
+            }
             screen.cellSize = 20;
             screen.positionX = 30;
             screen.positionY = 40;

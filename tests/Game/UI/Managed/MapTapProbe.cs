@@ -87,7 +87,7 @@ namespace GameTests
                 + " ring " + (World.ringOpen ? 1 : 0) + " | " + string.Join(", ", labels.ToArray()) + " | " + string.Join(" ", points.ToArray());
         }
 
-        public static string Suffix() { PainterProbe.Painter(1); return GameTexts.CutLabelSuffix; }
+        public static string Suffix() { PainterProbe.Painter(1); return UiPainter.NameCutSuffix; }
 
         // The game's integer distance of a point dx to the right.
         public static int Distance(int dx) { return ScreenMath.Distance(200 + dx, 200, 200, 200); }

@@ -15,6 +15,13 @@ namespace GameTests
         public override void Hook() { softButtons++; }
     }
 
+    // An option dialog that counts its action.
+    public class CountingOptionDialog : OptionDialog
+    {
+        public int actions;
+        public override void RunAction() { actions++; }
+    }
+
     // The strip menu in the tests' engine at either display scale: a screen of 320s x 480s, the
     // painter of the scale (screen pictures loaded) as GameController.Painter, recording fonts of
     // kinds 0, 2 and 10 as the controller's fonts, a counting screen as the current screen. The
@@ -75,6 +82,27 @@ namespace GameTests
             return result;
         }
 
+        static OptionDialog savedOptionDialog;
+
+        // A counting option dialog as the shared one, in front of a conversation screen that
+        // must stay as it is.
+        public static void ArmOptionDialogDouble()
+        {
+            savedOptionDialog = OptionDialog.Instance;
+            OptionDialog.Instance = new CountingOptionDialog();
+            ArmConversationClose();
+        }
+
+        // How often the double's action ran, and whether the conversations stayed; the shared
+        // option dialog is put back.
+        public static string OptionDialogActions()
+        {
+            CountingOptionDialog dialog = OptionDialog.Instance as CountingOptionDialog;
+            string result = "actions " + (dialog == null ? -1 : dialog.actions) + ", conversations " + ConversationClosed();
+            OptionDialog.Instance = savedOptionDialog;
+            return result;
+        }
+
         // A new instance and class-wide scroll state at rest.
         public static void Fresh(int scale)
         {
@@ -98,7 +126,7 @@ namespace GameTests
             Fresh(scale);
             ListMenu.GetInstance();
             return new int[] { GameController.Font0.LineHeight(), GameController.Font2.LineHeight(), GameController.Font10.LineHeight(),
-                               ListMenu.stripHeight, GameTexts.CutLabelSuffix.Length };
+                               ListMenu.stripHeight, ListMenu.CutSuffix.Length };
         }
 
         // The real controller's fonts at the scale: Font0's line height (the strip's signed byte
@@ -110,14 +138,27 @@ namespace GameTests
         }
 
         // The labels Open keeps of the items, then the suffix.
+        // The labels Open keeps, then the menu's cut suffix and catalogue entry 73, which holds
+        // a tile label here ("A passage") while the menu opens.
         public static string[] Labels(int scale, string[] items)
         {
             Fresh(scale);
-            Menu.Open("Menu", 300 * scale, 200 * scale, items == null ? 0 : items.Length, -1, items);
+            GameTexts.InitTables();
+            string entry73 = GameTexts.Text73;
+            GameTexts.Text73 = "A passage";
             List<string> result = new List<string>();
-            if (Menu.labels != null)
-                result.AddRange(Menu.labels);
-            result.Add(GameTexts.CutLabelSuffix);
+            try
+            {
+                Menu.Open("Menu", 300 * scale, 200 * scale, items == null ? 0 : items.Length, -1, items);
+                if (Menu.labels != null)
+                    result.AddRange(Menu.labels);
+                result.Add(ListMenu.CutSuffix);
+                result.Add(GameTexts.Text73);
+            }
+            finally
+            {
+                GameTexts.Text73 = entry73;
+            }
             return result.ToArray();
         }
 
@@ -305,7 +346,11 @@ namespace GameTests
             if (!withLabels)
                 m.labels = null;
             ListMenu.currentOffset = ListMenu.targetOffset = offset;
-            UiComponent.TopMargin = margin;
+            // The margin the strip reads is the one ApplyScaleMetrics sets; the controller's
+            // own TopMargin (20 after every ApplyScreenSize) is set apart from it, so a strip
+            // that read the wrong one would show.
+            UiComponent.LayoutValueA = margin;
+            UiComponent.TopMargin = 20;
             for (int k = 0; k < m.count; k++)
             {
                 m.values[k] = valued ? k % 4 : 0;

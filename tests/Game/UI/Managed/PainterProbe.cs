@@ -79,7 +79,7 @@ namespace GameTests
         // icon), 4 DrawPopupBox, 19 ClearRect, 24 DrawHighlightBar, 28 FillSelection, 65
         // FillAccentRect, 63 DrawFrame, 67 DrawTitledFrame (x, y, w, h), 20 DrawListPanel (x, y,
         // w, h, style), 23 DrawListPanelHalfStyle (x, y, w, h, k), 57 DrawTabPanel (x, y, w, h,
-        // style, icon, noBand 0/1), 29 DrawBackdrop. What the operation raised is in LastFailure
+        // style, icon, noBand 0/1), 29 DrawBackdrop (screen width, whole height, content height). What the operation raised is in LastFailure
         // ("" for nothing).
         public static int[] Record(int scale, int op, int[] a)
         {
@@ -100,6 +100,21 @@ namespace GameTests
             return recording.rows.ToArray();
         }
 
+        // The drawing interface's operations in their slot order (declaration order), and the
+        // public methods each painter class declares itself (none beyond the interface).
+        public static string[] InterfaceOperations()
+        {
+            List<string> names = new List<string>();
+            foreach (System.Reflection.MethodInfo m in typeof(IUiPainter).GetMethods())
+                names.Add(m.Name);
+            foreach (System.Type painter in new System.Type[] { typeof(UiPainter), typeof(UiPainter2x), typeof(UiPainter1x) })
+                foreach (System.Reflection.MethodInfo m in painter.GetMethods(System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.Instance |
+                                                                              System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.DeclaredOnly))
+                    if (!m.IsSpecialName && typeof(IUiPainter).GetMethod(m.Name) == null)
+                        names.Add(painter.Name + "." + m.Name);
+            return names.ToArray();
+        }
+
         public static void Run(IUiPainter painter, DrawSurface surface, int op, int[] a)
         {
             switch (op)
@@ -111,7 +126,29 @@ namespace GameTests
                 case 23: painter.DrawListPanelHalfStyle(surface, a[0], a[1], a[2], a[3], a[4]); break;
                 case 24: painter.DrawHighlightBar(surface, a[0], a[1], a[2], a[3]); break;
                 case 28: painter.FillSelection(surface, a[0], a[1], a[2], a[3]); break;
-                case 29: painter.DrawBackdrop(surface); break;
+                case 29:
+                    {
+                        // a = {screen width, whole height, content height}: the backdrop covers
+                        // the whole screen whatever the content height below the top bar.
+                        int width = GameController.ScreenWidth, full = GameController.FullHeight, content = GameController.ScreenHeight;
+                        if (a.Length >= 3)
+                        {
+                            GameController.ScreenWidth = a[0];
+                            GameController.FullHeight = a[1];
+                            GameController.ScreenHeight = a[2];
+                        }
+                        try
+                        {
+                            painter.DrawBackdrop(surface);
+                        }
+                        finally
+                        {
+                            GameController.ScreenWidth = width;
+                            GameController.FullHeight = full;
+                            GameController.ScreenHeight = content;
+                        }
+                        break;
+                    }
                 case 57: painter.DrawTabPanel(surface, a[0], a[1], a[2], a[3], a[4], a[5], a[6] != 0); break;
                 case 63: painter.DrawFrame(surface, a[0], a[1], a[2], a[3]); break;
                 case 65: painter.FillAccentRect(surface, a[0], a[1], a[2], a[3]); break;

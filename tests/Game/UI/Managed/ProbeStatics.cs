@@ -25,6 +25,7 @@ namespace GameTests
         static string[] list311;
         static string text89, text71;
         static RandomSource random;
+        static GameImage shadow;
 
         public static void Keep()
         {
@@ -60,6 +61,7 @@ namespace GameTests
             text89 = GameTexts.Text89;
             text71 = GameTexts.Text71;
             random = ScreenMath.random;
+            shadow = World.ShadowImage;
         }
 
         public static void Restore()
@@ -97,6 +99,7 @@ namespace GameTests
             GameTexts.Text89 = text89;
             GameTexts.Text71 = text71;
             ScreenMath.random = random;
+            World.ShadowImage = shadow;
             TutorialGuide.Owner = null;
             TutorialGuide.Active = false;
         }

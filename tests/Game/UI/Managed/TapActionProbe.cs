@@ -33,7 +33,21 @@ namespace GameTests
                 System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static).GetValue(null);
         }
 
-        public static string Message() { return TargetAction.ServerCharacterText + TargetAction.ServerCharacterSuffix; }
+        // The server character's message: catalogue entry 0 and the action's suffix.
+        public static string Message()
+        {
+            if (GameTexts.Text0 == null)
+                new GameTextsOverlay();
+            return GameTexts.Text0 + TargetAction.ServerCharacterSuffix;
+        }
+
+        // The shared list screen of area 24, recording the commands it gets into the ring's
+        // calls.
+        sealed class ListScreenDouble : FarmScreen
+        {
+            public RingMenuDouble log;
+            public override void OnCommand(int id) { log.calls.Add("list screen " + id); }
+        }
 
         // TileAction.Run for a tap at (x, y) (map pixels at display scale) on a floor map of 12 x
         // 10 cells. Bit i of cells makes the i-th cell the action may try (the tapped one, then
@@ -82,7 +96,16 @@ namespace GameTests
             target.x = x;
             target.y = y;
             GameController.MessageBox.text = "";
-            new TargetAction(target).Run();
+            FarmScreen savedList = FarmScreen.instance;
+            FarmScreen.instance = new ListScreenDouble { log = ring };
+            try
+            {
+                new TargetAction(target).Run();
+            }
+            finally
+            {
+                FarmScreen.instance = savedList;
+            }
             return string.Join(", ", ring.calls.ToArray()) + " | last " + (World.lastTapped == target ? 1 : 0)
                 + " selected " + (GameScreen.selectedObject == target ? 1 : 0) + " | message '" + GameController.MessageBox.text
                 + "' | " + DataProbe.Sent();

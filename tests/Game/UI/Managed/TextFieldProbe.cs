@@ -36,14 +36,16 @@ namespace GameTests
             labelFonts[scale].draw = !on;
         }
 
-        // The field texts by kind: 0 empty, 1 "abc", 2 a text far wider than any field.
+        // The field texts by kind: 0 empty, 1 "abc", 2 a text far wider than any field, 3 a
+        // masked password (its mask character is in none of the fonts' width-table groups).
         public const string ShortText = "abc";
         public const string LongText = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+        public const string MaskedText = "*****";
         public const string Hint = "hint";
 
         static string Text(int kind)
         {
-            return kind == 0 ? "" : kind == 1 ? ShortText : LongText;
+            return kind == 0 ? "" : kind == 1 ? ShortText : kind == 2 ? LongText : MaskedText;
         }
 
         // DrawTextField with a = {x, y, w, h, focused, alternate, iconFrame, text kind, caret,
@@ -185,7 +187,8 @@ namespace GameTests
             Begin(scale);
             string prefix = Text(kind).Substring(0, System.Math.Min(caret, Text(kind).Length));
             int lineHeight = scale == 2 ? GameController.Font16.LineHeight() : GameController.Font3.LineHeight();
-            int width = scale == 2 ? GameController.Font16.MeasureString(prefix) : GameController.Font3.StringWidth(prefix);
+            // The width as the text is drawn: the font's measured string width.
+            int width = scale == 2 ? GameController.Font16.MeasureString(prefix) : GameController.Font3.MeasureString(prefix);
             UiPainter painter = GameController.Painter as UiPainter;
             return new int[] { lineHeight, width, TextField.TextPadding, painter.pictures.fieldIcons.frameCount, TextField.FrameStrip.frameHeight };
         }
@@ -211,11 +214,12 @@ namespace GameTests
         // Opens a fresh dialog on a screen of 320s x screenHeight: n fields of the strip's frame
         // height, the first label line `firstLabel` ("Name" long = 0, or a long line = 1), the
         // bar inset, top margin, bar margin and bottom bar as given, the keyboard shown first
-        // when asked, the title "Title" or empty. The answer: {lines (1/2 from the field spacing, or 0 for one field), height, y, x,
+        // when asked, the title "Wide Wall" (its W in no group of the width table, so the table
+        // width and the exact width differ) or empty. The answer: {lines (1/2 from the field spacing, or 0 for one field), height, y, x,
         // width, titleWidth, fieldWidth, field 0 x, then each field's y, ..., focused field,
         // keyboard visible after, softA, softB, Font0 line height, strip height, field height,
-        // Font0 width of the first label line, Font0 width of the title, flags A/B of field 0,
-        // keyboard visible during Open}.
+        // Font0 width of the first label line, Font0 table width of the title, flags A/B of field 0,
+        // keyboard visible during Open, Font0 exact width of the title}.
         public static int[] Open(int scale, int screenHeight, int n, int longLabel, int inset, int margin, int barMargin, int bottomBar, int keyboardFirst, int emptyTitle)
         {
             Begin(scale);
@@ -244,7 +248,7 @@ namespace GameTests
                 labels[i] = new string[] { i == 0 ? first : "Other", i == 0 ? "second" : "" };
             }
             InputDialog dialog = new InputDialog();
-            string title = emptyTitle != 0 ? "" : "Title";
+            string title = emptyTitle != 0 ? "" : "Wide Wall";
             dialog.Open(dialogFields, title, labels, new SoftCommand("OK", confirmAction));
             List<int> r = new List<int>();
             int h = dialogFields[0].Height;
@@ -264,9 +268,10 @@ namespace GameTests
             r.Add(ListMenu.stripHeight);
             r.Add(h);
             r.Add(GameController.Font0.MeasureString(first));
-            r.Add(GameController.Font0.MeasureString(title));
+            r.Add(GameController.Font0.StringWidth(title));
             r.Add((dialogFields[0].DisplayFlagA ? 1 : 0) | (dialogFields[0].DisplayFlagB ? 2 : 0));
             r.Add(shownBefore ? 1 : 0);
+            r.Add(GameController.Font0.MeasureString(title));
             if (TextField.Keyboard != null)
                 TextField.Keyboard.active = false;
             TextField.Keyboard = null;

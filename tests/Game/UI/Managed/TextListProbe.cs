@@ -584,11 +584,13 @@ namespace GameTests
 
         // ---- Layouts of the painters --------------------------------------------------------------
 
-        // x, y, width, height, the three fields' x, y, width, the button point.
+        // x, y, width, height, the three fields' x, y, width, the button point; the content
+        // height below the top bar is 80 less than the screen's.
         public static int[] FormDialog(int scale, int screenHeight)
         {
             UiPainter painter = UseScale(scale);
-            GameController.ScreenHeight = screenHeight;
+            GameController.FullHeight = screenHeight;
+            GameController.ScreenHeight = screenHeight - 80;
             KeyboardFormScreen form = new KeyboardFormScreen();
             painter.LayoutFormDialog(form);
             List<int> r = new List<int> { form.x, form.y, form.width, form.height };
@@ -667,6 +669,92 @@ namespace GameTests
             ScrollBar.Instance = null;
             SpriteSheet s = ScrollBar.GetInstance().thumbSheet;
             return new int[] { s.frameWidth, s.frameHeight, s.frameCount };
+        }
+
+        // ---- The guide and the screen beneath ----------------------------------------------------
+
+        // One paint of a grid of 14 entries (no description lines) with the guide in `mode`: 0
+        // none, 1 current and active, 2 current, active and finished, 3 current and not active.
+        // Answers the texts drawn; the selected entry's label is drawn only by the soft keys.
+        public static string[] PaintUnderGuide(int scale, int mode)
+        {
+            TextListScreen screen = Open(scale, new int[] { 14 }, false, false, false, false);
+            bool active = TutorialGuide.Active, finished = TutorialGuide.Finished;
+            UiComponent guide = GameController.Guide;
+            try
+            {
+                GameController.Guide = mode != 0 ? new TutorialGuide() : null;
+                TutorialGuide.Active = mode == 1 || mode == 2;
+                TutorialGuide.Finished = mode == 2;
+                ObjectList entries = screen.tabEntries[0];
+                for (int i = 0; i < entries.Count(); i++)
+                    ((GridEntry)entries.Get(i)).lineCount = 0;
+                screen.Update();
+                DrawSurface surface = new DrawSurface();
+                SurfaceRecording recording = new SurfaceRecording();
+                recording.pictures = ((UiPainter)GameController.Painter).pictures;
+                surface.Recorder = recording;
+                UseRecording(recording);
+                lastRecording = recording;
+                try
+                {
+                    screen.Paint(surface);
+                }
+                finally
+                {
+                    UseRecording(null);
+                }
+                return LastTexts();
+            }
+            finally
+            {
+                TutorialGuide.Active = active;
+                TutorialGuide.Finished = finished;
+                GameController.Guide = guide;
+            }
+        }
+
+        // The screen beneath of the notification test: it keeps the codes it was given.
+        public class NotifiedScreen : MenuTestScreen
+        {
+            public List<int> codes = new List<int>();
+            public override void OnMenuItem(int code) { codes.Add(code); }
+        }
+
+        // The grid opened over a screen that keeps its notifications; the slide panel shown with
+        // two entries without action (ids 14 and 15) and the second one chosen, as a player's
+        // tap does. "<current is grid> codes beneath: <codes>".
+        public static string NotifyBeneath(int scale)
+        {
+            UseScale(scale);
+            Fresh();
+            NotifiedScreen under = new NotifiedScreen();
+            GameController.CurrentScreen = under;
+            TextListScreen screen = TextListScreen.GetInstance();
+            screen.ClearSoftCommands();
+            ObjectList entries = new ObjectList();
+            for (int i = 0; i < 3; i++)
+                entries.Add(new GridEntry(i));
+            screen.OpenList(new string[] { "Tab 0" }, new ObjectList[] { entries }, null);
+            screen.Show();
+            PopupMenu saved = GameController.PopupMenu;
+            try
+            {
+                PopupMenu menu = new PopupMenu();
+                GameController.PopupMenu = menu;
+                ObjectList rows = new ObjectList();
+                rows.Add(SoftCommand.CreateWithId("Clear", 14));
+                rows.Add(SoftCommand.CreateWithId("Hand over", 15));
+                menu.ShowSlidePanel(rows, 0);
+                menu.selectedIndex = 1;
+                menu.Choose();
+            }
+            finally
+            {
+                GameController.PopupMenu = saved;
+            }
+            string codes = string.Join(" ", under.codes.ConvertAll(c => c.ToString()).ToArray());
+            return (GameController.CurrentScreen == screen ? 1 : 0) + " codes beneath: " + codes;
         }
 
         // ---- Records ---------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+using Game.Areas;
 using System.Collections.Generic;
 using Game.Foundation;
 using Game.Screens;
@@ -39,6 +40,40 @@ namespace GameTests
             texts.Add(GameTexts.List299.Length.ToString());
             texts.AddRange(GameTexts.List299);
             return texts.ToArray();
+        }
+
+        // A start with a stored variant choice: no set selected in this run, option 4 of the
+        // options screen (when it exists) holding the stored variant. The label of the code, or
+        // what was raised; the painter class's set and the option are put back.
+        public static string Unselected(int scale, int storedVariant, int code)
+        {
+            UiPainter painter = PainterProbe.Painter(scale);
+            string[] saved = painter.pictures.tileLabels;
+            NoticeScreen notices = storedVariant >= 0 ? NoticeScreen.GetInstance() : NoticeScreen.Instance;
+            int savedValue = notices != null ? notices.Values[4] : 0;
+            try
+            {
+                painter.pictures.tileLabels = null;
+                if (storedVariant >= 0)
+                    notices.Values[4] = storedVariant;
+                else if (notices != null)
+                    notices.Values[4] = 0;
+                World.mapWidth = 1;
+                World.mapHeight = 1;
+                World.tileSize = 24;
+                World.tileCodes = new sbyte[] { (sbyte)code };
+                return painter.GetTileLabel(5, 5) ?? "<null>";
+            }
+            catch (System.Exception failure)
+            {
+                return failure.GetType().Name;
+            }
+            finally
+            {
+                painter.pictures.tileLabels = saved;
+                if (notices != null)
+                    notices.Values[4] = savedValue;
+            }
         }
 
         // Outside the map: a point past the one cell.
