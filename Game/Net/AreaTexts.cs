@@ -13,7 +13,7 @@ namespace Game.Net
         public static readonly string[] AreaNames = { "Hall", "Five in a row", "Xiangqi" };
         public static readonly string[] TableNames = { "Shedding game", "Rummy" };
         // Object area 22's and 25's messages.
-        public const string ObjectTaken = " has taken the turn.";
+        public const string ObjectTaken = " has made the final move.";
         public const string NoMove = "No move is possible.";
         // The second card table's 53: the seat text of the player to play.
         public const string YourTurn = "Your turn.";

@@ -301,8 +301,8 @@ namespace Game.UI
             list298[2] = "Text 298.2";
             List298 = list298;
             string[] list299 = new string[4];
-            list299[0] = "Card table";
-            list299[1] = "Board game";
+            list299[0] = "Duel arena";
+            list299[1] = "Dice table";
             list299[2] = "Gem duel";
             list299[3] = "Dice table";
             List299 = list299;
@@ -312,7 +312,7 @@ namespace Game.UI
             list300[2] = "Game tables";
             List300 = list300;
             string[] list301 = new string[3];
-            list301[0] = "Card table";
+            list301[0] = "Duel arena";
             list301[1] = "Dice hall";
             list301[2] = "Duel hall";
             List301 = list301;
@@ -412,7 +412,7 @@ namespace Game.UI
             list317[7] = "Text 317.7";
             List317 = list317;
             string[] list318 = new string[3];
-            list318[0] = "Card table";
+            list318[0] = "Duel arena";
             list318[1] = "Dice hall";
             list318[2] = "Duel hall";
             List318 = list318;

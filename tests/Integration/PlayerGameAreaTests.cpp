@@ -65,9 +65,10 @@ TEST(PlayerGameAreaTest, TheServerPutsThePlayerIntoTheListAreaWithItsMembers)
     ASSERT_NE(peer.WaitFor("connection 1 frame 15 (2 bytes): 04 F7", 30), std::string::npos) << peer.Output() << run.log;
     EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame -70 (4 bytes): 00 AB CD EF", "connection 1 frame 6 (0 bytes)",
                                         "connection 1 frame 15 (2 bytes): 04 F7"}));
-    // Outside the hall the list area's title is area title 1 (the display mode is not 0).
+    // Outside the hall the list area's title is area title 1 (the display mode is not 0): the
+    // dice table's.
     EXPECT_TRUE(TextHoldsInOrder(run.log, {"Client state 3", "Area kind 22",
-                                  "[areas] title Board game, current area True",
+                                  "[areas] title Dice table, current area True",
                                   "[areas] joined: owner 7, seat 0 'Mira' of 5",
                                   "[areas] the list area is shown, mode 5, sending 15", "Client state 9",
                                   "[areas] state 9"}))

@@ -90,6 +90,15 @@ int CardPicture(int value)
     return -1;
 }
 
+// What the card picture shows at (x, y) from its top-left corner at display scale 2.
+uint32_t CardFace(int picture, int x, int y)
+{
+    uint32_t rgb = 0;
+    uint8_t alpha = 0;
+    DataBuilder::GamePicturePixel(picture, 0, 1, x, y, rgb, alpha);
+    return rgb;
+}
+
 size_t CardsCount(const std::string& text, const std::string& what)
 {
     size_t count = 0;
@@ -234,12 +243,14 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
         const int left = CardHandX(slot, 9) - kCardW / 2, top = handY - kCardH / 2;
         const int picture = CardPicture(hands[0][slot]);
         ASSERT_GE(picture, 0);
-        const uint32_t face = DataBuilder::GamePictureColour(picture, 0, 1);
+        const uint32_t face = CardFace(picture, 30, 45);
         EXPECT_TRUE(CardsNear(CardsPixel(shot, left + 30, top + 45), face)) << std::hex << CardsPixel(shot, left + 30, top + 45) << " for " << face;
-        const uint32_t mark = groups[slot] == 4 ? 0x073AF8 : groups[slot] == 5 ? 0x07E4F8 : face;
         for (const auto& [dx, dy] : {std::pair<int, int>{2, 22}, {8, 23}})
+        {
+            const uint32_t mark = groups[slot] == 4 ? 0x073AF8 : groups[slot] == 5 ? 0x07E4F8 : CardFace(picture, dx, dy);
             EXPECT_TRUE(CardsNear(CardsPixel(shot, left + dx, top + dy), mark)) << std::hex << CardsPixel(shot, left + dx, top + dy) << " for " << mark;
-        EXPECT_TRUE(CardsNear(CardsPixel(shot, left + 10, top + 22), face)) << "the mark is 7 px wide";
+        }
+        EXPECT_TRUE(CardsNear(CardsPixel(shot, left + 10, top + 22), CardFace(picture, 10, 22))) << "the mark is 7 px wide";
     }
 }
 
@@ -348,7 +359,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
     {
         SCOPED_TRACE("slot " + std::to_string(slot));
         const int left = CardHandX(slot, 13) - kCardW / 2, top = handY - kCardH / 2;
-        const uint32_t face = DataBuilder::GamePictureColour(CardPicture(hands[0][slot]), 0, 1);
+        const uint32_t face = CardFace(CardPicture(hands[0][slot]), 30, 45);
         EXPECT_TRUE(CardsNear(CardsPixel(shot, left + 30, top + 45), face)) << std::hex << CardsPixel(shot, left + 30, top + 45) << " for " << face;
     }
 }

@@ -168,8 +168,8 @@ int XqPicture(const std::string& name)
     return -1;
 }
 
-// The piece frame's marker colour at a cell of the board as that player sees it (sampled off
-// the piece's centre, drawn one pixel right and 1 + 7 down of the cell's).
+// The piece frame's own colour at a cell of the board as that player sees it: the frame keeps it
+// 5 right and 5 down of its centre, which is drawn one pixel right and 1 + 7 down of the cell's.
 ::testing::AssertionResult XqPieceAt(const PNGReadBack& shot, int frame, int column, int row)
 {
     const int x = kXqOriginX + column * kXqCellW + kXqCellW / 2 + 1 + 5, y = kXqOriginY + row * kXqCellH + kXqCellH / 2 + 1 + 7 + 5;
@@ -265,16 +265,22 @@ std::vector<uint8_t> SwitchMembers()
     return body.Take();
 }
 
-// The card table's card colour on the data builder's card pictures, as drawn.
-bool CardPixel(uint32_t c) { return ((c >> 16) & 0xFF) >= 0xC0 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) >= 0x90; }
+// A pixel of a card's face on the data builder's card pictures, as drawn: the light face or
+// its red or black ink.
+bool CardPixel(uint32_t c)
+{
+    return ShotNear(c, DataBuilder::kGameCardFace, 8) || ShotNear(c, DataBuilder::kGameCardRed, 8) || ShotNear(c, DataBuilder::kGameCardBlack, 8);
+}
 }
 
 // One player moves from a table of one kind to one of another in one run: the peer seats it at
 // five-in-a-row, and when the player taps its ready key moves it to the rummy table (61 with 7)
-// and deals it nine cards there. The five-in-a-row lobby shows its lines; the card table, entered
-// after another kind of area, draws the dealt hand at the bottom (its card pictures kept, not
-// released as for the board area before it).
-TEST(PlayerGameTablePlayTest, FromFiveInARowToTheCardTableWhichDrawsItsDealtHand)
+// and deals it nine cards there, the owner discarding first; when the player then draws (the
+// right key), it moves it to Xiangqi (61 with 5) and starts the game with the player as red.
+// The five-in-a-row lobby shows its lines; the card table, entered after another kind of area,
+// draws the dealt hand at the bottom (its card pictures kept, not released as for the board
+// area before it); the Xiangqi board after it draws its pieces and no card.
+TEST(PlayerGameTablePlayTest, FromFiveInARowToTheCardTableThenToXiangqiEachDrawsItsOwn)
 {
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());
@@ -286,7 +292,10 @@ TEST(PlayerGameTablePlayTest, FromFiveInARowToTheCardTableWhichDrawsItsDealtHand
     deal.Byte(4).Byte(-9).Byte(30);
     for (int card = 0; card < 9; ++card)
         deal.Byte(card);
-    deal.Int(7).Int(7);
+    deal.Int(7).Int(101);
+    // The Xiangqi start: 30 seconds a move, the player (red) first.
+    gamepeer::Body xiangqi;
+    xiangqi.Byte(4).Byte(-9).Byte(30).Int(101);
     const std::string script = home / "switch.txt";
     {
         std::ofstream lines(script);
@@ -295,18 +304,24 @@ TEST(PlayerGameTablePlayTest, FromFiveInARowToTheCardTableWhichDrawsItsDealtHand
         PeerScriptLine(lines, 6, 8, SwitchMembers());
         lines << "on 16 send 61 07\n";
         PeerScriptLine(lines, 16, 20, deal.Take());
+        // The owner's opening discard, after which the player draws.
+        lines << "on 16 send 21 04F700000065000000072000\n";
+        lines << "on 63 send 61 05\n";
+        PeerScriptLine(lines, 63, 20, xiangqi.Take());
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const int fiveShot = 150, readyTap = 200, cardShot = 260;
-    const std::string input = TableLogin("Ann") + ScreenshotAt(fiveShot) + ScriptedTap(readyTap, kSoftKeyX, kSoftKeyY, 2) + ScreenshotAt(cardShot);
-    const DrivenRun run = DrivePlayer(bundle, home, "switch", input, "-frames " + std::to_string(cardShot + 10) + kTableOptions + " -server 127.0.0.1:" + std::to_string(port));
+    const int fiveShot = 150, readyTap = 200, cardShot = 260, drawTap = 280, xiangqiShot = 360;
+    const std::string input = TableLogin("Ann") + ScreenshotAt(fiveShot) + ScriptedTap(readyTap, kSoftKeyX, kSoftKeyY, 2) + ScreenshotAt(cardShot) +
+                              ScriptedTap(drawTap, 870, kSoftKeyY, 2) + ScreenshotAt(xiangqiShot);
+    const DrivenRun run = DrivePlayer(bundle, home, "switch", input, "-frames " + std::to_string(xiangqiShot + 10) + kTableOptions + " -server 127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
-    EXPECT_TRUE(TextHoldsInOrder(run.log, {"Area kind 1", "Area kind 7"})) << run.log;
-    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame 6 (0 bytes)", "connection 1 frame 16 (3 bytes): 04 F7 01", "connection 1 frame 6 (0 bytes)"}))
+    EXPECT_TRUE(TextHoldsInOrder(run.log, {"Area kind 1", "Area kind 7", "Area kind 5"})) << run.log;
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame 6 (0 bytes)", "connection 1 frame 16 (3 bytes): 04 F7 01", "connection 1 frame 6 (0 bytes)",
+                                                 "connection 1 frame 63 (2 bytes): 04 F7", "connection 1 frame 6 (0 bytes)"}))
         << peer.Output();
 
     const PNGReadBack five = run.Shot(fiveShot), cards = run.Shot(cardShot);
@@ -319,6 +334,20 @@ TEST(PlayerGameTablePlayTest, FromFiveInARowToTheCardTableWhichDrawsItsDealtHand
             cardPixels += CardPixel(ShotPixel(cards, x, y));
     EXPECT_GE(cardPixels, 9 * 2000);
     EXPECT_EQ(CardPixel(ShotPixel(five, kScreenWidth / 2, kScreenHeight - 100)), false);
+
+    // Then Xiangqi, red's side at the bottom: both kings, red's two cannons, the black advisor;
+    // the cards gone.
+    const PNGReadBack board = run.Shot(xiangqiShot);
+    ASSERT_TRUE(board.ok) << run.run.output;
+    EXPECT_TRUE(XqPieceAt(board, 0, 4, 9));
+    EXPECT_TRUE(XqPieceAt(board, 7, 4, 0));
+    EXPECT_TRUE(XqPieceAt(board, 5, 1, 7));
+    EXPECT_TRUE(XqPieceAt(board, 5, 7, 7));
+    EXPECT_TRUE(XqPieceAt(board, 8, 3, 0));
+    int boardCardPixels = 0;
+    for (int x = 0; x < kScreenWidth; ++x)
+        boardCardPixels += CardPixel(ShotPixel(board, x, kScreenHeight - 100));
+    EXPECT_LT(boardCardPixels, 100);
 }
 
 // The server's way into a table through its area list: after the area kind (Xiangqi's 5) the
@@ -428,7 +457,7 @@ TEST(PlayerGameTablePlayTest, TwoPeopleAtTheRummyTableDrawAndDiscardFromTheLogin
     EXPECT_GE(tenCards, 10 * 2000);
     EXPECT_LT(nineCards, tenCards) << "the discarded card has left the hand";
     EXPECT_GE(CardPixels(seen, hand), 9 * 2000) << "the other's own dealt hand";
-    // The discarded card (value 0, the first suit's colour) on the owner's discard row, below the
+    // The discarded card (value 0, the ace of diamonds) on the owner's discard row, below the
     // middle, and on the other's screen in the owner's row at the top.
     EXPECT_TRUE(CardPixel(ShotPixel(discarded, 432, 410))) << std::hex << ShotPixel(discarded, 432, 410);
     EXPECT_TRUE(CardPixel(ShotPixel(seen, 432, 30))) << std::hex << ShotPixel(seen, 432, 30);

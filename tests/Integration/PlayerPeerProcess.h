@@ -26,14 +26,16 @@ namespace player_process
             return StartWith(" -script \"" + script + "\"" + (options.empty() ? "" : " " + options));
         }
 
-        // Starts the peer on its own scenario (no script, as `make play` runs it).
-        int StartOwnScenario() { return StartWith(""); }
+        // Starts the peer on its own scenario (no script, as `make play` runs it), with further
+        // options (such as -seat-delay MS).
+        int StartOwnScenario(const std::string& options = "") { return StartWith(options.empty() ? "" : " " + options); }
         // The same on a given port (a server that comes up where the game already looks).
         int StartOwnScenarioOn(int port) { return StartWith(" -port " + std::to_string(port)); }
 
         // The peer's lines so far: one per connection and frame.
         std::string Output() { return m_Process.Output(); }
-        size_t WaitFor(const std::string& text, int seconds) { return m_Process.WaitFor(text, seconds); }
+        // The position of text at or after from once the peer has said it; npos after seconds.
+        size_t WaitFor(const std::string& text, int seconds, size_t from = 0) { return m_Process.WaitFor(text, seconds, from); }
 
     private:
         int StartWith(const std::string& arguments)

@@ -102,7 +102,9 @@ namespace player_process
     // The player runs until the peer's log holds marker once more after from (the position the
     // last turn reached), then stops; the position after the marker, or npos when the peer did
     // not say it within seconds (the player then keeps running).
-    inline size_t TakeTurn(TablePeerProcess& peer, TurnPlayer& player, const std::string& marker, size_t from, int seconds = 60)
+    // Peer is the table's peer or the own scenario's (TablePeerProcess, PeerProcess).
+    template <class Peer>
+    size_t TakeTurn(Peer& peer, TurnPlayer& player, const std::string& marker, size_t from, int seconds = 60)
     {
         player.Continue();
         const size_t at = peer.WaitFor(marker, seconds, from);

@@ -239,6 +239,32 @@ namespace DataBuilder
     // the marker's white.
     uint32_t GamePictureColour(int picture, int frame, int scale);
 
+    // The colour (0xRRGGBB) and alpha the picture's PNG holds at (fx, fy) of frame `frame`, counted
+    // from the frame's top left: its flat colour, the marker, a panel piece's fill or what an
+    // icon draws there. Tests read what a picture shows at a spot from here.
+    void GamePicturePixel(int picture, int frame, int scale, int fx, int fy, uint32_t& rgb, uint8_t& alpha);
+
+    // The card pictures (the map-sprite frames kGameSpriteFrameStem + n, which the card tables
+    // draw): a light card with a dark edge, its rank in the top-left corner (row n / 4: A, 2 to
+    // 10, J, Q, K) and its suit's sign in the middle (n % 4: diamonds, clubs, hearts, spades;
+    // diamonds and hearts red, clubs and spades black). The marker corner, the two other corners
+    // the tests look at and the centre pixel keep the frame's flat colour. The sprite placeholder,
+    // which the card tables draw for a face-down card, shows a card's back (kGameCardBack).
+    inline constexpr uint32_t kGameCardFace = 0xFAF8F0, kGameCardEdge = 0x404040, kGameCardRed = 0xC81E1E, kGameCardBlack = 0x1C1C1C;
+    inline constexpr uint32_t kGameCardBack = 0xB02A30;
+    // The Xiangqi board ("Xiangqi/Board"): wood with dark lines through the points where the game
+    // draws the pieces (the river between ranks 4 and 5, the palaces' diagonals) inside a frame;
+    // the pieces ("Xiangqi/Pieces", frames 0..6 red, 7..13 black: king, advisor, elephant, horse,
+    // rook, cannon, pawn) ivory discs with a ring and a letter (K, A, E, H, R, C, P) in red or
+    // black, clear around. Both keep the frame's flat colour at the marker corner, the two other
+    // corners the tests look at (the board), the centre and (the pieces) 5 right and 5 down of it.
+    inline constexpr uint32_t kXiangqiBoardWood = 0xE3C283, kXiangqiBoardLine = 0x5A3A1A, kXiangqiIvory = 0xF4E8CC;
+    inline constexpr uint32_t kXiangqiRed = 0xC02020, kXiangqiBlack = 0x202020;
+
+    // Whether the picture is a shape clear around it (the stones and the table's marks): only its
+    // marker corner and centre keep the frame's flat colour.
+    bool GamePictureClearAround(const std::string& name);
+
     // The PNG file of the picture at scale index `scale`, or false (logged).
     bool MakeGamePicturePNG(int picture, int scale, std::string& bytes);
 }

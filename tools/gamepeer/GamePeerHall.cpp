@@ -2,6 +2,8 @@
 
 #include "tools/gamepeer/GamePeerPlay.h"
 
+#include <cstdlib>
+
 namespace gamepeer
 {
 namespace
@@ -67,5 +69,86 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
         shedding.players.push_back(player);
     }
     return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 4, "xiangqi", seatDelayMilliseconds), dice, shedding};
+}
+
+namespace
+{
+// The chips' and squares' colours, by chip colour and by square.
+constexpr uint32_t kHallChipColours[6] = {0xD03030, 0x2E6FD8, 0x2FA84A, 0xE0B020, 0x8A3FC0, 0x303030};
+constexpr uint32_t kHallSquareColours[6] = {0xC0392B, 0x2471A3, 0x1E8449, 0xD4AC0D, 0x7D3C98, 0xCA6F1E};
+
+// A round chip of a colour, light-rimmed, clear around it.
+uint32_t HallChip(int size, int x, int y, uint32_t colour)
+{
+    const int c = size / 2, dx = x - c, dy = y - c, d2 = dx * dx + dy * dy, r = size / 2 - 1;
+    if (d2 > r * r)
+        return 0;
+    return 0xFF000000u | (d2 > (r - 2) * (r - 2) || (d2 < (r / 2) * (r / 2) && d2 > (r / 2 - 1) * (r / 2 - 1)) ? 0xF2F2F2 : colour);
+}
+
+// Square k's symbol: a light square of its colour with a dark edge and a sign of its own (one
+// to six dots as on a die's face).
+uint32_t HallSymbol(int size, int x, int y, int k)
+{
+    if (x < 3 || y < 3 || x >= size - 3 || y >= size - 3)
+        return 0xFF202020;
+    static const int dots[6][6][2] = {
+        {{2, 2}}, {{1, 1}, {3, 3}}, {{1, 1}, {2, 2}, {3, 3}}, {{1, 1}, {3, 1}, {1, 3}, {3, 3}}, {{1, 1}, {3, 1}, {2, 2}, {1, 3}, {3, 3}},
+        {{1, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {3, 3}},
+    };
+    const int step = size / 4, radius = size / 12;
+    for (int i = 0; i <= k; ++i)
+    {
+        const int dx = x - dots[k][i][0] * step, dy = y - dots[k][i][1] * step;
+        if (dx * dx + dy * dy <= radius * radius)
+            return 0xFFF8F8F8;
+    }
+    return 0xFF000000u | kHallSquareColours[k];
+}
+
+// Die face k: a white die with k + 1 dark pips.
+uint32_t HallDie(int size, int x, int y, int k)
+{
+    if (x < 4 || y < 4 || x >= size - 4 || y >= size - 4)
+        return 0;
+    const uint32_t symbol = HallSymbol(size, x, y, k);
+    return symbol == 0xFFF8F8F8 ? 0xFF000000u | kHallSquareColours[k] : x < 7 || y < 7 || x >= size - 7 || y >= size - 7 ? 0xFF404040 : 0xFFFAFAF6;
+}
+}
+
+std::vector<uint8_t> HallIconPNG(int16_t icon)
+{
+    const auto strip = [](int size, const std::function<uint32_t(int x, int y, int frame)>& pixel) {
+        return PicturePNG(size, 6 * size, [&](int x, int y) { return pixel(x, y % size, y / size); });
+    };
+    switch (icon)
+    {
+    case kHallChipsIcon:
+        return strip(23, [](int x, int y, int frame) { return HallChip(23, x, y, kHallChipColours[frame]); });
+    case kHallSmallChipsIcon:
+        return strip(12, [](int x, int y, int frame) { return HallChip(12, x, y, kHallChipColours[frame]); });
+    case kHallSymbolsIcon:
+        return strip(96, [](int x, int y, int frame) { return HallSymbol(96, x, y, frame); });
+    case kHallDiceIcon:
+        return strip(108, [](int x, int y, int frame) { return HallDie(108, x, y, frame); });
+    default:
+        return {};
+    }
+}
+
+void AddHallIconRules(std::vector<Rule>& rules)
+{
+    Rule icons;
+    icons.command = -80;
+    icons.answer = [](const Frame& request) {
+        if (request.body.size() < 2)
+            return std::vector<Frame>{};
+        const int16_t icon = static_cast<int16_t>(request.body[0] << 8 | request.body[1]);
+        const std::vector<uint8_t> png = HallIconPNG(icon);
+        if (png.empty() || png.size() > 32767)
+            return std::vector<Frame>{};
+        return std::vector<Frame>{{-80, Body().Short(icon).Short(static_cast<int16_t>(png.size())).Bytes(png).Take()}};
+    };
+    rules.push_back(icons);
 }
 }

@@ -28,4 +28,14 @@ constexpr int kHallSeatDelayMilliseconds = 1500;
 //   owns the table, "Tam", "Ode" and "Lis" hold the other seats.
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayMilliseconds);
 
+// The dice table's pictures, which the game asks for as icons (-80 with the icon's number) and
+// the scenario answers with -80 [number, length, PNG]: 870 the chips (23 x 23 a colour, six
+// colours down), 871 the small chips beside the seats (12 x 12), 872 the six squares' symbols
+// (96 x 96 each, the size of a square at display scale 2), 874 the dice's six faces (108 x 108).
+constexpr int16_t kHallChipsIcon = 870, kHallSmallChipsIcon = 871, kHallSymbolsIcon = 872, kHallDiceIcon = 874;
+// The icon's PNG file; empty for another number.
+std::vector<uint8_t> HallIconPNG(int16_t icon);
+// Appends the rule that answers the icon requests for these pictures.
+void AddHallIconRules(std::vector<Rule>& rules);
+
 }

@@ -2,6 +2,7 @@
 
 #include "tools/databuilder/GamePlaceMaps.h"
 #include "tools/gamepeer/GamePeerData.h"
+#include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
 #include "tools/gamepeer/GamePeerMenu.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <iterator>
+
+#include <zlib.h>
 
 namespace gamepeer
 {
@@ -49,9 +52,32 @@ Rule PlayAnswer(int8_t on, int8_t command, std::vector<uint8_t> body)
 }
 }
 
+namespace
+{
+// The PNG file of raw rows (a filter byte 0, then RGB or RGBA pixels); empty when zlib fails.
+std::vector<uint8_t> RawRowsPNG(int width, int height, bool rgba, const std::vector<uint8_t>& raw)
+{
+    // The rows deflated by zlib (a plain picture takes a few hundred bytes).
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return {};
+    z.resize(size);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    PlayPutU32(header, static_cast<uint32_t>(width));
+    PlayPutU32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, static_cast<uint8_t>(rgba ? 6 : 2), 0, 0, 0});
+    PlayChunk(png, "IHDR", header);
+    PlayChunk(png, "IDAT", z);
+    PlayChunk(png, "IEND", {});
+    return png;
+}
+}
+
 std::vector<uint8_t> TwoColourPNG(int width, int height, int split, uint32_t left, uint32_t right)
 {
-    // The raw rows: a filter byte 0, then RGB.
     std::vector<uint8_t> raw;
     for (int y = 0; y < height; ++y)
     {
@@ -64,39 +90,22 @@ std::vector<uint8_t> TwoColourPNG(int width, int height, int split, uint32_t lef
             raw.push_back(static_cast<uint8_t>(rgb));
         }
     }
-    // zlib: the header, stored blocks of at most 65535 bytes, the Adler-32 of the raw bytes.
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size() || at == 0; )
-    {
-        const size_t size = std::min<size_t>(raw.size() - at, 65535);
-        const bool last = at + size == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(size));
-        z.push_back(static_cast<uint8_t>(size >> 8));
-        z.push_back(static_cast<uint8_t>(~size));
-        z.push_back(static_cast<uint8_t>(~size >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + size));
-        at += size;
-        if (last)
-            break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw)
-    {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PlayPutU32(z, b << 16 | a);
+    return RawRowsPNG(width, height, false, raw);
+}
 
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> header;
-    PlayPutU32(header, static_cast<uint32_t>(width));
-    PlayPutU32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    PlayChunk(png, "IHDR", header);
-    PlayChunk(png, "IDAT", z);
-    PlayChunk(png, "IEND", {});
-    return png;
+std::vector<uint8_t> PicturePNG(int width, int height, const std::function<uint32_t(int x, int y)>& argb)
+{
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < height; ++y)
+    {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t c = argb(x, y);
+            raw.insert(raw.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)});
+        }
+    }
+    return RawRowsPNG(width, height, true, raw);
 }
 
 PlayMapChoice PlayMapFor(int map)
@@ -144,6 +153,9 @@ std::vector<Rule> PlayRules()
     place.matchBody = true;
     place.body = {9};
     rules.push_back(place);
+    // Place 0 (the harbour, map 25) sends -1 with 11: the same state, after which it asks for map 25.
+    place.body = {11};
+    rules.push_back(place);
     // The map request (its first byte the map): the map entry, the player first at the map's
     // entry point, then the neighbour.
     Rule entry;
@@ -159,6 +171,7 @@ std::vector<Rule> PlayRules()
     rules.push_back(entry);
     AddMenuRules(rules, kPlayNeighbourId, neighbour.name, neighbour.items, {{kPlayHairTemplate, 1, "Hair"}, {kPlayShoesTemplate, 1, "Shoes"}});
     AddShopRules(rules);
+    AddHallIconRules(rules);
     return rules;
 }
 }

@@ -11,6 +11,7 @@
 #include "tools/gamepeer/GamePeer.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace gamepeer
@@ -34,9 +35,11 @@ constexpr int8_t kPlayHallMap = 21;
 constexpr int16_t kPlayPlayerX = 312, kPlayPlayerY = 84;
 constexpr int16_t kPlayNeighbourX = 400, kPlayNeighbourY = 100;
 
-// A plain RGB picture as a PNG file (stored, uncompressed deflate): width x height pixels, each
+// A plain RGB picture as a PNG file (deflated): width x height pixels, each
 // column x left of `split` in the first colour, the rest in the second.
 std::vector<uint8_t> TwoColourPNG(int width, int height, int split, uint32_t left, uint32_t right);
+// An RGBA picture as a PNG file (deflated): the colour of each pixel as 0xAARRGGBB.
+std::vector<uint8_t> PicturePNG(int width, int height, const std::function<uint32_t(int x, int y)>& argb);
 
 // The map entry's map and the player's position on it for a map request naming `map`.
 struct PlayMapChoice

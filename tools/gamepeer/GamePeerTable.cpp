@@ -916,7 +916,7 @@ void TablePeer::FillSeats(int tableIndex)
         auto client = std::make_unique<Client>();
         client->number = -(++m_SeatPlayersMade);
         client->seatPlayer = table.options.seatPlayer(table.options.room, table.options.table, PlayerId(table.options, seat),
-                                                      static_cast<uint32_t>(m_SeatPlayersMade * 7919 + seat));
+                                                      SeatPlayerSeed(m_SeatPlayersMade, seat));
         client->table = tableIndex;
         client->seat = seat;
         client->joined = true;

@@ -157,6 +157,9 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
 std::vector<uint8_t> MembersBody(const TableOptions& options, const std::vector<bool>& occupied, const std::vector<bool>& ready);
 // The bytes of scripted pieces with the ids filled in.
 std::vector<uint8_t> PieceBytes(const std::vector<TablePiece>& pieces, int32_t mover, int32_t next, int32_t self);
+// The seed of the made-th seat player the peer makes (counted from 1 over the peer's run), for
+// its seat: a test that models the peer's players replays them with it.
+constexpr uint32_t SeatPlayerSeed(int made, int seat) { return static_cast<uint32_t>(made * 7919 + seat); }
 
 class TablePeer
 {

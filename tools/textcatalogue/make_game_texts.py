@@ -59,11 +59,13 @@ WORDED = {
     205: "That icon cannot be chosen yet.",
     286: "On",
     # The game tables: their titles (299, also the tiles in front of them), the later tables'
-    # titles again (300) and the hall's items (301, 318).
-    299: ["Card table", "Board game", "Gem duel", "Dice table"],
+    # titles again (300) and the hall's items (301, 318). After the login (the client mode no
+    # longer 0) the gem duel's lobby reads title 0 and the dice table's title 1; in the hall the
+    # duel's reads hall item 2; title 0 is also hall item 0.
+    299: ["Duel arena", "Dice table", "Gem duel", "Dice table"],
     300: ["Gem duel", "Dice table", "Game tables"],
-    301: ["Card table", "Dice hall", "Duel hall"],
-    318: ["Card table", "Dice hall", "Duel hall"],
+    301: ["Duel arena", "Dice hall", "Duel hall"],
+    318: ["Duel arena", "Dice hall", "Duel hall"],
     # The settings panel's rows: the two values of a row, then its name; the volume row shows
     # its number instead of values.
     322: [["Off", "On", "Music"], ["Off", "On", "Sound effects"], ["", "", "Volume"], ["Low", "High", "Quality"],

@@ -228,6 +228,27 @@ TEST_F(AreaHandlerTest, TheAttachOperationsSetTheAreasModeKindAndTitle)
     }
 }
 
+// After the login (the player record makes the client mode 1) the list and scrolling areas read
+// area titles 1 and 0, which name the dice table and the gem duel too.
+TEST_F(AreaHandlerTest, AfterTheLoginTheDiceAndDuelTitlesNameTheirTables)
+{
+    const struct
+    {
+        int kind;
+        const char* title;
+    } kinds[] = {{22, "title Dice table "}, {21, "title Duel arena "}};
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.kind);
+        AhCall("Reset");
+        AhCall("SetClientMode", 1);
+        AhCall("Enter", k.kind);
+        const std::string state = AhStr("AreaState");
+        AhCall("SetClientMode", 0);
+        EXPECT_NE(state.find(k.title), std::string::npos) << state;
+    }
+}
+
 // The area handler's own commands.
 TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
 {
@@ -415,7 +436,7 @@ TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
          "TileGame", "playing True turn 4 seconds 3 game True", "Shown", "screen TileArea entries - records 0 - overlay False"},
         {"21 is a five-in-a-row move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0},
         {"22 names the object and clears every ready mark", 1, [objects] { AhCall("SeatTable"); objects(); }, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),
-         {}, 0, "RoundEnd", "'p6 has taken the turn.' 50", "Members", "5:0,100:0"},
+         {}, 0, "RoundEnd", "'p6 has made the final move.' 50", "Members", "5:0,100:0"},
         {"22 naming no object is logged after the move", 1, objects, 22, Body().Byte(1).Byte(2).Int(7).Byte(4).Byte(5), {}, 1},
         {"23 shows its text and clears every ready mark", 1, [] { AhCall("SeatTable"); }, 23, Body().Byte(1).Byte(2).Int(3).String("done"), {}, 0,
          "RoundEnd", "'done' 50", "Members", "5:0,100:0"},

@@ -67,9 +67,10 @@ TEST_F(PicturesTest, EveryPictureIsStoredAtBothScalesWithMarkedFramesFlatAtTheir
                 const bool topRightOuter = sides == nullptr || sides->top || sides->right;
                 const bool bottomLeftOuter = sides == nullptr || sides->bottom || sides->left;
                 EXPECT_EQ(frames[2 + 4 * n], static_cast<int>(DataBuilder::kGamePictureMarker)) << "the marker, top left";
-                if (picture.name == "CheckMarks" && n == 1)
+                if ((picture.name == "CheckMarks" && n == 1) || DataBuilder::GamePictureClearAround(picture.name))
                 {
-                    // The tick, drawn over the box: clear around its strokes.
+                    // The tick, drawn over the box, the stones and the table's marks: clear
+                    // around them.
                     EXPECT_EQ(frames[3 + 4 * n], 0) << "top right";
                     EXPECT_EQ(frames[4 + 4 * n], 0) << "bottom left";
                 }

@@ -305,6 +305,7 @@ namespace GameTests
         public static void SetTableMode(int value) { AreaBase.TableMode = value; }
         public static void SetAreaKind(int value) { TableListScreen.AreaKind = (sbyte)value; }
         public static void SetOverlayOn() { OverlayScreen.IsActive = true; }
+        public static void SetClientMode(int value) { GameController.ClientMode = value; }
         // The screen shown and what the area text and record screens were given: "screen <type>
         // entries <list> records <choice> <list> overlay <hall mode>".
         public static string Shown()
