@@ -431,21 +431,28 @@ namespace
         }
     }
 
+    // The four-byte layouts whose unpacking is only an order of the bytes: a filter that blends
+    // each byte of a pixel on its own gives the same bytes on them in place (the order applied
+    // after the filter or before it).
+    bool IsByteOrderOfRGBA(Layout layout) { return layout == kLayoutRGBA32 || layout == kLayoutARGB32 || layout == kLayoutBGRA32; }
+
     // Source rows unpacked to RGBA, the last two kept (consecutive destination rows mostly read
-    // the same pair). An RGBA32 source is read in place.
+    // the same pair). An RGBA32 source, or one filtered in its own byte order (inPlace), is read
+    // in place.
     class RGBARows
     {
     public:
-        RGBARows(const Surface& src, const Side& from) : m_Src(src), m_From(from)
+        RGBARows(const Surface& src, const Side& from, bool inPlace = false)
+            : m_Src(src), m_From(from), m_InPlace(inPlace || from.layout == kLayoutRGBA32)
         {
-            if (from.layout != kLayoutRGBA32)
+            if (!m_InPlace)
                 for (auto& row : m_Rows)
                     row.resize(static_cast<size_t>(src.width) * 4);
         }
         const uint8_t* Get(int y)
         {
             const uint8_t* srcRow = m_Src.data + static_cast<std::ptrdiff_t>(y) * m_Src.rowBytes;
-            if (m_From.layout == kLayoutRGBA32)
+            if (m_InPlace)
                 return srcRow;
             for (int i = 0; i < 2; ++i)
                 if (m_Index[i] == y)
@@ -460,6 +467,7 @@ namespace
     private:
         const Surface& m_Src;
         const Side& m_From;
+        bool m_InPlace;
         std::array<std::vector<uint8_t>, 2> m_Rows;
         int m_Index[2] = {-1, -1};
         int m_Next = 0;
@@ -529,8 +537,11 @@ namespace
             const Column& c = columns[static_cast<size_t>(x)];
             uniform = c.right == c.left + 4 && c.weight == columns[0].weight && c.left == columns[0].left + x * stride;
         }
-        RGBARows rows(src, from);
-        std::vector<uint8_t> filtered(to.layout == kLayoutRGBA32 ? 0 : static_cast<size_t>(dst.width) * 4);
+        // Between two surfaces of one such byte order the bytes are filtered as they stand.
+        const bool ownOrder = from.layout == to.layout && IsByteOrderOfRGBA(from.layout);
+        const bool direct = ownOrder || to.layout == kLayoutRGBA32;
+        RGBARows rows(src, from, ownOrder);
+        std::vector<uint8_t> filtered(direct ? 0 : static_cast<size_t>(dst.width) * 4);
         for (int y = 0; y < dst.height; ++y)
         {
             const int top = PixelAt(wy, y, src.height);
@@ -538,12 +549,12 @@ namespace
             const uint8_t* r0 = rows.Get(top);
             const uint8_t* r1 = rows.Get(std::min(top + 1, src.height - 1));
             uint8_t* dstRow = dst.data + static_cast<std::ptrdiff_t>(y) * dst.rowBytes;
-            uint8_t* out = to.layout == kLayoutRGBA32 ? dstRow : filtered.data();
+            uint8_t* out = direct ? dstRow : filtered.data();
             if (uniform)
                 FilterRowUniform(r0, r1, columns[0].left, stride, columns[0].weight, dst.width, wt, wb, out);
             else
                 FilterRow(r0, r1, columns.data(), dst.width, wt, wb, out);
-            if (to.layout != kLayoutRGBA32)
+            if (!direct)
                 to.pack(out, dst.width, dstRow, to.channels);
         }
     }

@@ -28,6 +28,15 @@ namespace
     int NextPowerOfTwo(int value) { return value <= 1 ? 1 : static_cast<int>(std::bit_ceil(static_cast<unsigned>(value))); }
     int Log2Floor(int value) { return value <= 1 ? 0 : std::bit_width(static_cast<unsigned>(value)) - 1; }
 
+    bool IsAllZero(const uint8_t* data, size_t bytes)
+    {
+        uint8_t any = 0;
+        for (size_t i = 0; i < bytes && any == 0; i += 4096)
+            for (size_t j = i; j < std::min(bytes, i + 4096); ++j)
+                any |= data[j];
+        return any == 0;
+    }
+
     // Every texel of the bytes has alpha 1: a format without alpha, or one byte of each four-byte
     // texel 255 in every image and level. Other formats are taken as not opaque.
     bool AllTexelsOpaque(const uint8_t* data, size_t bytes, int format)
@@ -448,7 +457,15 @@ bool Texture2D::UploadTexture(bool dontUseSubImage)
         OwnedBlock scaled(static_cast<size_t>(scaledSize) + 16), unscaled(static_cast<size_t>(unscaledSize) + 16);
         if (scaled.data == nullptr || unscaled.data == nullptr)
             return false;
-        for (int level = 0; level < levels; ++level)
+        // A blank picture (a script's new texture before its pixels are written: every byte 0)
+        // stretches and pads to blank copies; only the resampling is spared.
+        const bool blank = !compressed && IsAllZero(m_ImageData, static_cast<size_t>(m_CompleteImageSize));
+        if (blank)
+        {
+            std::memset(scaled.data, 0, static_cast<size_t>(scaledSize) + 16);
+            std::memset(unscaled.data, 0, static_cast<size_t>(unscaledSize) + 16);
+        }
+        for (int level = 0; level < levels && !blank; ++level)
         {
             const int w = std::max(1, m_GLWidth >> level), h = std::max(1, m_GLHeight >> level);
             ImageReference scaledLevel(w, h, ::GetRowBytes(w, scaledFormat), scaledFormat,

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -574,5 +575,34 @@ TEST_F(Texture2DTest, AOneTexelTextureSamplesWithPointFilteringAndNoMipLevels)
         for (const UploadRecordingDevice::Filter& filter : m_Device.filters)
             EXPECT_EQ(filter.mipMaps, c.mipMaps);
         EXPECT_EQ(texture.GetFilterMode(), kTexFilterTrilinear);
+    }
+}
+
+// A blank texture that is not a power of two (a script's new one) goes up as blank stretched and
+// padded copies of the allocated size at every level; one set byte anywhere in its levels makes
+// it a picture again, which reaches both copies.
+TEST_F(Texture2DTest, ABlankNonPowerOfTwoTextureUploadsBlankCopiesAndASetByteIsNotBlank)
+{
+    for (const int setByte : {-1, 0, 100 * 50 * 4 + 3, -2})
+    {
+        SCOPED_TRACE(setByte);
+        Texture2D& texture = Make();
+        ASSERT_TRUE(texture.InitTexture(100, 50, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
+        const int bytes = texture.GetCompleteImageSize();
+        std::memset(texture.GetImageData(), 0, static_cast<size_t>(bytes));
+        const int index = setByte == -2 ? bytes - 1 : setByte; // -2: the last level's last byte
+        if (index >= 0)
+            texture.GetImageData()[index] = 200;
+        m_Device.uploads.clear();
+        ASSERT_TRUE(texture.UploadTexture(false));
+        ASSERT_EQ(m_Device.uploads.size(), 2u);
+        for (const UploadRecordingDevice::Upload& upload : m_Device.uploads)
+        {
+            EXPECT_EQ(upload.width, 128);
+            EXPECT_EQ(upload.height, 64);
+            EXPECT_EQ(upload.size, static_cast<int>(upload.pixels.size()));
+            const bool blank = std::all_of(upload.pixels.begin(), upload.pixels.end(), [](uint8_t b) { return b == 0; });
+            EXPECT_EQ(blank, index < 0) << (upload.texture == texture.GetTextureID() ? "scaled" : "padded");
+        }
     }
 }
