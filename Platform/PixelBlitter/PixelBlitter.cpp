@@ -150,26 +150,27 @@ namespace
             rgba[3] = 255;
         }
     }
-    void UnpackARGB32(const uint8_t* src, int count, uint8_t* rgba, const Channels&)
+    // The four-byte orders as operations on a pixel read as a little-endian 32-bit word (byte k
+    // is bits 8k to 8k + 7), one word a pixel, which the vectoriser takes whole; each pixel is
+    // read whole before it is written, so a row may be reordered in place.
+    inline uint32_t RotateRight8(uint32_t w) { return (w >> 8) | (w << 24); }
+    inline uint32_t RotateLeft8(uint32_t w) { return (w << 8) | (w >> 24); }
+    inline uint32_t SwapBytes0And2(uint32_t w) { return (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16); }
+    template <uint32_t (*Reorder)(uint32_t)>
+    void ReorderPixels(const uint8_t* src, int count, uint8_t* dst)
     {
-        for (int i = 0; i < count; ++i, src += 4, rgba += 4)
+        for (int i = 0; i < count; ++i)
         {
-            rgba[0] = src[1];
-            rgba[1] = src[2];
-            rgba[2] = src[3];
-            rgba[3] = src[0];
+            uint32_t w;
+            std::memcpy(&w, src + static_cast<size_t>(i) * 4, 4);
+            w = Reorder(w);
+            std::memcpy(dst + static_cast<size_t>(i) * 4, &w, 4);
         }
     }
-    void UnpackBGRA32(const uint8_t* src, int count, uint8_t* rgba, const Channels&)
-    {
-        for (int i = 0; i < count; ++i, src += 4, rgba += 4)
-        {
-            rgba[0] = src[2];
-            rgba[1] = src[1];
-            rgba[2] = src[0];
-            rgba[3] = src[3];
-        }
-    }
+    // A R G B to R G B A.
+    void UnpackARGB32(const uint8_t* src, int count, uint8_t* rgba, const Channels&) { ReorderPixels<&RotateRight8>(src, count, rgba); }
+    // B G R A to R G B A.
+    void UnpackBGRA32(const uint8_t* src, int count, uint8_t* rgba, const Channels&) { ReorderPixels<&SwapBytes0And2>(src, count, rgba); }
     void UnpackRGB565(const uint8_t* src, int count, uint8_t* rgba, const Channels&)
     {
         const ChannelTables& t = Tables();
@@ -243,26 +244,8 @@ namespace
             dst[2] = rgba[2];
         }
     }
-    void PackARGB32(const uint8_t* rgba, int count, uint8_t* dst, const Channels&)
-    {
-        for (int i = 0; i < count; ++i, rgba += 4, dst += 4)
-        {
-            dst[0] = rgba[3];
-            dst[1] = rgba[0];
-            dst[2] = rgba[1];
-            dst[3] = rgba[2];
-        }
-    }
-    void PackBGRA32(const uint8_t* rgba, int count, uint8_t* dst, const Channels&)
-    {
-        for (int i = 0; i < count; ++i, rgba += 4, dst += 4)
-        {
-            dst[0] = rgba[2];
-            dst[1] = rgba[1];
-            dst[2] = rgba[0];
-            dst[3] = rgba[3];
-        }
-    }
+    void PackARGB32(const uint8_t* rgba, int count, uint8_t* dst, const Channels&) { ReorderPixels<&RotateLeft8>(rgba, count, dst); }
+    void PackBGRA32(const uint8_t* rgba, int count, uint8_t* dst, const Channels&) { ReorderPixels<&SwapBytes0And2>(rgba, count, dst); }
     // x / 255 rounded down, exact for x < 65536 (no division, so the loops vectorise).
     inline unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
     // 8 bits to n bits, rounded: (v * max + 127) / 255.
