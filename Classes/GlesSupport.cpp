@@ -26,7 +26,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #define GLES_CHK(expression) do { expression; CheckGLError(__FILE__, __LINE__); } while (0)
@@ -40,8 +39,9 @@ EAGLView* s_SurfaceView = nullptr;
 bool s_GLInitialized = false;
 int s_DefaultFramebuffer = -1;
 // The on-screen keyboard's picture (its texture and program in s_Context); made on the first
-// frame that shows the keyboard, deleted with the context.
-std::unique_ptr<KeyboardPicture> s_KeyboardPicture;
+// frame that shows the keyboard, deleted with the context (never by a static destructor at exit,
+// which runs after the GL driver's own exit handlers).
+KeyboardPicture* s_KeyboardPicture = nullptr;
 bool s_DiscardSupported = false;
 bool s_MultisampleSupported = false;
 float s_ScreenScale = 1.0f;
@@ -412,10 +412,11 @@ void DestroyGLES()
     if (s_Context != nullptr)
     {
         s_Context->MakeCurrent();
-        s_KeyboardPicture.reset();
+        delete s_KeyboardPicture;
+        s_KeyboardPicture = nullptr;
         DestroyBuffers(s_Surface);
     }
-    else if (s_KeyboardPicture)
+    else if (s_KeyboardPicture != nullptr)
         s_KeyboardPicture->Forget();
     delete s_Context;
     s_Context = nullptr;
@@ -458,8 +459,8 @@ namespace
                     s_Fills.push_back({x, y, w, h, rgb});
             },
             width);
-        if (!s_KeyboardPicture)
-            s_KeyboardPicture = std::make_unique<KeyboardPicture>();
+        if (s_KeyboardPicture == nullptr)
+            s_KeyboardPicture = new KeyboardPicture();
         const bool drawn = s_KeyboardPicture->Draw(s_Fills, width, height);
         CheckGLError(__FILE__, __LINE__);
         GLES_CHK(gl.Enable(GL_SCISSOR_TEST));
