@@ -159,7 +159,17 @@ namespace
     template <uint32_t (*Reorder)(uint32_t)>
     void ReorderPixels(const uint8_t* src, int count, uint8_t* dst)
     {
-        for (int i = 0; i < count; ++i)
+        // Four pixels at a time, read whole before they are written (one 16-byte vector).
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            uint32_t w[4];
+            std::memcpy(w, src + static_cast<size_t>(i) * 4, sizeof(w));
+            for (uint32_t& word : w)
+                word = Reorder(word);
+            std::memcpy(dst + static_cast<size_t>(i) * 4, w, sizeof(w));
+        }
+        for (; i < count; ++i)
         {
             uint32_t w;
             std::memcpy(&w, src + static_cast<size_t>(i) * 4, 4);
@@ -462,30 +472,10 @@ namespace
         unsigned weight; // of the right one, 0..255
     };
 
-    // One destination row of RGBA: each channel of the two source rows blended horizontally by
-    // the column's weight, then vertically by wt / wb (sum 256), rounded.
-    void FilterRow(const uint8_t* __restrict r0, const uint8_t* __restrict r1, const FilterColumn* __restrict columns, int count, unsigned wt,
-                   unsigned wb, uint8_t* __restrict out)
-    {
-        for (int x = 0; x < count; ++x)
-        {
-            const FilterColumn c = columns[x];
-            const unsigned wr = c.weight, wl = 256 - wr;
-            const uint8_t* a = r0 + c.left;
-            const uint8_t* b = r0 + c.right;
-            const uint8_t* d = r1 + c.left;
-            const uint8_t* e = r1 + c.right;
-            for (int k = 0; k < 4; ++k)
-            {
-                const unsigned upper = a[k] * wl + b[k] * wr;
-                const unsigned lower = d[k] * wl + e[k] * wr;
-                out[x * 4 + k] = static_cast<uint8_t>((upper * wt + lower * wb + 32768u) >> 16);
-            }
-        }
-    }
-
-    // FilterRow for columns that advance by a whole number of source pixels with one weight (an
-    // integer shrink such as halving): regular strides the vectoriser can use.
+    // One destination row of RGBA for columns that advance by a whole number of source pixels with
+    // one weight (an integer shrink such as halving): each channel of the two source rows blended
+    // horizontally by the weight, then vertically by wt / wb (sum 256), rounded; regular strides
+    // the vectoriser can use.
     void FilterRowUniform(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int first, int stride, unsigned wr, int count, unsigned wt,
                           unsigned wb, uint8_t* __restrict out)
     {
@@ -499,6 +489,55 @@ namespace
                 const unsigned lower = r1[x * stride + k] * wl + r1[x * stride + 4 + k] * wr;
                 out[x * 4 + k] = static_cast<uint8_t>((upper * wt + lower * wb + 32768u) >> 16);
             }
+    }
+
+    // The horizontal half of a bilinear row for one source row: each channel of the column's two
+    // pixels weighted (at most 255 * 256, so 16 bits hold it). The last two rows are kept: when
+    // a picture is enlarged or shrunk by less than two, consecutive destination rows share a
+    // source row, whose horizontal pass is then made once.
+    class HorizontalRows
+    {
+    public:
+        HorizontalRows(RGBARows& rows, const FilterColumn* columns, int count) : m_Rows(rows), m_Columns(columns), m_Count(count)
+        {
+            for (auto& row : m_Filtered)
+                row.resize(static_cast<size_t>(count) * 4);
+        }
+        // The row y; the row keep, when it is held, stays held.
+        const uint16_t* Get(int y, int keep = -1)
+        {
+            for (int i = 0; i < 2; ++i)
+                if (m_Index[i] == y)
+                    return m_Filtered[i].data();
+            const int slot = m_Index[m_Next] == keep ? m_Next ^ 1 : m_Next;
+            m_Next = slot ^ 1;
+            m_Index[slot] = y;
+            const uint8_t* __restrict row = m_Rows.Get(y);
+            uint16_t* __restrict out = m_Filtered[slot].data();
+            for (int x = 0; x < m_Count; ++x)
+            {
+                const FilterColumn c = m_Columns[x];
+                const unsigned wr = c.weight, wl = 256 - wr;
+                for (int k = 0; k < 4; ++k)
+                    out[x * 4 + k] = static_cast<uint16_t>(row[c.left + k] * wl + row[c.right + k] * wr);
+            }
+            return out;
+        }
+
+    private:
+        RGBARows& m_Rows;
+        const FilterColumn* m_Columns;
+        int m_Count;
+        std::array<std::vector<uint16_t>, 2> m_Filtered;
+        int m_Index[2] = {-1, -1};
+        int m_Next = 0;
+    };
+
+    // The vertical half: (upper * wt + lower * wb) / 65536, rounded.
+    void BlendRows(const uint16_t* __restrict upper, const uint16_t* __restrict lower, int values, unsigned wt, unsigned wb, uint8_t* __restrict out)
+    {
+        for (int i = 0; i < values; ++i)
+            out[i] = static_cast<uint8_t>((upper[i] * wt + lower[i] * wb + 32768u) >> 16);
     }
 
     void BlitBilinear(const Surface& dst, const Surface& src, const Side& from, const Side& to)
@@ -524,19 +563,28 @@ namespace
         const bool ownOrder = from.layout == to.layout && IsByteOrderOfRGBA(from.layout);
         const bool direct = ownOrder || to.layout == kLayoutRGBA32;
         RGBARows rows(src, from, ownOrder);
+        // Rows of other columns filtered horizontally once each (the uniform shrink reads each
+        // source row for one destination row only and filters in one pass).
+        HorizontalRows horizontal(rows, columns.data(), uniform ? 0 : dst.width);
         std::vector<uint8_t> filtered(direct ? 0 : static_cast<size_t>(dst.width) * 4);
         for (int y = 0; y < dst.height; ++y)
         {
-            const int top = PixelAt(wy, y, src.height);
+            const int top = PixelAt(wy, y, src.height), bottom = std::min(top + 1, src.height - 1);
             const unsigned wb = WeightAt(wy, y), wt = 256 - wb;
-            const uint8_t* r0 = rows.Get(top);
-            const uint8_t* r1 = rows.Get(std::min(top + 1, src.height - 1));
             uint8_t* dstRow = dst.data + static_cast<std::ptrdiff_t>(y) * dst.rowBytes;
             uint8_t* out = direct ? dstRow : filtered.data();
             if (uniform)
+            {
+                const uint8_t* r0 = rows.Get(top);
+                const uint8_t* r1 = rows.Get(bottom);
                 FilterRowUniform(r0, r1, columns[0].left, stride, columns[0].weight, dst.width, wt, wb, out);
+            }
             else
-                FilterRow(r0, r1, columns.data(), dst.width, wt, wb, out);
+            {
+                const uint16_t* upper = horizontal.Get(top);
+                const uint16_t* lower = horizontal.Get(bottom, top);
+                BlendRows(upper, lower, dst.width * 4, wt, wb, out);
+            }
             if (!direct)
                 to.pack(out, dst.width, dstRow, to.channels);
         }
