@@ -1,5 +1,6 @@
 #include "Classes/GlesSupport.h"
 
+#include "Classes/KeyboardPicture.h"
 #include "Classes/ShellState.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #define GLES_CHK(expression) do { expression; CheckGLError(__FILE__, __LINE__); } while (0)
 
@@ -36,6 +38,10 @@ EAGLContext* s_Context = nullptr;
 EAGLView* s_SurfaceView = nullptr;
 bool s_GLInitialized = false;
 int s_DefaultFramebuffer = -1;
+// The on-screen keyboard's picture (its texture and program in s_Context); made on the first
+// frame that shows the keyboard, deleted with the context (never by a static destructor at exit,
+// which runs after the GL driver's own exit handlers).
+KeyboardPicture* s_KeyboardPicture = nullptr;
 bool s_DiscardSupported = false;
 bool s_MultisampleSupported = false;
 float s_ScreenScale = 1.0f;
@@ -406,8 +412,12 @@ void DestroyGLES()
     if (s_Context != nullptr)
     {
         s_Context->MakeCurrent();
+        delete s_KeyboardPicture;
+        s_KeyboardPicture = nullptr;
         DestroyBuffers(s_Surface);
     }
+    else if (s_KeyboardPicture != nullptr)
+        s_KeyboardPicture->Forget();
     delete s_Context;
     s_Context = nullptr;
     s_GLInitialized = false;
@@ -419,13 +429,16 @@ void DestroyGLES()
 namespace
 {
     // The system keyboard's picture over the frame, where a device shows it (the stand-in's keys,
-    // UIKeyboardKeys.h): painted into the framebuffer that is presented and captured, with
-    // scissored clears, so that only the clear colour, the colour mask and the scissor are touched,
-    // and those are put back for the device.
+    // UIKeyboardKeys.h): painted into the framebuffer that is presented and captured, in one draw
+    // of the fills' picture (KeyboardPicture.h), or where that cannot be had with scissored
+    // clears, so that only the clear colour, the colour mask and the scissor are touched, and
+    // those are put back for the device.
     void DrawOnScreenKeyboard(const EAGLSurface& surface)
     {
         if (!UIKeyboardIsVisible())
             return;
+        static std::vector<KeyboardFill> s_Fills; // kept between frames
+        s_Fills.clear();
         const bool lower = surface.lowerResFramebuffer != 0;
         const int width = static_cast<int>(lower ? surface.targetWidth : surface.width);
         const int height = static_cast<int>(lower ? surface.targetHeight : surface.height);
@@ -439,17 +452,27 @@ namespace
         GLES_CHK(gl.GetBooleanv(GL_COLOR_WRITEMASK, mask));
         const GLboolean scissor = gl.IsEnabled(GL_SCISSOR_TEST);
         BindShellFramebuffer(lower ? surface.lowerResFramebuffer : surface.systemFramebuffer);
-        GLES_CHK(gl.Enable(GL_SCISSOR_TEST));
         GLES_CHK(gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
         UIKeyboardDraw(
             [&](int x, int y, int w, int h, uint32_t rgb) {
-                if (w <= 0 || h <= 0)
-                    return;
-                GLES_CHK(gl.Scissor(x, height - y - h, w, h));
-                GLES_CHK(gl.ClearColor((rgb >> 16 & 0xFF) / 255.0f, (rgb >> 8 & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f));
-                GLES_CHK(gl.Clear(GL_COLOR_BUFFER_BIT));
+                if (w > 0 && h > 0)
+                    s_Fills.push_back({x, y, w, h, rgb});
             },
             width);
+        if (s_KeyboardPicture == nullptr)
+            s_KeyboardPicture = new KeyboardPicture();
+        const bool drawn = s_KeyboardPicture->Draw(s_Fills, width, height);
+        CheckGLError(__FILE__, __LINE__);
+        GLES_CHK(gl.Enable(GL_SCISSOR_TEST));
+        for (const KeyboardFill& fill : s_Fills)
+        {
+            if (drawn)
+                break;
+            GLES_CHK(gl.Scissor(fill.x, height - fill.y - fill.height, fill.width, fill.height));
+            const uint32_t rgb = fill.rgb;
+            GLES_CHK(gl.ClearColor((rgb >> 16 & 0xFF) / 255.0f, (rgb >> 8 & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f));
+            GLES_CHK(gl.Clear(GL_COLOR_BUFFER_BIT));
+        }
         GLES_CHK(gl.ColorMask(mask[0], mask[1], mask[2], mask[3]));
         GLES_CHK(gl.ClearColor(clear[0], clear[1], clear[2], clear[3]));
         GLES_CHK(gl.Scissor(box[0], box[1], box[2], box[3]));

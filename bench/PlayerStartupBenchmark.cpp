@@ -1,13 +1,15 @@
-// Start-up of the player to its first frame against the managed runtime's own start-up, measured
+// Start-up of the player to its first presented frame against the managed runtime's own start-up, measured
 // side by side in one run. Each round starts, as separate processes on the same bundle:
 //   - the floor: a program that only starts the runtime ahead-of-time only (mono_jit_init_version)
 //     and opens the engine module, then prints "ready";
 //   - the same floor that also creates the OpenGL ES context as the player does (the GL driver's
 //     start-up, which the player cannot avoid either);
-//   - the player with "-frames 1 -trace-frames", timed to its first traced step.
+//   - the player with "-frames 1 -trace-frames", timed to the traced step that follows the present
+//     of frame 0 (the whole first frame: its scripts' start, the screens' set-up, its render).
 // All are timed from fork to that line. The player and the floor with the GL context run in
 // alternating rounds (bench/SideBySide.h): the goal is the median of the rounds' differences,
-// the player within 30 ms of that floor; the player against the runtime alone is printed too.
+// the player's first presented frame within 60 ms of that floor; the player against the runtime
+// alone is printed too.
 #include "bench/SideBySide.h"
 
 #include <algorithm>
@@ -78,15 +80,15 @@ int main()
     };
     const auto floor = timed({MIREL_MONO_FLOOR_PATH, MIREL_PLAYER_MANAGED_DIR}, "ready");
     const auto floorWithGL = timed({MIREL_MONO_FLOOR_PATH, MIREL_PLAYER_MANAGED_DIR, "-gl"}, "ready");
-    const auto player = timed({MIREL_PLAYER_PATH, "-frames", "1", "-trace-frames"}, "PlayerLoop 0 UpdateCursorInsideWindow");
+    const auto player = timed({MIREL_PLAYER_PATH, "-frames", "1", "-trace-frames"}, "PlayerLoop 0 MirelScene::EndFrame");
     const SideBySide::Result againstGL = SideBySide::Measure(kRounds, player, floorWithGL);
     const SideBySide::Result againstRuntime = SideBySide::Measure(kRounds, player, floor);
     if (failed)
         return 1;
-    const bool met = SideBySide::PrintDifference("player start-up to its first frame against the runtime, engine module and GL context",
-                                                 againstGL, 30.0, "player", "floor", "ms");
-    SideBySide::PrintDifference("player start-up to its first frame against the runtime and engine module alone", againstRuntime, -1.0,
-                                "player", "floor", "ms");
-    std::printf("goal: the player's first frame within 30 ms of the floor with the GL context: %s\n", met ? "met" : "NOT met");
+    const bool met = SideBySide::PrintDifference("player start-up to its first presented frame against the runtime, engine module and GL context",
+                                                 againstGL, 60.0, "player", "floor", "ms");
+    SideBySide::PrintDifference("player start-up to its first presented frame against the runtime and engine module alone", againstRuntime,
+                                -1.0, "player", "floor", "ms");
+    std::printf("goal: the player's first presented frame within 60 ms of the floor with the GL context: %s\n", met ? "met" : "NOT met");
     return 0;
 }

@@ -11,6 +11,7 @@
 // four runs is reversed every other round. Printed per N: the median CPU per steady frame of
 // both, the median of the rounds' ratios with its interval, and the page faults per steady frame
 // (goals: ratio <= 1.15x at every N, <= 5 page faults a frame).
+#include "bench/ProcessCost.h"
 #include "bench/SideBySide.h"
 #include "tests/Support/TempFolder.h"
 
@@ -18,51 +19,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <fcntl.h>
 #include <vector>
 
 namespace
 {
 const int kWholeFrameRounds = 7;
 const int kShortFrames = 30, kLongFrames = 120;
-
-struct ProcessCost
-{
-    double cpuSeconds = -1.0;
-    long minorFaults = 0;
-};
-
-// Runs arguments[0] with the arguments, output to /dev/null, in folder; its CPU time (all
-// threads) and minor faults, or cpuSeconds -1 when it failed.
-ProcessCost RunCounted(const std::vector<std::string>& arguments, const std::string& folder)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ProcessCost cost;
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return cost;
-    cost.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-    cost.minorFaults = usage.ru_minflt;
-    return cost;
-}
 
 // A Data folder of the level with count GUI textures, the player's managed modules beside it.
 bool WriteWholeFrameData(const std::string& data, int count)

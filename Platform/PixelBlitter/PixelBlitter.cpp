@@ -150,26 +150,37 @@ namespace
             rgba[3] = 255;
         }
     }
-    void UnpackARGB32(const uint8_t* src, int count, uint8_t* rgba, const Channels&)
+    // The four-byte orders as operations on a pixel read as a little-endian 32-bit word (byte k
+    // is bits 8k to 8k + 7), one word a pixel, which the vectoriser takes whole; each pixel is
+    // read whole before it is written, so a row may be reordered in place.
+    inline uint32_t RotateRight8(uint32_t w) { return (w >> 8) | (w << 24); }
+    inline uint32_t RotateLeft8(uint32_t w) { return (w << 8) | (w >> 24); }
+    inline uint32_t SwapBytes0And2(uint32_t w) { return (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16); }
+    template <uint32_t (*Reorder)(uint32_t)>
+    void ReorderPixels(const uint8_t* src, int count, uint8_t* dst)
     {
-        for (int i = 0; i < count; ++i, src += 4, rgba += 4)
+        // Four pixels at a time, read whole before they are written (one 16-byte vector).
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
         {
-            rgba[0] = src[1];
-            rgba[1] = src[2];
-            rgba[2] = src[3];
-            rgba[3] = src[0];
+            uint32_t w[4];
+            std::memcpy(w, src + static_cast<size_t>(i) * 4, sizeof(w));
+            for (uint32_t& word : w)
+                word = Reorder(word);
+            std::memcpy(dst + static_cast<size_t>(i) * 4, w, sizeof(w));
+        }
+        for (; i < count; ++i)
+        {
+            uint32_t w;
+            std::memcpy(&w, src + static_cast<size_t>(i) * 4, 4);
+            w = Reorder(w);
+            std::memcpy(dst + static_cast<size_t>(i) * 4, &w, 4);
         }
     }
-    void UnpackBGRA32(const uint8_t* src, int count, uint8_t* rgba, const Channels&)
-    {
-        for (int i = 0; i < count; ++i, src += 4, rgba += 4)
-        {
-            rgba[0] = src[2];
-            rgba[1] = src[1];
-            rgba[2] = src[0];
-            rgba[3] = src[3];
-        }
-    }
+    // A R G B to R G B A.
+    void UnpackARGB32(const uint8_t* src, int count, uint8_t* rgba, const Channels&) { ReorderPixels<&RotateRight8>(src, count, rgba); }
+    // B G R A to R G B A.
+    void UnpackBGRA32(const uint8_t* src, int count, uint8_t* rgba, const Channels&) { ReorderPixels<&SwapBytes0And2>(src, count, rgba); }
     void UnpackRGB565(const uint8_t* src, int count, uint8_t* rgba, const Channels&)
     {
         const ChannelTables& t = Tables();
@@ -243,26 +254,8 @@ namespace
             dst[2] = rgba[2];
         }
     }
-    void PackARGB32(const uint8_t* rgba, int count, uint8_t* dst, const Channels&)
-    {
-        for (int i = 0; i < count; ++i, rgba += 4, dst += 4)
-        {
-            dst[0] = rgba[3];
-            dst[1] = rgba[0];
-            dst[2] = rgba[1];
-            dst[3] = rgba[2];
-        }
-    }
-    void PackBGRA32(const uint8_t* rgba, int count, uint8_t* dst, const Channels&)
-    {
-        for (int i = 0; i < count; ++i, rgba += 4, dst += 4)
-        {
-            dst[0] = rgba[2];
-            dst[1] = rgba[1];
-            dst[2] = rgba[0];
-            dst[3] = rgba[3];
-        }
-    }
+    void PackARGB32(const uint8_t* rgba, int count, uint8_t* dst, const Channels&) { ReorderPixels<&RotateLeft8>(rgba, count, dst); }
+    void PackBGRA32(const uint8_t* rgba, int count, uint8_t* dst, const Channels&) { ReorderPixels<&SwapBytes0And2>(rgba, count, dst); }
     // x / 255 rounded down, exact for x < 65536 (no division, so the loops vectorise).
     inline unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
     // 8 bits to n bits, rounded: (v * max + 127) / 255.
@@ -431,21 +424,28 @@ namespace
         }
     }
 
+    // The four-byte layouts whose unpacking is only an order of the bytes: a filter that blends
+    // each byte of a pixel on its own gives the same bytes on them in place (the order applied
+    // after the filter or before it).
+    bool IsByteOrderOfRGBA(Layout layout) { return layout == kLayoutRGBA32 || layout == kLayoutARGB32 || layout == kLayoutBGRA32; }
+
     // Source rows unpacked to RGBA, the last two kept (consecutive destination rows mostly read
-    // the same pair). An RGBA32 source is read in place.
+    // the same pair). An RGBA32 source, or one filtered in its own byte order (inPlace), is read
+    // in place.
     class RGBARows
     {
     public:
-        RGBARows(const Surface& src, const Side& from) : m_Src(src), m_From(from)
+        RGBARows(const Surface& src, const Side& from, bool inPlace = false)
+            : m_Src(src), m_From(from), m_InPlace(inPlace || from.layout == kLayoutRGBA32)
         {
-            if (from.layout != kLayoutRGBA32)
+            if (!m_InPlace)
                 for (auto& row : m_Rows)
                     row.resize(static_cast<size_t>(src.width) * 4);
         }
         const uint8_t* Get(int y)
         {
             const uint8_t* srcRow = m_Src.data + static_cast<std::ptrdiff_t>(y) * m_Src.rowBytes;
-            if (m_From.layout == kLayoutRGBA32)
+            if (m_InPlace)
                 return srcRow;
             for (int i = 0; i < 2; ++i)
                 if (m_Index[i] == y)
@@ -460,6 +460,7 @@ namespace
     private:
         const Surface& m_Src;
         const Side& m_From;
+        bool m_InPlace;
         std::array<std::vector<uint8_t>, 2> m_Rows;
         int m_Index[2] = {-1, -1};
         int m_Next = 0;
@@ -471,30 +472,10 @@ namespace
         unsigned weight; // of the right one, 0..255
     };
 
-    // One destination row of RGBA: each channel of the two source rows blended horizontally by
-    // the column's weight, then vertically by wt / wb (sum 256), rounded.
-    void FilterRow(const uint8_t* __restrict r0, const uint8_t* __restrict r1, const FilterColumn* __restrict columns, int count, unsigned wt,
-                   unsigned wb, uint8_t* __restrict out)
-    {
-        for (int x = 0; x < count; ++x)
-        {
-            const FilterColumn c = columns[x];
-            const unsigned wr = c.weight, wl = 256 - wr;
-            const uint8_t* a = r0 + c.left;
-            const uint8_t* b = r0 + c.right;
-            const uint8_t* d = r1 + c.left;
-            const uint8_t* e = r1 + c.right;
-            for (int k = 0; k < 4; ++k)
-            {
-                const unsigned upper = a[k] * wl + b[k] * wr;
-                const unsigned lower = d[k] * wl + e[k] * wr;
-                out[x * 4 + k] = static_cast<uint8_t>((upper * wt + lower * wb + 32768u) >> 16);
-            }
-        }
-    }
-
-    // FilterRow for columns that advance by a whole number of source pixels with one weight (an
-    // integer shrink such as halving): regular strides the vectoriser can use.
+    // One destination row of RGBA for columns that advance by a whole number of source pixels with
+    // one weight (an integer shrink such as halving): each channel of the two source rows blended
+    // horizontally by the weight, then vertically by wt / wb (sum 256), rounded; regular strides
+    // the vectoriser can use.
     void FilterRowUniform(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int first, int stride, unsigned wr, int count, unsigned wt,
                           unsigned wb, uint8_t* __restrict out)
     {
@@ -508,6 +489,55 @@ namespace
                 const unsigned lower = r1[x * stride + k] * wl + r1[x * stride + 4 + k] * wr;
                 out[x * 4 + k] = static_cast<uint8_t>((upper * wt + lower * wb + 32768u) >> 16);
             }
+    }
+
+    // The horizontal half of a bilinear row for one source row: each channel of the column's two
+    // pixels weighted (at most 255 * 256, so 16 bits hold it). The last two rows are kept: when
+    // a picture is enlarged or shrunk by less than two, consecutive destination rows share a
+    // source row, whose horizontal pass is then made once.
+    class HorizontalRows
+    {
+    public:
+        HorizontalRows(RGBARows& rows, const FilterColumn* columns, int count) : m_Rows(rows), m_Columns(columns), m_Count(count)
+        {
+            for (auto& row : m_Filtered)
+                row.resize(static_cast<size_t>(count) * 4);
+        }
+        // The row y; the row keep, when it is held, stays held.
+        const uint16_t* Get(int y, int keep = -1)
+        {
+            for (int i = 0; i < 2; ++i)
+                if (m_Index[i] == y)
+                    return m_Filtered[i].data();
+            const int slot = m_Index[m_Next] == keep ? m_Next ^ 1 : m_Next;
+            m_Next = slot ^ 1;
+            m_Index[slot] = y;
+            const uint8_t* __restrict row = m_Rows.Get(y);
+            uint16_t* __restrict out = m_Filtered[slot].data();
+            for (int x = 0; x < m_Count; ++x)
+            {
+                const FilterColumn c = m_Columns[x];
+                const unsigned wr = c.weight, wl = 256 - wr;
+                for (int k = 0; k < 4; ++k)
+                    out[x * 4 + k] = static_cast<uint16_t>(row[c.left + k] * wl + row[c.right + k] * wr);
+            }
+            return out;
+        }
+
+    private:
+        RGBARows& m_Rows;
+        const FilterColumn* m_Columns;
+        int m_Count;
+        std::array<std::vector<uint16_t>, 2> m_Filtered;
+        int m_Index[2] = {-1, -1};
+        int m_Next = 0;
+    };
+
+    // The vertical half: (upper * wt + lower * wb) / 65536, rounded.
+    void BlendRows(const uint16_t* __restrict upper, const uint16_t* __restrict lower, int values, unsigned wt, unsigned wb, uint8_t* __restrict out)
+    {
+        for (int i = 0; i < values; ++i)
+            out[i] = static_cast<uint8_t>((upper[i] * wt + lower[i] * wb + 32768u) >> 16);
     }
 
     void BlitBilinear(const Surface& dst, const Surface& src, const Side& from, const Side& to)
@@ -529,21 +559,33 @@ namespace
             const Column& c = columns[static_cast<size_t>(x)];
             uniform = c.right == c.left + 4 && c.weight == columns[0].weight && c.left == columns[0].left + x * stride;
         }
-        RGBARows rows(src, from);
-        std::vector<uint8_t> filtered(to.layout == kLayoutRGBA32 ? 0 : static_cast<size_t>(dst.width) * 4);
+        // Between two surfaces of one such byte order the bytes are filtered as they stand.
+        const bool ownOrder = from.layout == to.layout && IsByteOrderOfRGBA(from.layout);
+        const bool direct = ownOrder || to.layout == kLayoutRGBA32;
+        RGBARows rows(src, from, ownOrder);
+        // Rows of other columns filtered horizontally once each (the uniform shrink reads each
+        // source row for one destination row only and filters in one pass).
+        HorizontalRows horizontal(rows, columns.data(), uniform ? 0 : dst.width);
+        std::vector<uint8_t> filtered(direct ? 0 : static_cast<size_t>(dst.width) * 4);
         for (int y = 0; y < dst.height; ++y)
         {
-            const int top = PixelAt(wy, y, src.height);
+            const int top = PixelAt(wy, y, src.height), bottom = std::min(top + 1, src.height - 1);
             const unsigned wb = WeightAt(wy, y), wt = 256 - wb;
-            const uint8_t* r0 = rows.Get(top);
-            const uint8_t* r1 = rows.Get(std::min(top + 1, src.height - 1));
             uint8_t* dstRow = dst.data + static_cast<std::ptrdiff_t>(y) * dst.rowBytes;
-            uint8_t* out = to.layout == kLayoutRGBA32 ? dstRow : filtered.data();
+            uint8_t* out = direct ? dstRow : filtered.data();
             if (uniform)
+            {
+                const uint8_t* r0 = rows.Get(top);
+                const uint8_t* r1 = rows.Get(bottom);
                 FilterRowUniform(r0, r1, columns[0].left, stride, columns[0].weight, dst.width, wt, wb, out);
+            }
             else
-                FilterRow(r0, r1, columns.data(), dst.width, wt, wb, out);
-            if (to.layout != kLayoutRGBA32)
+            {
+                const uint16_t* upper = horizontal.Get(top);
+                const uint16_t* lower = horizontal.Get(bottom, top);
+                BlendRows(upper, lower, dst.width * 4, wt, wb, out);
+            }
+            if (!direct)
                 to.pack(out, dst.width, dstRow, to.channels);
         }
     }

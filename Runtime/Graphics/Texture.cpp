@@ -44,8 +44,21 @@ IMPLEMENT_OBJECT_SERIALIZE(Texture)
 void Texture::ApplySettings()
 {
     if (IsGfxDevicePresent())
-        m_TextureSettings.Apply(m_TexID, static_cast<TextureDimension>(GetDimension()), HasMipMap(), GetActiveTextureColorSpace());
+        ApplySettingsToDevice(m_TexID);
     NotifyMipBiasChanged();
+}
+
+void Texture::ApplySettingsToDevice(TextureID texture) const
+{
+    const TextureDimension dimension = static_cast<TextureDimension>(GetDimension());
+    if (dimension == kTexDim2D && GetGLWidth() == 1 && GetGLHeight() == 1)
+    {
+        GLTextureSettings point = m_TextureSettings;
+        point.m_FilterMode = kTexFilterNearest;
+        point.Apply(texture, dimension, false, GetActiveTextureColorSpace());
+        return;
+    }
+    m_TextureSettings.Apply(texture, dimension, HasMipMap(), GetActiveTextureColorSpace());
 }
 
 void Texture::SetFilterMode(int mode)

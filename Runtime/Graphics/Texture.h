@@ -44,9 +44,17 @@ public:
     virtual int GetGLHeight() const { return GetDataHeight(); }
     virtual bool HasMipMap() const = 0;
     virtual int CountMipmaps() const = 0;
+    // True when every texel the device samples has alpha 1 (known from the uploaded pixels or
+    // the format); draws that blend by source alpha may then skip blending. False when unknown.
+    virtual bool IsOpaque() const { return false; }
     // GLTextureSettings::Apply for m_TexID (skipped while no device exists), then the mip bias
     // to every bound environment.
     virtual void ApplySettings();
+    // GLTextureSettings::Apply of the settings for a GPU texture of this one (the device must
+    // exist), except that a 2D texture of one texel samples with point filtering and no mip
+    // levels: every filter gives that texel, and point sampling spares the rasteriser the level
+    // and weight arithmetic of each pixel.
+    void ApplySettingsToDevice(TextureID texture) const;
     // Re-creates the GPU texture (after a lost device or a new master texture limit).
     virtual void ReloadToGfxDevice() = 0;
 

@@ -28,6 +28,35 @@ namespace
     int NextPowerOfTwo(int value) { return value <= 1 ? 1 : static_cast<int>(std::bit_ceil(static_cast<unsigned>(value))); }
     int Log2Floor(int value) { return value <= 1 ? 0 : std::bit_width(static_cast<unsigned>(value)) - 1; }
 
+    bool IsAllZero(const uint8_t* data, size_t bytes)
+    {
+        uint8_t any = 0;
+        for (size_t i = 0; i < bytes && any == 0; i += 4096)
+            for (size_t j = i; j < std::min(bytes, i + 4096); ++j)
+                any |= data[j];
+        return any == 0;
+    }
+
+    // Every texel of the bytes has alpha 1: a format without alpha, or one byte of each four-byte
+    // texel 255 in every image and level. Other formats are taken as not opaque.
+    bool AllTexelsOpaque(const uint8_t* data, size_t bytes, int format)
+    {
+        if (format == kTexFormatRGB24 || format == kTexFormatRGB565)
+            return true;
+        const size_t alphaOffset = format == kTexFormatRGBA32 || format == kTexFormatBGRA32 ? 3 : format == kTexFormatARGB32 ? 0 : 4;
+        if (alphaOffset > 3 || data == nullptr)
+            return false;
+        // The texels ANDed as 32-bit words (little-endian: byte k is bits 8k to 8k + 7).
+        uint32_t all = ~0u;
+        for (size_t i = 0; i + 4 <= bytes; i += 4)
+        {
+            uint32_t texel;
+            std::memcpy(&texel, data + i, sizeof(texel));
+            all &= texel;
+        }
+        return ((all >> (8 * alphaOffset)) & 0xFFu) == 0xFFu;
+    }
+
     // Bytes of one image: its mip chain or its first level; false on overflow or a bad size.
     bool ImageBytes(int width, int height, int format, bool mipMap, int64_t& out)
     {
@@ -327,7 +356,7 @@ void Texture2D::ApplySettings()
 {
     Texture::ApplySettings();
     if (m_UnscaledUploaded && IsGfxDevicePresent())
-        m_TextureSettings.Apply(m_UnscaledTexID, static_cast<TextureDimension>(GetDimension()), HasMipMap(), GetActiveTextureColorSpace());
+        ApplySettingsToDevice(m_UnscaledTexID);
 }
 
 bool Texture2D::GetImageReference(ImageReference* image, int frame, int mipLevel) const
@@ -393,7 +422,7 @@ void Texture2D::UploadImage(TextureID texture, const uint8_t* data, int size, in
     const uint32_t mode = ((uploaded ? 0u : 1u)) + ((m_InitFlags & kUploadModeBit) != 0 ? 2u : 0u);
     GetGfxDevice().UploadTexture2D(texture, static_cast<TextureDimension>(GetDimension()), data, size, width, height, format, CountMipmaps(), mode,
                                    Texture::GetMasterTextureLimit(), m_LightmapFormat, GetActiveTextureColorSpace());
-    m_TextureSettings.Apply(texture, static_cast<TextureDimension>(GetDimension()), HasMipMap(), GetActiveTextureColorSpace());
+    ApplySettingsToDevice(texture);
     uploaded = true;
 }
 
@@ -411,6 +440,8 @@ bool Texture2D::UploadTexture(bool dontUseSubImage)
     if (dontUseSubImage)
         m_Uploaded = m_UnscaledUploaded = false;
     UpdateSizes();
+    m_IsOpaque = AllTexelsOpaque(m_ImageData, static_cast<size_t>(m_CompleteImageSize) * static_cast<size_t>(std::max(1, m_ImageCount)),
+                                 m_TextureFormat);
     if (m_IsPowerOfTwo)
         UploadImage(m_TexID, m_ImageData, m_CompleteImageSize, m_Width, m_Height, m_TextureFormat, m_Uploaded);
     else
@@ -426,7 +457,15 @@ bool Texture2D::UploadTexture(bool dontUseSubImage)
         OwnedBlock scaled(static_cast<size_t>(scaledSize) + 16), unscaled(static_cast<size_t>(unscaledSize) + 16);
         if (scaled.data == nullptr || unscaled.data == nullptr)
             return false;
-        for (int level = 0; level < levels; ++level)
+        // A blank picture (a script's new texture before its pixels are written: every byte 0)
+        // stretches and pads to blank copies; only the resampling is spared.
+        const bool blank = !compressed && IsAllZero(m_ImageData, static_cast<size_t>(m_CompleteImageSize));
+        if (blank)
+        {
+            std::memset(scaled.data, 0, static_cast<size_t>(scaledSize) + 16);
+            std::memset(unscaled.data, 0, static_cast<size_t>(unscaledSize) + 16);
+        }
+        for (int level = 0; level < levels && !blank; ++level)
         {
             const int w = std::max(1, m_GLWidth >> level), h = std::max(1, m_GLHeight >> level);
             ImageReference scaledLevel(w, h, ::GetRowBytes(w, scaledFormat), scaledFormat,

@@ -52,6 +52,8 @@ public:
     int GetGLWidth() const override { return m_GLWidth; }
     int GetGLHeight() const override { return m_GLHeight; }
     bool HasMipMap() const override { return m_MipMap; }
+    // Found at each upload: a format without alpha, or every alpha byte of the images 255.
+    bool IsOpaque() const override { return m_IsOpaque; }
     int CountMipmaps() const override;
     // Both GPU textures when the unscaled one was uploaded.
     void ApplySettings() override;
@@ -130,6 +132,7 @@ protected:
     bool m_MipMap = false;
     bool m_Uploaded = false;
     bool m_IsReadable = true;
+    bool m_IsOpaque = false; // of the pixels last uploaded
 
 private:
     // The readability check of the pixel calls: logs with the name and fails without data.

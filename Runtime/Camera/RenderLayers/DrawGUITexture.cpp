@@ -108,11 +108,43 @@ int BuildGUITextureGeometry(const Rectf& screenRect, const Rectf& sourceRect, in
 
 namespace
 {
+// The built-in material's pass blends by source alpha, and its alpha is the texture's times the
+// vertex colour's, doubled: under vertex alphas of at least 128 an opaque texture gives every
+// fragment alpha 1, which draws the same pixels (colour and alpha) without blending. Drawn so, the
+// rasteriser reads nothing of the frame under the quad, and drops what a tile it covers whole
+// held before (the clear, a fill under a fill).
+constexpr uint8_t kOpaqueVertexAlpha = 128;
+
+bool DrawsOpaque(const Texture& texture, const Mirel::Material& material, uint8_t minimumAlpha)
+{
+    return minimumAlpha >= kOpaqueVertexAlpha && &material == s_GUITextureMaterial && texture.IsOpaque();
+}
+
+// The state the built-in material's pass has, blending off; made once per device.
+const DeviceBlendState* GetOpaqueBlendState(GfxDevice& device)
+{
+    static GfxDevice* s_Device = nullptr;
+    static const DeviceBlendState* s_State = nullptr;
+    if (s_Device != &device)
+    {
+        GfxBlendState state{};
+        state.srcBlend = state.srcBlendAlpha = kBlendOne;
+        state.dstBlend = state.dstBlendAlpha = kBlendZero;
+        state.blendOp = state.blendOpAlpha = kBlendOpAdd;
+        state.renderTargetWriteMask = 15;
+        state.alphaTest = kFuncDisabled;
+        s_State = device.CreateBlendState(state);
+        s_Device = &device;
+    }
+    return s_State;
+}
+
 // Binds the texture (with its coordinate scale) to the material and draws the released chunk
-// with every pass. A texture whose sides are not powers of two is held twice by the device,
-// resampled to the allocated size and padded into its corner; the coordinate scale (the used
-// part of the allocated size) is that of the padded copy, so that copy is what is bound.
-void DrawChunkWithMaterial(DynamicVBO& vbo, Texture& texture, Mirel::Material& material)
+// with every pass (without blending when DrawsOpaque says it changes nothing). A texture whose
+// sides are not powers of two is held twice by the device, resampled to the allocated size and
+// padded into its corner; the coordinate scale (the used part of the allocated size) is that of
+// the padded copy, so that copy is what is bound.
+void DrawChunkWithMaterial(DynamicVBO& vbo, Texture& texture, Mirel::Material& material, uint8_t minimumAlpha)
 {
     const int mainTex = MainTexPropertyID();
     material.GetProperties();
@@ -126,11 +158,16 @@ void DrawChunkWithMaterial(DynamicVBO& vbo, Texture& texture, Mirel::Material& m
             env->SetTextureID(texture.GetUnscaledTextureID(), scaleX, scaleY);
     }
 
+    const DeviceBlendState* opaque = DrawsOpaque(texture, material, minimumAlpha) ? GetOpaqueBlendState(GetGfxDevice()) : nullptr;
     const int passes = material.GetPassCount();
     for (int pass = 0; pass < passes; ++pass)
     {
         if (const Quelvar::ChannelAssigns* channels = material.SetPass(pass))
+        {
+            if (opaque != nullptr)
+                GetGfxDevice().SetBlendState(opaque, 0.0f);
             vbo.Draw(*channels);
+        }
     }
 }
 
@@ -169,7 +206,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
                                                     texture->GetDataWidth(), texture->GetDataHeight(),
                                                     static_cast<GUITextureVertex*>(vertices), static_cast<uint16_t*>(indices), &indexCount);
     vbo->Release(static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(indexCount));
-    DrawChunkWithMaterial(*vbo, *texture, *material);
+    DrawChunkWithMaterial(*vbo, *texture, *material, color.a);
 }
 
 void DrawGUITextureQuads(const GUITextureVertex* vertices, size_t quadCount, Texture* texture, Mirel::Material* material)
@@ -209,7 +246,10 @@ void DrawGUITextureQuads(const GUITextureVertex* vertices, size_t quadCount, Tex
             indices[5] = static_cast<uint16_t>(v + 3);
         }
         vbo->Release(vertexCount, indexCount);
-        DrawChunkWithMaterial(*vbo, *texture, *material);
+        uint8_t minimumAlpha = 255;
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            minimumAlpha = std::min(minimumAlpha, vertices[first * kGUIQuadVertices + v].color.a);
+        DrawChunkWithMaterial(*vbo, *texture, *material, minimumAlpha);
     }
 }
 
@@ -272,6 +312,7 @@ void GUITextureBatch::Add(const Rectf& screenRect, Texture* texture, const Rectf
         indices[i] = static_cast<uint16_t>(indices[i] + firstVertex);
     m_VertexCount += static_cast<size_t>(vertexCount);
     m_IndexCount += static_cast<size_t>(indexCount);
+    m_MinimumAlpha = std::min(m_MinimumAlpha, color.a);
     ++m_QuadCount;
 }
 
@@ -339,7 +380,7 @@ void GUITextureBatch::Flush()
         direct->Release(draw ? static_cast<uint32_t>(m_VertexCount) : 0, draw ? static_cast<uint32_t>(m_IndexCount) : 0);
         if (draw)
         {
-            DrawChunkWithMaterial(*direct, *texture, *material);
+            DrawChunkWithMaterial(*direct, *texture, *material, m_MinimumAlpha);
             ++m_DrawnBatches;
         }
         Clear();
@@ -359,7 +400,7 @@ void GUITextureBatch::Flush()
         std::memcpy(vertices, m_Vertices.data(), m_VertexCount * sizeof(GUITextureVertex));
         std::memcpy(indices, m_Indices.data(), m_IndexCount * sizeof(uint16_t));
         vbo->Release(vertexCount, indexCount);
-        DrawChunkWithMaterial(*vbo, *texture, *material);
+        DrawChunkWithMaterial(*vbo, *texture, *material, m_MinimumAlpha);
         ++m_DrawnBatches;
     }
     Clear();
@@ -371,6 +412,7 @@ void GUITextureBatch::Clear()
     m_IndexCount = 0;
     m_QuadCount = 0;
     m_DirectQuads = 0;
+    m_MinimumAlpha = 255;
 }
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder,

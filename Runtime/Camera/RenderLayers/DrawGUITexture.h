@@ -167,6 +167,7 @@ public:
         indices[5] = static_cast<uint16_t>(first + 3);
         m_VertexCount += kGUIQuadVertices;
         m_IndexCount += kGUIQuadIndices;
+        m_MinimumAlpha = color.a < m_MinimumAlpha ? color.a : m_MinimumAlpha;
         ++m_QuadCount;
         return true;
     }
@@ -205,5 +206,6 @@ private:
     Mirel::Material* m_Material = nullptr;
     bool m_MaterialIsBuiltin = false; // m_Material is the built-in GUI texture material
     size_t m_QuadCount = 0;
+    uint8_t m_MinimumAlpha = 255; // of the gathered quads' colours
     size_t m_DrawnBatches = 0;
 };

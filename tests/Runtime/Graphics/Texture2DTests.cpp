@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -47,11 +48,21 @@ public:
             onUpload();
     }
     void DeleteTexture(TextureID texture) override { deleted.push_back(texture); }
-    void SetTextureParams(TextureID texture, TextureDimension, TextureFilterMode, TextureWrapMode, int, bool) override { params.push_back(texture); }
+    void SetTextureParams(TextureID texture, TextureDimension, TextureFilterMode filter, TextureWrapMode, int, bool mipMaps) override
+    {
+        params.push_back(texture);
+        filters.push_back({filter, mipMaps});
+    }
 
+    struct Filter
+    {
+        TextureFilterMode filter;
+        bool mipMaps;
+    };
     std::vector<Upload> uploads;
     std::vector<TextureID> deleted;
     std::vector<TextureID> params;
+    std::vector<Filter> filters; // of each params entry
     std::function<void()> onUpload;
 };
 
@@ -471,4 +482,127 @@ TEST_F(Texture2DFileTest, ATextureWithoutPixelsIsReloadedFromItsFileWithItsCurre
     EXPECT_EQ(loaded->GetFilterMode(), kTexFilterTrilinear) << "the settings outlive the reload";
     EXPECT_EQ(loaded->GetImageData(), nullptr);
     DeleteObjectImmediate(loaded);
+}
+
+// Each upload finds whether every texel of every image and level has alpha 1: by the format for
+// formats without alpha, from the alpha byte of four-byte formats, never for the others.
+TEST_F(Texture2DTest, EachUploadFindsWhetherEveryTexelIsOpaque)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        bool mipMap;
+        int images;
+        int clearedByte; // this byte of the images set to 0 after all are 255; -1 none
+        int alphaOffset; // in each four-byte texel: the bytes other than this one set to 0
+        bool opaque;
+    } const cases[] = {
+        {"RGBA32, all alpha 255, colour 0", kTexFormatRGBA32, false, 1, -1, 3, true},
+        {"RGBA32, one alpha below", kTexFormatRGBA32, false, 1, 4 * 5 + 3, 3, false},
+        {"RGBA32, a colour byte 0 only", kTexFormatRGBA32, false, 1, 4 * 5 + 1, 3, true},
+        {"RGBA32, alpha below in the last mip level", kTexFormatRGBA32, true, 1, 4 * (16 + 4 + 1) - 1, 3, false},
+        {"RGBA32, alpha below in the second image", kTexFormatRGBA32, false, 2, 4 * 16 + 3, 3, false},
+        {"ARGB32, alpha first", kTexFormatARGB32, false, 1, -1, 0, true},
+        {"ARGB32, the last byte is not alpha", kTexFormatARGB32, false, 1, 4 * 2 + 3, 0, true},
+        {"ARGB32, alpha below", kTexFormatARGB32, false, 1, 4 * 2, 0, false},
+        {"BGRA32, alpha below", kTexFormatBGRA32, false, 1, 4 * 15 + 3, 3, false},
+        {"RGB24 has no alpha", kTexFormatRGB24, false, 1, 0, -1, true},
+        {"RGB565 has no alpha", kTexFormatRGB565, false, 1, 0, -1, true},
+        {"Alpha8, all 255", kTexFormatAlpha8, false, 1, -1, -1, false},
+        {"ARGB4444, all set", kTexFormatARGB4444, false, 1, -1, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Texture2D& texture = Make();
+        ASSERT_TRUE(texture.InitTexture(4, 4, c.format, c.mipMap ? Texture2D::kMipmapMask : 0, c.images));
+        uint8_t* data = texture.GetImageData();
+        const int bytes = texture.GetCompleteImageSize() * c.images;
+        std::memset(data, 255, static_cast<size_t>(bytes));
+        if (c.alphaOffset >= 0)
+            for (int i = 0; i < bytes; ++i)
+                if (i % 4 != c.alphaOffset)
+                    data[i] = 0;
+        if (c.clearedByte >= 0)
+        {
+            ASSERT_LT(c.clearedByte, bytes);
+            data[c.clearedByte] = 0;
+        }
+        EXPECT_FALSE(texture.IsOpaque()) << "before the upload";
+        ASSERT_TRUE(texture.UploadTexture(false));
+        EXPECT_EQ(texture.IsOpaque(), c.opaque);
+    }
+    // A later upload of changed pixels finds it again.
+    Texture2D& texture = Make();
+    ASSERT_TRUE(texture.InitTexture(2, 2, kTexFormatRGBA32, 0, 1));
+    texture.SetPixel(0, 0, 0, ColorRGBAf(1, 1, 1, 1));
+    texture.SetPixel(0, 1, 0, ColorRGBAf(1, 1, 1, 1));
+    texture.SetPixel(0, 0, 1, ColorRGBAf(1, 1, 1, 1));
+    texture.SetPixel(0, 1, 1, ColorRGBAf(0, 0, 0, 1));
+    texture.Apply(false, false);
+    EXPECT_TRUE(texture.IsOpaque());
+    texture.SetPixel(0, 1, 1, ColorRGBAf(0, 0, 0, 0.5f));
+    texture.Apply(false, false);
+    EXPECT_FALSE(texture.IsOpaque());
+}
+
+// Every filter samples a texture of one texel alike: the device is given point filtering without
+// mip levels for it, while the texture keeps the mode it was given.
+TEST_F(Texture2DTest, AOneTexelTextureSamplesWithPointFilteringAndNoMipLevels)
+{
+    struct Case
+    {
+        int width, height;
+        TextureFilterMode uploaded, trilinear; // what the device gets for bilinear, then trilinear
+        bool mipMaps;
+    } const cases[] = {
+        {1, 1, kTexFilterNearest, kTexFilterNearest, false},
+        {2, 1, kTexFilterBilinear, kTexFilterTrilinear, true},
+        {1, 2, kTexFilterBilinear, kTexFilterTrilinear, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Texture2D& texture = MakeFilled(c.width, c.height, kTexFormatRGBA32, true);
+        texture.SetFilterMode(kTexFilterBilinear);
+        m_Device.filters.clear();
+        ASSERT_TRUE(texture.UploadTexture(false));
+        texture.SetFilterMode(kTexFilterTrilinear);
+        ASSERT_EQ(m_Device.filters.size(), 2u) << "the upload and the new filter mode";
+        EXPECT_EQ(m_Device.filters[0].filter, c.uploaded);
+        EXPECT_EQ(m_Device.filters[1].filter, c.trilinear);
+        for (const UploadRecordingDevice::Filter& filter : m_Device.filters)
+            EXPECT_EQ(filter.mipMaps, c.mipMaps);
+        EXPECT_EQ(texture.GetFilterMode(), kTexFilterTrilinear);
+    }
+}
+
+// A blank texture that is not a power of two (a script's new one) goes up as blank stretched and
+// padded copies of the allocated size at every level; one set byte anywhere in its levels makes
+// it a picture again, which reaches both copies.
+TEST_F(Texture2DTest, ABlankNonPowerOfTwoTextureUploadsBlankCopiesAndASetByteIsNotBlank)
+{
+    for (const int setByte : {-1, 0, 100 * 50 * 4 + 3, -2})
+    {
+        SCOPED_TRACE(setByte);
+        Texture2D& texture = Make();
+        ASSERT_TRUE(texture.InitTexture(100, 50, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
+        const int bytes = texture.GetCompleteImageSize();
+        std::memset(texture.GetImageData(), 0, static_cast<size_t>(bytes));
+        const int index = setByte == -2 ? bytes - 1 : setByte; // -2: the last level's last byte
+        if (index >= 0)
+            texture.GetImageData()[index] = 200;
+        m_Device.uploads.clear();
+        ASSERT_TRUE(texture.UploadTexture(false));
+        ASSERT_EQ(m_Device.uploads.size(), 2u);
+        for (const UploadRecordingDevice::Upload& upload : m_Device.uploads)
+        {
+            EXPECT_EQ(upload.width, 128);
+            EXPECT_EQ(upload.height, 64);
+            EXPECT_EQ(upload.size, static_cast<int>(upload.pixels.size()));
+            const bool blank = std::all_of(upload.pixels.begin(), upload.pixels.end(), [](uint8_t b) { return b == 0; });
+            EXPECT_EQ(blank, index < 0) << (upload.texture == texture.GetTextureID() ? "scaled" : "padded");
+        }
+    }
 }

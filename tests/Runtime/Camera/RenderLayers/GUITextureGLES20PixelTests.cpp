@@ -623,3 +623,72 @@ TEST_F(GUITexturePixelTest, TheSoftwareCursorIsDrawnAtTheMouseMinusItsHotSpot)
     CleanupCursorManager();
 }
 } // namespace
+
+// A draw of the built-in material whose every fragment comes out with alpha 1 (an opaque texture
+// under vertex alphas of 128 and more) is made without blending, and gives the pixels, colour
+// and alpha, that the same draw blended gives (the oracle: a material of the same shader, which
+// always blends); any other draw blends. Over a frame of changing colour and alpha, so that a
+// blend that leaves something of the frame shows.
+TEST_F(GUITexturePixelTest, OpaqueDrawsOfTheBuiltinMaterialSkipBlendingAndGiveTheBlendedPixels)
+{
+    Mirel::Material* blended = Mirel::Material::CreateMaterial(*m_Shader, 13);
+    m_Objects.push_back(blended);
+    Texture2D* opaque = NewTexture(4, 4, [](int x, int y) { return ColorRGBAf(x / 3.0f, y / 3.0f, 0.6f, 1.0f); });
+    Texture2D* oneTexel = NewSolidTexture(1, 1, ColorRGBAf(0.3f, 0.8f, 0.1f, 1.0f));
+    oneTexel->SetFilterMode(1);
+    Texture2D* almost = NewTexture(4, 4, [](int x, int y) { return ColorRGBAf(x / 3.0f, y / 3.0f, 0.6f, x == 2 && y == 1 ? 0.99f : 1.0f); });
+    struct Case
+    {
+        const char* name;
+        Texture2D* texture;
+        uint8_t alpha;
+        bool blends;
+    } const cases[] = {
+        {"opaque texture, alpha 255", opaque, 255, false},
+        {"opaque texture, alpha 128", opaque, 128, false},
+        {"opaque texture, alpha 127", opaque, 127, true},
+        {"one texel, bilinear", oneTexel, 200, false},
+        {"one texel below opaque", almost, 255, true},
+    };
+    std::vector<Texture2D*> bands;
+    for (int band = 0; band < 8; ++band)
+        bands.push_back(NewSolidTexture(1, 1, ColorRGBAf(band / 7.0f, 0.5f, 1 - band / 7.0f, band / 8.0f)));
+    const auto background = [&] {
+        ClearTo(0, 0, 0, 0);
+        LoadGUIPixelMatrix();
+        for (int band = 0; band < 8; ++band)
+            DrawGUITextureSimple(Rectf(band * 8.0f, 0, 8, kSize), bands[band], ColorRGBA32(128, 128, 128, 128), blended);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Rectf rect(6.0f, 9.0f, 50.0f, 41.0f);
+        const ColorRGBA32 tint(120, 128, 140, c.alpha);
+        background();
+        DrawGUITexture(rect, c.texture, 0, 0, 0, 0, tint, blended);
+        const std::vector<std::array<uint8_t, 4>> expected = ReadFrame();
+        for (bool batched : {false, true})
+        {
+            SCOPED_TRACE(batched ? "batched" : "plain");
+            background();
+            if (batched)
+            {
+                GUITextureBatch batch;
+                batch.Add(rect, c.texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(128, 128, 128, 255), nullptr);
+                batch.Add(rect, c.texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, tint, nullptr);
+                batch.Flush();
+                // (The first quad lies under the second: only a blended second one shows it.)
+                if (c.blends)
+                    continue;
+            }
+            else
+                DrawGUITexture(rect, c.texture, 0, 0, 0, 0, tint, nullptr);
+            EXPECT_EQ(gles().IsEnabled(GL_BLEND) == GL_TRUE, c.blends);
+            const std::vector<std::array<uint8_t, 4>> actual = ReadFrame();
+            int differing = 0;
+            for (size_t i = 0; i < actual.size(); ++i)
+                differing += actual[i] != expected[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
