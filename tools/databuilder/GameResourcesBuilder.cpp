@@ -322,6 +322,11 @@ namespace DataBuilder
         std::string cells = WalledFloor(place.width, kGamePlaceMapHeight, place.floor);
         AddEntryAndDoor(cells, place.width, kGamePlaceMapHeight, place.entryColumn, kGamePlaceMapEntryRow, kGamePlaceMapEntryLength,
                         kGamePlaceMapDoorColumn);
+        if (place.map == kGamePlaceMapOutingsMap)
+        {
+            SetMapCell(cells, place.width, kGamePlaceMapFishingColumn, kGamePlaceMapOutingsRow, kGamePlaceMapFishingGraphic);
+            SetMapCell(cells, place.width, kGamePlaceMapFarmColumn, kGamePlaceMapOutingsRow, kGamePlaceMapFarmGraphic);
+        }
         return cells;
     }
 
