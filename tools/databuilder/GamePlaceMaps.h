@@ -40,8 +40,9 @@ namespace DataBuilder
 
     // The garden's map (place 3's, the world map's first selected place) leads on to fishing and
     // to the farm: in its last floor row a fishing spot (graphic 97, tile code 54) and the farm's
-    // entrance (graphic 135, tile code 24), right of its door, below the neighbour's place, where
-    // a walk from the arrival does not cross the entry point (which leads back to the world map).
+    // entrance (graphic 135, tile code 24; it brings the player to the farm side, map 25, whose
+    // own entrance opens the farm), right of its door, below the neighbour's place, where a walk
+    // from the arrival does not cross the entry point (which leads back to the world map).
     inline constexpr int kGamePlaceMapOutingsMap = 3;
     inline constexpr int kGamePlaceMapOutingsRow = 6;
     inline constexpr int kGamePlaceMapFishingColumn = 14;

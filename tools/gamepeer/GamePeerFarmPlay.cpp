@@ -37,15 +37,12 @@ void AddFarmPlayRules(std::vector<Rule>& rules, int32_t farmer)
         if (rule.command == kFarmCommand)
             rule.answer = [server, farmMode](const Frame& request)
             {
-                std::vector<Frame> out;
                 if (request.body.size() != 4)
-                    return out;
-                if (!*farmMode)
-                    out.push_back({kStateCommand, StateBody(kFarmModeState)});
+                    return std::vector<Frame>{};
+                if (*farmMode)
+                    return server->Answer(request);
                 *farmMode = true;
-                for (Frame& frame : server->Answer(request))
-                    out.push_back(std::move(frame));
-                return out;
+                return std::vector<Frame>{{kStateCommand, StateBody(kFarmModeState)}};
             };
         else
             rule.answer = [server, farmMode](const Frame& request) { return *farmMode ? server->Answer(request) : std::vector<Frame>{}; };

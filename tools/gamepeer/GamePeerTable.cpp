@@ -738,8 +738,14 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
                         if (later->number == number && later->socket >= 0)
                         {
                             RunSteps(*later, rule.steps);
-                            if (rule.answer && later->socket >= 0)
-                                RunSteps(*later, {Step::Frames(rule.answer(frame))});
+                            if (!rule.answer || later->socket < 0)
+                                continue;
+                            std::vector<Frame> answers = rule.answer(frame);
+                            for (const Frame& answer : answers)
+                                Note("connection " + std::to_string(number) + " answers " + std::to_string(frame.command) + " later with " +
+                                     std::to_string(answer.command) + " (" + std::to_string(answer.body.size()) + " bytes)" +
+                                     (answer.body.empty() ? "" : ": " + Hex(answer.body)));
+                            RunSteps(*later, {Step::Frames(std::move(answers))});
                         }
                 });
                 continue;
