@@ -7,6 +7,7 @@
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
 #include "tools/gamepeer/GamePeerMenu.h"
+#include "tools/gamepeer/GamePeerRing.h"
 #include "tools/gamepeer/GamePeerShop.h"
 
 #include <algorithm>
@@ -53,6 +54,15 @@ Rule PlayAnswer(int8_t on, int8_t command, std::vector<uint8_t> body)
 
 std::vector<uint8_t> TwoColourPNG(int width, int height, int split, uint32_t left, uint32_t right)
 {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = x < split ? left : right;
+    return RgbPNG(width, height, pixels);
+}
+
+std::vector<uint8_t> RgbPNG(int width, int height, const std::vector<uint32_t>& pixels)
+{
     // The raw rows: a filter byte 0, then RGB.
     std::vector<uint8_t> raw;
     for (int y = 0; y < height; ++y)
@@ -60,7 +70,7 @@ std::vector<uint8_t> TwoColourPNG(int width, int height, int split, uint32_t lef
         raw.push_back(0);
         for (int x = 0; x < width; ++x)
         {
-            const uint32_t rgb = x < split ? left : right;
+            const uint32_t rgb = pixels[static_cast<size_t>(y) * width + x];
             raw.push_back(static_cast<uint8_t>(rgb >> 16));
             raw.push_back(static_cast<uint8_t>(rgb >> 8));
             raw.push_back(static_cast<uint8_t>(rgb));
@@ -163,6 +173,7 @@ std::vector<Rule> PlayRules()
     rules.push_back(entry);
     AddMenuRules(rules, kPlayNeighbourId, neighbour.name, neighbour.items, {{kPlayHairTemplate, 1, "Hair"}, {kPlayShoesTemplate, 1, "Shoes"}});
     AddShopRules(rules);
+    AddRingRecords(rules);
     AddFishingRules(rules, kPlayPlayerId);
     AddFarmPlayRules(rules, kPlayPlayerId);
     return rules;

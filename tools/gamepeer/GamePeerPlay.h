@@ -37,6 +37,8 @@ constexpr int16_t kPlayNeighbourX = 400, kPlayNeighbourY = 100;
 // A plain RGB picture as a PNG file (stored, uncompressed deflate): width x height pixels, each
 // column x left of `split` in the first colour, the rest in the second.
 std::vector<uint8_t> TwoColourPNG(int width, int height, int split, uint32_t left, uint32_t right);
+// A plain RGB picture as a PNG file (stored): pixels row by row from the top, 0xRRGGBB each.
+std::vector<uint8_t> RgbPNG(int width, int height, const std::vector<uint32_t>& pixels);
 
 // The map entry's map and the player's position on it for a map request naming `map`.
 struct PlayMapChoice
