@@ -56,6 +56,12 @@ namespace Game.Screens
             this.recordId = recordId;
         }
 
+        // The grid screen draws its entries through their cell draw: the panel ignores the cell.
+        public override void Paint(DrawSurface surface, int x, int y)
+        {
+            DrawIcon(surface, x, y);
+        }
+
         public override void DrawIcon(DrawSurface surface, int x, int y)
         {
             UiFont font = GameController.Font0;
@@ -63,7 +69,9 @@ namespace Game.Screens
                 return;
             GameController.BeginScreenDraw(surface);
             int s = UiComponent.Unit;
-            int top = UiComponent.FontHeight0 + 2 * UiComponent.TopMargin + 10 * s + (s - 1) * 30;
+            // Below the list's content top: the text-list screen's grid starts at its view's origin.
+            int contentTop = GameController.ScrollView != null ? GameController.ScrollView.originY : 0;
+            int top = UiComponent.FontHeight0 + 2 * UiComponent.TopMargin + 10 * s + (s - 1) * 30 + contentTop;
             int l = font.LineHeight();
             int c = GameController.ScreenWidth / 2;
             TextAlign anchor = TextAlign.Centre;

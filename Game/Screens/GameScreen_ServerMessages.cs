@@ -79,6 +79,9 @@ namespace Game.Screens
                     UiComponent.Zoom = 1.0f;
                 if (player != null && (!wasOnMap || !(World.loadedSheetVariant != -1 && number == World.mapId)))
                     player.SetPosition(x, y);
+                // The entry puts the player on the map: a later map load (the farm's) keeps it there.
+                if (player != null)
+                    player.onMap = 1;
                 if (world != null)
                 {
                     world.LoadMap(number + 1, true);

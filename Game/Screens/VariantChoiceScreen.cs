@@ -54,6 +54,10 @@ namespace Game.Screens
                 return;
             }
             Debug.Log("Start-up: variant " + NoticeScreen.GetInstance().Values[4] + " was chosen before");
+            // The stored choice selects its tile labels as the choice itself does: a map tap
+            // reads them.
+            if (GameController.Painter != null)
+                GameController.Painter.SelectLabelSet(NoticeScreen.GetInstance().Values[4] == 1);
             if (GameController.CurrentScreen != ServerSelectScreen.Instance || ServerSelectScreen.Instance == null)
             {
                 login.Show();

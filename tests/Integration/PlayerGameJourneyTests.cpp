@@ -12,6 +12,7 @@
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerFishing.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 #include "tools/gamepeer/GamePeerShop.h"
 
@@ -209,10 +210,12 @@ TEST(PlayerGameJourneyTest, TheLookIsChosenAndConfirmedThenTheTradersFrameIsBoug
         else
             EXPECT_GT(body, 2 * hair) << "the body in its own colour";
     }
-    // The confirm sends the chosen parts: shoes, hair, the fixed item 4, body, the fixed item 0.
+    // The confirm sends the chosen parts by layer: shoes, hair, body, the fixed items 0 and 4 (the
+    // face and its mark), the owned rod.
     gamepeer::Body chosen;
-    chosen.Byte(3).Byte(5).Short(gamepeer::kPlayShoes2Template).Short(gamepeer::kPlayHair2Template).Short(4).Short(gamepeer::kPlayBody2Template).Short(0);
-    EXPECT_TRUE(JourneyPeerSaid(said, "frame -35 (12 bytes): " + gamepeer::Hex(chosen.Take()))) << said;
+    chosen.Byte(3).Byte(6).Short(gamepeer::kPlayShoes2Template).Short(gamepeer::kPlayHair2Template).Short(gamepeer::kPlayBody2Template).Short(0)
+        .Short(4).Short(gamepeer::kPlayRodTemplate);
+    EXPECT_TRUE(JourneyPeerSaid(said, "frame -35 (14 bytes): " + gamepeer::Hex(chosen.Take()))) << said;
 
     // The trader's large frame bought from the neighbour, and the peer's answer.
     gamepeer::Body purchase;

@@ -14,6 +14,7 @@
 #include "tools/databuilder/GamePlaceMaps.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerFishing.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,9 @@ TEST(PlayerGameWalkThroughTest, FromTheLoginFormOntoTheMapWalkingAndTheRingMenu)
     gamepeer::Body login;
     login.String("mira").String("pw1").String("mirel-game");
     gamepeer::Body look;
-    look.Byte(3).Byte(5).Short(gamepeer::kPlayShoesTemplate).Short(gamepeer::kPlayHairTemplate).Short(4).Short(gamepeer::kPlayBodyTemplate).Short(0);
+    // The worn parts by layer: shoes, hair, body, the face (record 0) and its mark (record 4), the rod.
+    look.Byte(3).Byte(6).Short(gamepeer::kPlayShoesTemplate).Short(gamepeer::kPlayHairTemplate).Short(gamepeer::kPlayBodyTemplate).Short(0)
+        .Short(4).Short(gamepeer::kPlayRodTemplate);
     // Place 3's map (50), then the player's position on it (54).
     const std::vector<std::string> steps = {"-86 ", "-2 " + gamepeer::Hex(login.Take()), "-11", "-14 00 05", "-16", "-41",
                                             "-35 " + gamepeer::Hex(look.Take()), "-1 09", "50 03", "54 "};

@@ -9,7 +9,8 @@
 // across kGamePlaceMapEntryLength cells from (entryColumn, kGamePlaceMapEntryRow) and a door to
 // map 0 (graphic 124) in the bottom row at kGamePlaceMapDoorColumn and the column after it, as
 // map 26 has. Width and floor differ from map to map (and from map 26's floor, graphic 1), so
-// that a screenshot tells them apart.
+// that a screenshot tells them apart. The garden's map also holds the cells that lead to fishing
+// and to the farm.
 
 namespace DataBuilder
 {
@@ -36,6 +37,18 @@ namespace DataBuilder
     inline constexpr GamePlaceMap kGamePlaceMaps[] = {
         {1, 26, 2, 6}, {2, 28, 3, 8}, {3, 30, 5, 10}, {4, 32, 6, 12}, {5, 34, 44, 14}, {6, 36, 48, 16},
     };
+
+    // The garden's map (place 3's, the world map's first selected place) leads on to fishing and
+    // to the farm: in its last floor row a fishing spot (graphic 97, tile code 54) and the farm's
+    // entrance (graphic 135, tile code 24; it brings the player to the farm side, map 25, whose
+    // own entrance opens the farm), right of its door, below the neighbour's place, where a walk
+    // from the arrival does not cross the entry point (which leads back to the world map).
+    inline constexpr int kGamePlaceMapOutingsMap = 3;
+    inline constexpr int kGamePlaceMapOutingsRow = 6;
+    inline constexpr int kGamePlaceMapFishingColumn = 14;
+    inline constexpr int kGamePlaceMapFishingGraphic = 97;
+    inline constexpr int kGamePlaceMapFarmColumn = 20;
+    inline constexpr int kGamePlaceMapFarmGraphic = 135;
 
     // The place map of a map number, or null.
     constexpr const GamePlaceMap* FindGamePlaceMap(int map)

@@ -295,12 +295,14 @@ namespace DataBuilder
         std::string cells = WalledFloor(kGameMap26Width, kGameMap26Height, 1);
         AddEntryAndDoor(cells, kGameMap26Width, kGameMap26Height, kGameMap26EntryColumn, kGameMap26EntryRow, kGameMap26EntryLength, 3);
         SetMapCell(cells, kGameMap26Width, kGameMap26FishingColumn, kGameMap26FishingRow, 97);
+        SetMapCell(cells, kGameMap26Width, kGameMap26FarmColumn, kGameMap26FarmRow, kGameMap26FarmGraphic);
         return cells;
     }
 
     std::string MakeGameMap22()
     {
         std::string cells = MakeGameMap26();
+        SetMapCell(cells, kGameMap26Width, kGameMap26FarmColumn, kGameMap26FarmRow, 1);
         for (int column = kGameMap22PassageColumn; column < kGameMap22PassageColumn + 2; ++column)
             SetMapCell(cells, kGameMap26Width, column, kGameMap26Height - 1, 121);
         return cells;
@@ -322,6 +324,11 @@ namespace DataBuilder
         std::string cells = WalledFloor(place.width, kGamePlaceMapHeight, place.floor);
         AddEntryAndDoor(cells, place.width, kGamePlaceMapHeight, place.entryColumn, kGamePlaceMapEntryRow, kGamePlaceMapEntryLength,
                         kGamePlaceMapDoorColumn);
+        if (place.map == kGamePlaceMapOutingsMap)
+        {
+            SetMapCell(cells, place.width, kGamePlaceMapFishingColumn, kGamePlaceMapOutingsRow, kGamePlaceMapFishingGraphic);
+            SetMapCell(cells, place.width, kGamePlaceMapFarmColumn, kGamePlaceMapOutingsRow, kGamePlaceMapFarmGraphic);
+        }
         return cells;
     }
 

@@ -76,8 +76,10 @@ namespace DataBuilder
     // length by the map's height). Map 26 (the login screen's map, id 25, 7 rows high): floor
     // (graphic 1) inside a wall (graphic 10), the entry point (graphic 133) across
     // kGameMap26EntryLength cells from (kGameMap26EntryColumn, kGameMap26EntryRow) and a door to
-    // map 0 (graphic 124) in the bottom row, and a fishing spot (graphic 97, tile code 54) at
-    // (kGameMap26FishingColumn, kGameMap26FishingRow).
+    // map 0 (graphic 124) in the bottom row, a fishing spot (graphic 97, tile code 54) at
+    // (kGameMap26FishingColumn, kGameMap26FishingRow) and, map 25 being the farm side, the farm's
+    // entrance (graphic 135, tile code 24) at (kGameMap26FarmColumn, kGameMap26FarmRow), where a
+    // walk from the entry point's arrival does not cross the entry point.
     inline constexpr const char* kGameMapPackResource = "Packs/Maps";
     inline constexpr int kGameMap26Width = 30;
     inline constexpr int kGameMap26Height = 7;
@@ -86,11 +88,14 @@ namespace DataBuilder
     inline constexpr int kGameMap26EntryLength = 2;
     inline constexpr int kGameMap26FishingColumn = 6;
     inline constexpr int kGameMap26FishingRow = 1;
+    inline constexpr int kGameMap26FarmColumn = 20;
+    inline constexpr int kGameMap26FarmRow = 5;
+    inline constexpr int kGameMap26FarmGraphic = 135;
     // The graphics layer of map 26 (kGameMap26Width x kGameMap26Height bytes).
     std::string MakeGameMap26();
-    // Map 22 (id 21, also 7 rows high): map 26's layout with the passage into the overlay
-    // (graphic 121, tile code 10) where map 26 has its door, in the bottom row at columns
-    // kGameMap22PassageColumn and the one after it.
+    // Map 22 (id 21, also 7 rows high): map 26's layout without the farm's entrance, with the
+    // passage into the overlay (graphic 121, tile code 10) where map 26 has its door, in the bottom
+    // row at columns kGameMap22PassageColumn and the one after it.
     inline constexpr int kGameMap22PassageColumn = 3;
     std::string MakeGameMap22();
     // Map 25 (the farm, id 24, 8 rows high): floor (graphic 1) inside a wall (graphic 10), four

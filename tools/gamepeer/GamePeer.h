@@ -154,7 +154,8 @@ struct Step
 };
 
 // Steps run on each connection: on every frame received with a command, or once after a delay
-// counted from the key frame (from the key request when no key is sent).
+// counted from the key frame (from the key request when no key is sent). On the table peer an
+// on-command rule with a delay runs that long after its frame (the single peer runs it at once).
 struct Rule
 {
     enum class Trigger { kOnCommand, kAfterKey };

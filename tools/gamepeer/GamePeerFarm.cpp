@@ -337,6 +337,28 @@ std::vector<uint8_t> UnknownFarmBody()
 
 FarmServer::FarmServer(FarmOptions options) : m_State(std::move(options)) {}
 
+std::vector<Frame> FarmServer::Ripen(int32_t owner)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    std::vector<Frame> out;
+    FarmLand* land = FindFarm(owner);
+    if (land == nullptr)
+        return out;
+    for (size_t i = 0; i < land->cells.size(); ++i)
+    {
+        FarmCellState& cell = land->cells[i];
+        const FarmCrop* crop = cell.seed == -1 ? nullptr : FindCrop(cell.seed);
+        if (crop == nullptr || cell.taken == 100 || cell.minutes >= crop->growHours * 60)
+            continue;
+        cell.minutes = static_cast<int16_t>(crop->growHours * 60);
+        Body body;
+        body.Byte(static_cast<int8_t>(i)).Byte(cell.seed);
+        FarmCellFields(body, cell);
+        out.push_back(FarmFrame(kFarmCellCommand, body));
+    }
+    return out;
+}
+
 std::vector<std::string> FarmServer::Requests() const
 {
     std::lock_guard<std::mutex> hold(m_Lock);

@@ -169,6 +169,10 @@ public:
 
     // The replies to one request (none for a command that is not the farm's).
     std::vector<Frame> Answer(const Frame& request);
+    // The server's own growth: every planted, unripe cell of the owner's farm becomes ripe (its
+    // crop's grow hours reached), each told to the game as a cell update (78: cell, seed, the
+    // fields as in 61); none for an unknown owner.
+    std::vector<Frame> Ripen(int32_t owner);
     // One decoded line per request, in order.
     std::vector<std::string> Requests() const;
     FarmOptions State() const;

@@ -8,8 +8,8 @@ std::vector<uint8_t> ItemTableBody(const std::vector<ItemType>& types, const std
     body.Short(static_cast<int>(types.size()));
     for (const ItemType& type : types)
     {
-        // id, name, the two flag bytes, two values, the first price, two more values.
-        body.Byte(type.id).String(type.name).Byte(0).Byte(0).Short(0).Short(0).Short(type.prices[0]).Short(0).Short(0);
+        // id, name, the two flag bytes, two values, the first price, the grow hours, a value.
+        body.Byte(type.id).String(type.name).Byte(0).Byte(0).Short(0).Short(0).Short(type.prices[0]).Short(type.growHours).Short(0);
         for (int16_t frame : type.frames)
             body.Short(frame);
     }

@@ -18,6 +18,8 @@ struct ItemType
     int8_t id = 0;
     std::string name;
     int16_t prices[2] = {};
+    // The third value (a crop's grow hours).
+    int16_t growHours = 0;
     int16_t frames[8] = {};
 };
 

@@ -2,10 +2,13 @@
 
 #include "tools/databuilder/GamePlaceMaps.h"
 #include "tools/gamepeer/GamePeerData.h"
+#include "tools/gamepeer/GamePeerFarmPlay.h"
+#include "tools/gamepeer/GamePeerFishing.h"
 #include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerMap.h"
 #include "tools/gamepeer/GamePeerMenu.h"
+#include "tools/gamepeer/GamePeerRing.h"
 #include "tools/gamepeer/GamePeerShop.h"
 
 #include <algorithm>
@@ -124,6 +127,8 @@ std::vector<Rule> PlayRules()
     player.id = kPlayPlayerId;
     player.calmness = 3;
     player.balance = 1000;
+    // The player owns a rod (it fishes at the garden's spot).
+    player.items.push_back({kPlayRodTemplate, 1, "Rod"});
     DataCatalogue catalogue;
     catalogue.first.push_back({kPlayImageId, 1});
     const int16_t versions[5] = {3, 4, 5, 6, 7};
@@ -172,6 +177,9 @@ std::vector<Rule> PlayRules()
     AddMenuRules(rules, kPlayNeighbourId, neighbour.name, neighbour.items, {{kPlayHairTemplate, 1, "Hair"}, {kPlayShoesTemplate, 1, "Shoes"}});
     AddShopRules(rules);
     AddHallIconRules(rules);
+    AddRingRecords(rules);
+    AddFishingRules(rules, kPlayPlayerId);
+    AddFarmPlayRules(rules, kPlayPlayerId);
     return rules;
 }
 }

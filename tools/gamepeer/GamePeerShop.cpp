@@ -1,5 +1,6 @@
 #include "tools/gamepeer/GamePeerShop.h"
 
+#include "tools/gamepeer/GamePeerFishing.h"
 #include "tools/gamepeer/GamePeerMap.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 
@@ -89,14 +90,18 @@ void AddShopRules(std::vector<Rule>& rules)
         frames->steps = {Step::Send(-15, FrameSetBody({{1, kPlayImageId, 0, 0, 16, 24},
                                                        {2, kPlayImageId, 16, 0, 16, 12},
                                                        {kPlayBody2Frame, kPlayImageId, 16, 0, 16, 24},
-                                                       {kPlayHair2Frame, kPlayImageId, 0, 0, 16, 12}}))};
+                                                       {kPlayHair2Frame, kPlayImageId, 0, 0, 16, 12},
+                                                       {kPlayRodFrame, kPlayImageId, 16, 12, 2, 12},
+                                                       {kPlayFishFrame, kPlayImageId, 0, 0, 12, 8}}))};
     if (Rule* templates = FindRule(rules, -16))
         templates->steps = {Step::Send(-16, LookTemplateSetBody({{kPlayBody2Template, "Red body", 50, kPlayBody2Frame, -8, -24, 2},
                                                                  {kPlayHair2Template, "Blue hair", 20, kPlayHair2Frame, -8, -30, 2},
                                                                  {kPlayShoes2Template, "Red shoes", 10, kPlayBody2Frame, -8, -4, 2},
                                                                  {kPlayBodyTemplate, "Body", 50, 1, -8, -24, 0},
                                                                  {kPlayHairTemplate, "Hair", 20, 2, -8, -30, 0},
-                                                                 {kPlayShoesTemplate, "Shoes", 10, 1, -8, -4, 0}}))};
+                                                                 {kPlayShoesTemplate, "Shoes", 10, 1, -8, -4, 0},
+                                                                 {kPlayRodTemplate, "Rod", kFishingRodLayer, kPlayRodFrame, 8, -30, 0},
+                                                                 {kPlayFishTemplate, "Fish", kPlayFishLayer, kPlayFishFrame, -6, -8, 0}}))};
     // The trader's frames.
     Rule purchase;
     purchase.command = 59;

@@ -728,6 +728,28 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
         if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && client.socket >= 0 &&
             (!rule.matchBody || rule.body == frame.body))
         {
+            if (rule.delayMilliseconds > 0)
+            {
+                // A server's own timing (a bite some time after the cast): the rule runs later
+                // on this connection, if it is still open. The rules live as long as the peer.
+                const int number = client.number;
+                After(rule.delayMilliseconds, [this, number, &rule, frame] {
+                    for (auto& later : m_Clients)
+                        if (later->number == number && later->socket >= 0)
+                        {
+                            RunSteps(*later, rule.steps);
+                            if (!rule.answer || later->socket < 0)
+                                continue;
+                            std::vector<Frame> answers = rule.answer(frame);
+                            for (const Frame& answer : answers)
+                                Note("connection " + std::to_string(number) + " answers " + std::to_string(frame.command) + " later with " +
+                                     std::to_string(answer.command) + " (" + std::to_string(answer.body.size()) + " bytes)" +
+                                     (answer.body.empty() ? "" : ": " + Hex(answer.body)));
+                            RunSteps(*later, {Step::Frames(std::move(answers))});
+                        }
+                });
+                continue;
+            }
             RunSteps(client, rule.steps);
             if (!rule.answer)
                 continue;

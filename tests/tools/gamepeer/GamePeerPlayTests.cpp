@@ -1,6 +1,7 @@
 // The peer's own scenario (what `make play` runs): which requests it answers and with what, the
 // place command's state only on -1 with 9 (never on the login's -1 with 8), and its figure
 // picture as a PNG file the engine's reader takes.
+#include "tools/gamepeer/GamePeerFishing.h"
 #include "tools/gamepeer/GamePeerPlay.h"
 
 #include "tests/Runtime/Misc/PNGReadBack.h"
@@ -47,6 +48,7 @@ TEST(GamePeerPlay, TheScenarioAnswersEachStepFromTheLoginOntoTheMap)
     player.id = kPlayPlayerId;
     player.calmness = 3;
     player.balance = 1000;
+    player.items.push_back({kPlayRodTemplate, 1, "Rod"});
     const struct
     {
         const char* name;

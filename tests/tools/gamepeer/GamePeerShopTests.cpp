@@ -5,6 +5,7 @@
 
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "tools/gamepeer/GamePeerPlay.h"
+#include "tools/gamepeer/GamePeerRing.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,9 @@ TEST(GamePeerShop, TheLooksTemplatesAndFramesComeInOneAnswerEach)
         const std::vector<Frame> sent = ShopAnswersTo(rules, {command, {}});
         ASSERT_EQ(sent.size(), 1u) << "the data synchronisation counts one answer per set";
         ASSERT_GE(sent[0].body.size(), 2u);
-        EXPECT_EQ(sent[0].body[0] << 8 | sent[0].body[1], command == -15 ? 4 : 6);
+        // The looks' frames and templates, the rod's and the fish's (the fishing's) and the ring's
+        // nine faces.
+        EXPECT_EQ(sent[0].body[0] << 8 | sent[0].body[1], command == -15 ? 6 + kRingFaces : 8 + kRingFaces);
     }
     // The second variant's body first (the game lists templates by id).
     const std::vector<uint8_t> templates = ShopAnswersTo(rules, {-16, {}})[0].body;

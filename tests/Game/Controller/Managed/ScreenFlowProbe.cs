@@ -483,6 +483,9 @@ namespace GameTests
                 LoginScreen.variantChosen = false;
                 LoginScreen.GetInstance().SaveSettings();
                 VariantChoiceScreen.ResetForTests();
+                // No label set yet: an earlier start with a stored choice selected one.
+                if (realPainter != null)
+                    realPainter.pictures.tileLabels = null;
                 VariantChoiceScreen screen = VariantChoiceScreen.GetInstance();
                 Geometry(1, 320, 240);
                 GameController.CurrentScreen = null;
