@@ -91,8 +91,13 @@ void AddShopRules(std::vector<Rule>& rules)
                                                        {2, kPlayImageId, 16, 0, 16, 12},
                                                        {kPlayBody2Frame, kPlayImageId, 16, 0, 16, 24},
                                                        {kPlayHair2Frame, kPlayImageId, 0, 0, 16, 12},
-                                                       {kPlayRodFrame, kPlayImageId, 16, 12, 2, 12},
+                                                       // The rod in the body's colour: no other worn
+                                                       // item shows the hair's.
+                                                       {kPlayRodFrame, kPlayImageId, 12, 12, 2, 12},
                                                        {kPlayFishFrame, kPlayImageId, 0, 0, 12, 8}}))};
+    // The rod's tip stands 20 units above the feet: the shortest fishing line (six segments of
+    // 10 pixels) reaches the water below it at display scale 2; from 30 units up it cannot, and
+    // the line never comes to rest.
     if (Rule* templates = FindRule(rules, -16))
         templates->steps = {Step::Send(-16, LookTemplateSetBody({{kPlayBody2Template, "Red body", 50, kPlayBody2Frame, -8, -24, 2},
                                                                  {kPlayHair2Template, "Blue hair", 20, kPlayHair2Frame, -8, -30, 2},
@@ -100,7 +105,7 @@ void AddShopRules(std::vector<Rule>& rules)
                                                                  {kPlayBodyTemplate, "Body", 50, 1, -8, -24, 0},
                                                                  {kPlayHairTemplate, "Hair", 20, 2, -8, -30, 0},
                                                                  {kPlayShoesTemplate, "Shoes", 10, 1, -8, -4, 0},
-                                                                 {kPlayRodTemplate, "Rod", kFishingRodLayer, kPlayRodFrame, 8, -30, 0},
+                                                                 {kPlayRodTemplate, "Rod", kFishingRodLayer, kPlayRodFrame, 8, -20, 0},
                                                                  {kPlayFishTemplate, "Fish", kPlayFishLayer, kPlayFishFrame, -6, -8, 0}}))};
     // The trader's frames.
     Rule purchase;
