@@ -6,6 +6,7 @@
 // its button, and the player's figure wears the look's fixed records 0 and 4 (face 4). Display
 // scale 2, 960 x 640, fixed step.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerLoginWalkScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeerRing.h"
 
@@ -52,11 +53,10 @@ FacesFound FacesFind(const PNGReadBack& shot, uint32_t rgb)
 TEST(PlayerGameActionRingTest, EveryEntryOfTheRingShowsItsOwnFaceOnItsButton)
 {
     const int mapShot = 515, ringFrame = 520, ringShot = 560;
-    std::string script = "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n"
-                         "60 down 0 480 300\n62 up 0 480 300\n300 down 0 480 600\n302 up 0 480 600\n450 down 0 720 256\n452 up 0 720 256\n";
     // The top bar's ring button: the rightmost of its 100 x 100 buttons at scale 2.
-    script += std::to_string(mapShot) + " screenshot\n" + std::to_string(ringFrame) + " down 0 910 50\n" + std::to_string(ringFrame + 2) +
-              " up 0 910 50\n" + std::to_string(ringShot) + " screenshot\n";
+    player_login_walk::ScriptLines lines;
+    player_login_walk::ScriptTap(lines, ringFrame, 910, 50);
+    const std::string script = player_login_walk::LoginWalkScript(lines, {mapShot, ringShot});
 
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());

@@ -7,6 +7,7 @@
 // seed popup, the seed chosen (64); the server grows the crop (a cell update, 78, half a second
 // later) and a last tap harvests it (66). Display scale 2, 960 x 640, fixed step.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerLoginWalkScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/databuilder/GamePictures.h"
 #include "tools/databuilder/GamePlaceMaps.h"
@@ -46,31 +47,9 @@ const int kTillerColumn = 5, kTillerRow = 2, kTillerCellIndex = 8;
 // The crop's stages: ripe at its grow hours (stage 5 of the 60/5-minute stages), 6 once taken.
 const int kTillerRipeStage = 5, kTillerTakenStage = 6;
 
-using TillerLines = std::multimap<int, std::string>;
-
-void TillerTap(TillerLines& lines, int frame, int x, int y, int hold = 2)
-{
-    const std::string point = " 0 " + std::to_string(x) + " " + std::to_string(y);
-    lines.emplace(frame, "down" + point);
-    lines.emplace(frame + hold, "up" + point);
-}
-
-// The login walk (the walk-through test's steps) onto the garden.
-std::string TillerScript(TillerLines lines, const std::vector<int>& shots)
-{
-    for (const auto& [frame, line] : TillerLines{{20, "text \"Mira\""}, {25, "key return down"}, {26, "key return up"},
-                                                 {40, "text \"pw1\""}, {45, "key return down"}, {46, "key return up"}})
-        lines.emplace(frame, line);
-    TillerTap(lines, 60, 480, 300);
-    TillerTap(lines, 300, 480, 600);
-    TillerTap(lines, 450, 720, 256);
-    for (int shot : shots)
-        lines.emplace(shot, "screenshot");
-    std::string script;
-    for (const auto& [frame, line] : lines)
-        script += std::to_string(frame) + " " + line + "\n";
-    return script;
-}
+using player_login_walk::ScriptLines;
+using player_login_walk::ScriptTap;
+using player_login_walk::LoginWalkScript;
 
 // The peer's frames of connection 1 from the map entry on: "<command>[ <body hex>]" received,
 // "> <command>[ <body hex>]" answered.
@@ -135,16 +114,16 @@ TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedG
 {
     const int gardenFrame = 520, sideFrame = 780, tillFrame = 960, seedsFrame = 1150, chooseFrame = 1220, harvestFrame = 1450;
     const int sideShot = 760, farmShot = 940, popupShot = 1200, ripeShot = 1440, takenShot = 1500;
-    TillerLines lines;
-    TillerTap(lines, gardenFrame, kTillerGarden.CellX(DataBuilder::kGamePlaceMapFarmColumn), kTillerGarden.CellY(DataBuilder::kGamePlaceMapOutingsRow));
-    TillerTap(lines, sideFrame, kTillerSide.CellX(DataBuilder::kGameMap26FarmColumn), kTillerSide.CellY(DataBuilder::kGameMap26FarmRow));
+    ScriptLines lines;
+    ScriptTap(lines, gardenFrame, kTillerGarden.CellX(DataBuilder::kGamePlaceMapFarmColumn), kTillerGarden.CellY(DataBuilder::kGamePlaceMapOutingsRow));
+    ScriptTap(lines, sideFrame, kTillerSide.CellX(DataBuilder::kGameMap26FarmColumn), kTillerSide.CellY(DataBuilder::kGameMap26FarmRow));
     const int cellX = kTillerFarm.CellX(kTillerColumn), cellY = kTillerFarm.CellY(kTillerRow);
-    TillerTap(lines, tillFrame, cellX, cellY);
-    TillerTap(lines, seedsFrame, cellX, cellY);
+    ScriptTap(lines, tillFrame, cellX, cellY);
+    ScriptTap(lines, seedsFrame, cellX, cellY);
     // The popup's one row stands centred on the screen; it chooses a row held still for more
     // than 4 frames.
-    TillerTap(lines, chooseFrame, 480, 300, 6);
-    TillerTap(lines, harvestFrame, cellX, cellY);
+    ScriptTap(lines, chooseFrame, 480, 300, 6);
+    ScriptTap(lines, harvestFrame, cellX, cellY);
 
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());
@@ -152,7 +131,7 @@ TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedG
     PeerProcess peer;
     const int port = peer.StartOwnScenario();
     ASSERT_GT(port, 0) << peer.Output();
-    const DrivenRun run = DrivePlayer(bundle, home, "tiller", TillerScript(lines, {sideShot, farmShot, popupShot, ripeShot, takenShot}),
+    const DrivenRun run = DrivePlayer(bundle, home, "tiller", LoginWalkScript(lines, {sideShot, farmShot, popupShot, ripeShot, takenShot}),
                                       "-frames 1510 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     const std::string peerLog = peer.Output();
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;

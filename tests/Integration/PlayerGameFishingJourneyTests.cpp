@@ -7,6 +7,7 @@
 // pad is tapped over a stretch of frames and the reel comes well after the answers. Display
 // scale 2, 960 x 640, fixed step.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerLoginWalkScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/databuilder/GamePlaceMaps.h"
 #include "tools/databuilder/GameSharedPictures.h"
@@ -48,32 +49,9 @@ const int kAnglePadX = 220, kAnglePadY = 480 - 60;
 // The fonts' teal (the soft keys' and the panel's texts) and the panel's fill.
 const uint32_t kAngleInk = 0x00748B, kAnglePanelFill = 0x7ADED4;
 
-using AngleLines = std::multimap<int, std::string>;
-
-void AngleTap(AngleLines& lines, int frame, int x, int y, int hold = 2)
-{
-    const std::string point = " 0 " + std::to_string(x) + " " + std::to_string(y);
-    lines.emplace(frame, "down" + point);
-    lines.emplace(frame + hold, "up" + point);
-}
-
-// The login walk (the walk-through test's steps): the name and password typed, the first
-// server, the new player's look confirmed, the world map's selected place (the garden).
-std::string AngleScript(AngleLines lines, const std::vector<int>& shots)
-{
-    for (const auto& [frame, line] : AngleLines{{20, "text \"Mira\""}, {25, "key return down"}, {26, "key return up"},
-                                                {40, "text \"pw1\""}, {45, "key return down"}, {46, "key return up"}})
-        lines.emplace(frame, line);
-    AngleTap(lines, 60, 480, 300);
-    AngleTap(lines, 300, 480, 600);
-    AngleTap(lines, 450, 720, 256);
-    for (int shot : shots)
-        lines.emplace(shot, "screenshot");
-    std::string script;
-    for (const auto& [frame, line] : lines)
-        script += std::to_string(frame) + " " + line + "\n";
-    return script;
-}
+using player_login_walk::ScriptLines;
+using player_login_walk::ScriptTap;
+using player_login_walk::LoginWalkScript;
 
 // The peer's received frames of connection 1 from the map entry on, "<command>[ <body hex>]".
 std::vector<std::string> AngleReceived(const std::string& peer)
@@ -158,12 +136,12 @@ TEST(PlayerGameFishingJourneyTest, TheGardensSpotCastsBitesAndLandsAFishOnTheCat
 {
     const int spotFrame = 520, castFrame = 650, reelFrame = 1000;
     const int allowedShot = 640, castShot = 700, reelShot = 990, catchShot = 1050;
-    AngleLines lines;
-    AngleTap(lines, spotFrame, AngleCellX(DataBuilder::kGamePlaceMapFishingColumn), AngleCellY(DataBuilder::kGamePlaceMapOutingsRow));
-    AngleTap(lines, castFrame, kAngleMiddleX, kAngleKeyTop + kAngleKeyHeight / 2);
+    ScriptLines lines;
+    ScriptTap(lines, spotFrame, AngleCellX(DataBuilder::kGamePlaceMapFishingColumn), AngleCellY(DataBuilder::kGamePlaceMapOutingsRow));
+    ScriptTap(lines, castFrame, kAngleMiddleX, kAngleKeyTop + kAngleKeyHeight / 2);
     for (int frame = castFrame + 20; frame < reelFrame - 40; frame += 12)
-        AngleTap(lines, frame, kAnglePadX, kAnglePadY);
-    AngleTap(lines, reelFrame, kAngleRightX, kAngleKeyTop + kAngleKeyHeight / 2);
+        ScriptTap(lines, frame, kAnglePadX, kAnglePadY);
+    ScriptTap(lines, reelFrame, kAngleRightX, kAngleKeyTop + kAngleKeyHeight / 2);
 
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());
@@ -171,7 +149,7 @@ TEST(PlayerGameFishingJourneyTest, TheGardensSpotCastsBitesAndLandsAFishOnTheCat
     PeerProcess peer;
     const int port = peer.StartOwnScenario();
     ASSERT_GT(port, 0) << peer.Output();
-    const DrivenRun run = DrivePlayer(bundle, home, "angle", AngleScript(lines, {allowedShot, castShot, reelShot, catchShot}), "-frames 1060 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+    const DrivenRun run = DrivePlayer(bundle, home, "angle", LoginWalkScript(lines, {allowedShot, castShot, reelShot, catchShot}), "-frames 1060 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     const std::string peerLog = peer.Output();
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
