@@ -120,23 +120,18 @@ bool DrawsOpaque(const Texture& texture, const Mirel::Material& material, uint8_
     return minimumAlpha >= kOpaqueVertexAlpha && &material == s_GUITextureMaterial && texture.IsOpaque();
 }
 
-// The state the built-in material's pass has, blending off; made once per device.
+// The state the built-in material's pass has, blending off. The device keeps one state per
+// description, so this finds the one it made before; nothing here outlives the device (a
+// device made later may stand at a destroyed one's address).
 const DeviceBlendState* GetOpaqueBlendState(GfxDevice& device)
 {
-    static GfxDevice* s_Device = nullptr;
-    static const DeviceBlendState* s_State = nullptr;
-    if (s_Device != &device)
-    {
-        GfxBlendState state{};
-        state.srcBlend = state.srcBlendAlpha = kBlendOne;
-        state.dstBlend = state.dstBlendAlpha = kBlendZero;
-        state.blendOp = state.blendOpAlpha = kBlendOpAdd;
-        state.renderTargetWriteMask = 15;
-        state.alphaTest = kFuncDisabled;
-        s_State = device.CreateBlendState(state);
-        s_Device = &device;
-    }
-    return s_State;
+    GfxBlendState state{};
+    state.srcBlend = state.srcBlendAlpha = kBlendOne;
+    state.dstBlend = state.dstBlendAlpha = kBlendZero;
+    state.blendOp = state.blendOpAlpha = kBlendOpAdd;
+    state.renderTargetWriteMask = 15;
+    state.alphaTest = kFuncDisabled;
+    return device.CreateBlendState(state);
 }
 
 // Binds the texture (with its coordinate scale) to the material and draws the released chunk
