@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +46,8 @@ const int kGridCell = 45 * kJourneyScale;
 const uint32_t kGridCellColour = 0x0DAAB2;
 // The soft keys' buttons, and the strip menu's back button (its icon's first frame).
 const uint32_t kRetryButtonColour = 0x1414B5, kListBackColour = 0x0C14B5;
+// A soft key held down draws its pressed picture.
+const uint32_t kRetryPressedColour = 0x1426B5;
 
 // The input script's lines by frame (the script must come in frame order).
 using JourneyLines = std::multimap<int, std::string>;
@@ -384,18 +387,24 @@ TEST(PlayerGameJourneyTest, WithoutAServerTheNoticesRetryLogsInOnceTheServerIsUp
     ASSERT_GT(port, 0);
 
     // The login with nothing at the port. The notice comes when the connection attempt ends (the
-    // transport's time-out, counted in seconds, not frames): the run is timed in seconds, its
-    // Yes button is tapped every 60 frames from the start (a tap there before the notice falls
-    // on the waiting box, after the retry on the look's panel), a screenshot every 15 frames:
-    // one falls on each tap's press, before the release that the button acts on, so the notice
-    // is on a screenshot however long it stood.
+    // transport's time-out of 20 s, counted in seconds, not frames, so on a loaded machine at any
+    // frame): the run is timed in seconds, long enough for that wait, the next tap and the login
+    // after it also where four players share two processors. Its Yes button is tapped every 60
+    // frames from the start (a tap there before the notice falls on the waiting box, after the
+    // retry on the look's panel); a screenshot is taken every 15 frames and on the frame after
+    // each press: one falls on each tap's press and one after it, before the release that the
+    // button acts on, so the notice is on a screenshot however long it stood (its Yes drawn
+    // pressed when the press fell on it).
     JourneyLines lines;
     JourneyLogin(lines, "Mira", 60);
     for (int frame = 105; frame < 6000; frame += 60)
+    {
         JourneyTap(lines, frame, kRetryYes.x + kRetryYes.width / 2, kRetryYes.y + kRetryYes.height / 2);
+        lines.emplace(frame + 1, "screenshot");
+    }
     std::ofstream(home / "retry.txt") << JourneyScript(lines, {});
     RunningPlayer player;
-    ASSERT_TRUE(player.Start("-seconds 30 -fixed-step 0.02 -screenshot-every 15 -server 127.0.0.1:" + std::to_string(port) + " -input-script '" +
+    ASSERT_TRUE(player.Start("-seconds 45 -fixed-step 0.02 -screenshot-every 15 -server 127.0.0.1:" + std::to_string(port) + " -input-script '" +
                                  (home / "retry.txt") + "'",
                              bundle.Player(), "XDG_DATA_HOME=" + home.Path()));
     ASSERT_NE(player.WaitFor("Could not connect to the game server", 60), std::string::npos) << player.Finish().output;
@@ -424,7 +433,8 @@ TEST(PlayerGameJourneyTest, WithoutAServerTheNoticesRetryLogsInOnceTheServerIsUp
     for (const auto& [frame, path] : run.shots)
     {
         const PNGReadBack shot = run.Shot(frame);
-        shown = shown || (shot.ok && JourneyCount(shot, kRetryYes, kRetryButtonColour) > kRetryYes.width * kRetryYes.height / 2 &&
+        const int yes = shot.ok ? std::max(JourneyCount(shot, kRetryYes, kRetryButtonColour), JourneyCount(shot, kRetryYes, kRetryPressedColour)) : 0;
+        shown = shown || (shot.ok && yes > kRetryYes.width * kRetryYes.height / 2 &&
                           JourneyCount(shot, kRetryBack, kRetryButtonColour) > kRetryBack.width * kRetryBack.height / 2);
     }
     EXPECT_TRUE(shown) << "the notice's Yes and Back";
