@@ -5,6 +5,7 @@
 #include "tests/Game/Controller/HostTestLevel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -109,9 +110,10 @@ TEST_F(PanelTest, RoutedKeysTypeIntoTheOpenChatAndAnEmptiedFieldClosesIt)
     }
 }
 
-TEST_F(PanelTest, AnOpenChatForbidsTheMainMenuAndAnotherChat)
+TEST_F(PanelTest, AnOpenChatForbidsTheMainMenuAnotherChatAndTheQuickMenu)
 {
-    EXPECT_EQ(PanelText(CallStatic(PanelProbe(), "ChatPermissions", {})), "True True / False False");
+    // Main menu, chat, quick menu over the game screen: all allowed until the chat opens.
+    EXPECT_EQ(PanelText(CallStatic(PanelProbe(), "ChatPermissions", {})), "True True True / False False False");
 }
 
 TEST_F(PanelTest, TheDialogLaysItsMarkupOutLineByLine)
@@ -227,4 +229,37 @@ TEST_F(PanelTest, TheUpAndDownKeysScrollByFourteenWithinTheRange)
         // The shown value eases after the target and reaches it.
         EXPECT_EQ(states[c.frames - 1], std::to_string(previous) + " " + std::to_string(previous));
     }
+}
+
+TEST_F(PanelTest, TheDialogsLastEasingStepFadesByHalfEachFrameOnceTheViewRests)
+{
+    int lines = 40, target = 100, frames = 60;
+    const std::vector<std::string> states = PanelStrings("DialogSettle", {&lines, &target, &frames});
+    ASSERT_EQ(states.size(), size_t(frames));
+    int previousShown = 0, previousStep = 0;
+    bool rested = false;
+    int restFrames = 0;
+    for (int i = 0; i < frames; ++i)
+    {
+        SCOPED_TRACE(states[i]);
+        int shown = 0, step = 0;
+        ASSERT_EQ(std::sscanf(states[i].c_str(), "%d %d", &shown, &step), 2);
+        if (previousShown != target)
+        {
+            // Moving: the step is four times the distance left before the frame.
+            EXPECT_EQ(step, (target - previousShown) * 4) << i;
+        }
+        else
+        {
+            // At rest: what is left of the last step halves.
+            EXPECT_EQ(step, previousStep / 2) << i;
+            rested = true;
+            restFrames += step != 0;
+        }
+        previousShown = shown;
+        previousStep = step;
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_GT(restFrames, 0) << "the last step fades over frames rather than stopping at once";
+    EXPECT_EQ(previousStep, 0);
 }
