@@ -438,7 +438,9 @@ namespace Game.Foundation
             {
                 velocity -= velocity / 4;
                 ShownScroll += velocity / 20;
-                if (System.Math.Abs(velocity / 10) <= 1)
+                // A glide further past an end (a negative velocity above the top) stops at once,
+                // as the text box's does; the easing then brings the view back.
+                if (velocity / 10 <= 1)
                     velocity = 0;
             }
             else

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -262,4 +263,36 @@ TEST_F(PanelTest, TheDialogsLastEasingStepFadesByHalfEachFrameOnceTheViewRests)
     EXPECT_TRUE(rested);
     EXPECT_GT(restFrames, 0) << "the last step fades over frames rather than stopping at once";
     EXPECT_EQ(previousStep, 0);
+}
+
+TEST_F(PanelTest, TheDialogsGlideStopsPastAnEndWhenItGoesFurtherOutAndFadesInside)
+{
+    const struct
+    {
+        const char* name;
+        int shown, velocity;
+        bool stopsAtOnce;
+    } cases[] = {
+        {"above the top, gliding further up", -20, -300, true},
+        {"above the top, gliding back down", -20, 300, false},
+        {"inside the range", 100, 300, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int lines = 40, shown = c.shown, velocity = c.velocity, frames = 1;
+        const std::vector<std::string> states = PanelStrings("DialogGlide", {&lines, &shown, &velocity, &frames});
+        ASSERT_EQ(states.size(), 2u);
+        int s = 0, t = 0, v = 0;
+        ASSERT_EQ(std::sscanf(states[0].c_str(), "%d %d %d", &s, &t, &v), 3) << states[0];
+        if (c.stopsAtOnce)
+        {
+            EXPECT_EQ(v, 0) << states[0];
+        }
+        else
+        {
+            EXPECT_NE(v, 0) << states[0];
+            EXPECT_LT(std::abs(v), std::abs(c.velocity)) << states[0];
+        }
+    }
 }

@@ -324,5 +324,33 @@ namespace GameTests
                 End();
             }
         }
+
+        // `lines` lines of text, the view shown at `shown` (target too) gliding at `velocity`:
+        // after each frame of input "shown target velocity".
+        public static string[] DialogGlide(int lines, int shown, int velocity, int frames)
+        {
+            Begin(960, 640, 2);
+            try
+            {
+                StringBuilder text = new StringBuilder();
+                for (int i = 0; i < lines; i++)
+                    text.Append(DialogMarkup.LineBreak + "line " + i);
+                DialogPanel panel = Open("Title", text.ToString(), -1, new int[0]);
+                DialogPanel.ShownScroll = DialogPanel.TargetScroll = shown;
+                panel.velocity = velocity;
+                List<string> states = new List<string>();
+                for (int i = 0; i < frames; i++)
+                {
+                    panel.ProcessInput();
+                    states.Add(DialogPanel.ShownScroll + " " + DialogPanel.TargetScroll + " " + panel.velocity);
+                }
+                states.Add("max " + DialogPanel.MaxScroll);
+                return states.ToArray();
+            }
+            finally
+            {
+                End();
+            }
+        }
     }
 }
