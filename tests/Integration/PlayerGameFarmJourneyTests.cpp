@@ -173,4 +173,9 @@ TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedG
     EXPECT_GT(TillerCount(ripe, tile, ripeColour, 2), 20) << "the ripe crop on cell 8";
     EXPECT_GT(TillerCount(taken, tile, takenColour, 2), 20) << "the taken crop on cell 8";
     EXPECT_EQ(TillerCount(taken, tile, ripeColour, 2), 0) << "no longer ripe";
+    // The cursor rests on the tapped cell: its panel shows the record's frame 7, centred 3 pixels
+    // left of the tile's left edge with its bottom 40 units above the tile.
+    const int tileLeft = cellX - kTillerCell / 2, tileTop = cellY - kTillerCell / 2;
+    const WindowRect panel{tileLeft - 3 - 20, tileTop - 40 * kTillerScale - 24, 40, 28};
+    EXPECT_GT(TillerCount(ripe, panel, gamepeer::PlayCropFrameColour(7), 2), 100) << "the ripe cell's panel picture";
 }
