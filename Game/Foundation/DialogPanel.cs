@@ -324,6 +324,9 @@ namespace Game.Foundation
         {
             int u = Unit;
             frameCounter++;
+            // The last easing step is the pending correction: it fades by half each frame, so
+            // once the view has come to rest it runs down to 0.
+            LastStep /= 2;
             if (closing > 0)
             {
                 closing--;
@@ -409,10 +412,13 @@ namespace Game.Foundation
         // fractional accumulator.
         void Ease()
         {
-            LastStep = (TargetScroll - ShownScroll) * 4;
-            SmoothAcc += LastStep;
-            ShownScroll += SmoothAcc >> 4;
-            SmoothAcc &= 15;
+            if (ShownScroll != TargetScroll)
+            {
+                LastStep = (TargetScroll - ShownScroll) * 4;
+                SmoothAcc += LastStep;
+                ShownScroll += SmoothAcc >> 4;
+                SmoothAcc &= 15;
+            }
             if (ShownScroll < 0 && ShownScroll > -15)
                 TargetScroll = 0;
             else if (ShownScroll > MaxScroll && ShownScroll < MaxScroll + 10)
@@ -432,7 +438,9 @@ namespace Game.Foundation
             {
                 velocity -= velocity / 4;
                 ShownScroll += velocity / 20;
-                if (System.Math.Abs(velocity / 10) <= 1)
+                // A glide further past an end (a negative velocity above the top) stops at once,
+                // as the text box's does; the easing then brings the view back.
+                if (velocity / 10 <= 1)
                     velocity = 0;
             }
             else

@@ -232,7 +232,9 @@ namespace Game.Foundation
                 DialogPanel.Instance.Relayout();
             if (CurrentScreen != null)
             {
-                // The areas' scrolling grid screen comes with the areas issue.
+                // The areas' scrolling grid screen: the game hall's icon grid.
+                if (IsCurrent(OverlayScreen.Instance))
+                    OverlayScreen.Instance.Relayout();
                 if (IsCurrent(NoticeScreen.Instance))
                     NoticeScreen.Instance.ComputeHeight();
                 if (IsCurrent(ServerSelectScreen.Instance))

@@ -247,8 +247,13 @@ namespace Game.Foundation
             }
             else
             {
-                for (int i = first; i < end; i++)
-                    font11.DrawString(surface, (string)lines.Get(i), 22 * s, 5 * s + i * lineHeight + lineHeight / 2 - font11.LineHeight() / 2, TextAlign.Left);
+                // The log's lines are drawn in the label font (kind 16, the last of the
+                // controller's fonts in the order they are made: kinds 0 to 11, 15, 16), placed
+                // by the title font's height as the rows are measured by it.
+                UiFont label = GameController.Font16;
+                if (label != null)
+                    for (int i = first; i < end; i++)
+                        label.DrawString(surface, (string)lines.Get(i), 22 * s, 5 * s + i * lineHeight + lineHeight / 2 - font11.LineHeight() / 2, TextAlign.Left);
             }
             GameController.BeginScreenDraw(surface);
         }

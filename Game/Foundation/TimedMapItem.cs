@@ -6,14 +6,18 @@ using MirelEngine;
 namespace Game.Foundation
 {
     // An object on a tile of the multi-list screen's map that runs for the hours of its item
-    // record (DataTables.FindB): its name, up to three markers and, while the screen's tile
-    // cursor rests on its tile, a panel with a progress bar, the time left and a time bar. The
-    // record's hours are its c field, the extra hours its d field; its name is the text drawn.
+    // record (DataTables.FindB): the record's frame textIndex, up to three markers and, while the
+    // screen's tile cursor rests on its tile, a panel with the record's frame 7, a progress bar,
+    // the time left and a time bar. The record's hours are its valueC, the extra hours its valueD
+    // (on the farm: the crop's grow and ripe times). The record's frames are drawn from the data
+    // tables' item images through their frame table (MapObjectType.DrawFrame).
     public class TimedMapItem : UiElement
     {
         public const string TimeSeparator = ":";
         public const string ReadyText = "Ready";
         public const string DoneText = "Done";
+        // The record's frame the panel shows.
+        public const int PanelFrame = 7;
 
         public int reservedA;
         public int reservedB;
@@ -31,14 +35,22 @@ namespace Game.Foundation
         public sbyte stage;
         // 0 to 100.
         public sbyte percent;
+        // Which of the record's frames stands on the item.
         public int textIndex;
-        // On the farm: the code written into the ground layer at the cell's tile, and the growth
-        // stage (0..4 growing, 5 ripe, 6 withered or harvested).
+        // On the farm: the code written into the ground layer at the cell's tile.
         public sbyte groundCode;
-        public int cropStage;
 
-        // The record id whose absence was logged; -1 none.
+        // On the farm the growth stage (0..4 growing, 5 ripe, 6 withered or harvested) is the
+        // frame shown: the crop's record holds a frame per stage.
+        public int cropStage
+        {
+            get { return textIndex; }
+            set { textIndex = value; }
+        }
+
+        // The record id whose absence was logged, and the frame whose absence was logged; -1 none.
         int reportedRecord = -1;
+        int reportedFrame = -1;
 
         public override void Paint(DrawSurface surface)
         {
@@ -50,11 +62,6 @@ namespace Game.Foundation
                 surface.DrawImage(FarmScreen.markImage, (x - 13) * s, (y - 18) * s, 0);
             if (recordId == -1)
                 return;
-            // The crop of a farm cell: one frame of the crop sheet per growth stage, standing on
-            // the cell's point.
-            SpriteSheet crops = FarmScreen.cellSheet;
-            if (crops != null && cropStage >= 0 && cropStage < crops.frameCount)
-                crops.DrawFrame(cropStage, x * s, y * s, 0, DrawSurface.HCenter | DrawSurface.Bottom, surface);
             MapObjectType record = DataTables.FindB(recordId);
             if (record == null)
             {
@@ -65,9 +72,8 @@ namespace Game.Foundation
                 }
                 return;
             }
-            UiFont font = GameController.Font7;
-            DrawName(surface, font, record, x * s, y * s);
-            int hours = record.valueA, extraHours = record.valueB;
+            DrawRecordFrame(surface, record, textIndex, x * s, y * s);
+            int hours = record.valueC, extraHours = record.valueD;
             if ((extraHours > 0 && elapsedMinutes > (hours + extraHours) * 60) || stage == 100 || elapsedMinutes < 0)
                 return;
             if (markerB)
@@ -77,7 +83,7 @@ namespace Game.Foundation
             if (FarmScreen.cursor == null || FarmScreen.cursor.X != tileX || FarmScreen.cursor.Y != tileY)
                 return;
             int px = tileX * 24, py = tileY * 24;
-            DrawName(surface, font, record, px * s - 3, (py - 40) * s);
+            DrawRecordFrame(surface, record, PanelFrame, px * s - 3, (py - 40) * s);
             surface.SetColor(0x000001);
             surface.FillRect((px - 4) * s, (py - 38) * s, 31 * s, 4 * s);
             surface.SetColor(0x00FF00);
@@ -86,6 +92,7 @@ namespace Game.Foundation
             surface.DrawRect((px - 4) * s, (py - 38) * s, 31 * s, 4 * s);
 
             string time = TimeText(hours);
+            UiFont font = GameController.Font7;
             if (font != null)
                 font.DrawString(surface, time, (px + 5) * s, (py - 40) * s - UiComponent.FontHeight5, TextAlign.Left);
 
@@ -130,11 +137,39 @@ namespace Game.Foundation
             return w > 29 ? 29 : w;
         }
 
-        static void DrawName(DrawSurface surface, UiFont font, MapObjectType record, int x, int y)
+        // Frame k of the record, centred on x with its bottom at y. A record, frame table or item
+        // image that does not hold the frame (server data) is logged once per item and frame and
+        // the frame is left out, so the item and the map around it still draw.
+        void DrawRecordFrame(DrawSurface surface, MapObjectType record, int k, int x, int y)
         {
-            if (font != null && record.name != null)
-                // Centred on x with its bottom at y.
-                font.DrawString(surface, record.name, x, y - font.LineHeight(), TextAlign.Centre);
+            string missing = MissingFrame(record, k);
+            if (missing == null)
+            {
+                record.DrawFrame(surface, k, x, y, DrawSurface.HCenter | DrawSurface.Bottom);
+                return;
+            }
+            int key = recordId * 8 + k;
+            if (reportedFrame == key)
+                return;
+            reportedFrame = key;
+            Debug.LogError("Timed map item at " + tileX + "," + tileY + ": frame " + k + " of item record " + recordId + " " + missing + "; it is not drawn");
+        }
+
+        // Why frame k of the record cannot be drawn, or null when it can.
+        static string MissingFrame(MapObjectType record, int k)
+        {
+            short[] frames = record.frames;
+            if (frames == null || k < 0 || k >= frames.Length)
+                return "is not in the record";
+            FrameRegion[] table = DataTables.FrameTable;
+            int id = frames[k];
+            if (table == null || id < 0 || id >= table.Length || table[id] == null)
+                return "names the frame " + id + ", which the frame table does not hold";
+            GameImage[] images = DataTables.ItemImages;
+            int image = table[id].imageId;
+            if (images == null || image < 0 || image >= images.Length)
+                return "is on the item image " + image + ", which the tables do not hold";
+            return null;
         }
     }
 }

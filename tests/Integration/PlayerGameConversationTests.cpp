@@ -179,8 +179,9 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
         for (int x = 22 * unit; x < 22 * unit + 150 * unit; ++x)
         {
             const uint32_t p = ConversationPixel(shown, x, y);
-            letters += (p >> 16 & 0xFF) > 230 && (p >> 8 & 0xFF) > 230 && (p & 0xFF) > 230;
+            letters += (p >> 16 & 0xFF) < 40 && (p >> 8 & 0xFF) < 40 && (p & 0xFF) < 40;
         }
+    // The log's lines are drawn in the black label font.
     EXPECT_GT(letters, 100) << "the partner's line 'Alba: Hello Mira' in the text area";
 
     // The typed text goes to the partner as -6 byte for byte, once, and the own line is shown.

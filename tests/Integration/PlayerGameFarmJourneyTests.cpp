@@ -9,7 +9,6 @@
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerLoginWalkScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
-#include "tools/databuilder/GamePictures.h"
 #include "tools/databuilder/GamePlaceMaps.h"
 #include "tools/databuilder/GameResourcesBuilder.h"
 #include "tools/gamepeer/GamePeer.h"
@@ -44,7 +43,8 @@ const TillerView kTillerGarden{-96, 256}, kTillerSide{-192, 304}, kTillerFarm{-1
 // Cell 8 of the plot: column 5, row 2 (the plot's columns 3 to 5 from the corner at column 3, row
 // 2; its cells counted down the columns from the right).
 const int kTillerColumn = 5, kTillerRow = 2, kTillerCellIndex = 8;
-// The crop's stages: ripe at its grow hours (stage 5 of the 60/5-minute stages), 6 once taken.
+// The crop's stages: ripe at its grow hours (stage 5 of the 60/5-minute stages), 6 once taken;
+// the cell shows its record's frame of the stage.
 const int kTillerRipeStage = 5, kTillerTakenStage = 6;
 
 using player_login_walk::ScriptLines;
@@ -99,15 +99,6 @@ int TillerCount(const PNGReadBack& shot, const WindowRect& rect, uint32_t rgb, i
         }
     return n;
 }
-
-int TillerPicture(const char* name)
-{
-    const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
-    for (size_t i = 0; i < pictures.size(); ++i)
-        if (pictures[i].name == name)
-            return static_cast<int>(i);
-    return -1;
-}
 }
 
 TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedGrownAndHarvested)
@@ -144,7 +135,7 @@ TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedG
     const std::string owner = gamepeer::Hex(gamepeer::Body().Int(gamepeer::kPlayPlayerId).Take());
     const std::string cell = gamepeer::Hex({static_cast<uint8_t>(kTillerCellIndex)});
     const std::vector<std::string> expected = {
-        "61 " + owner, "> -1 0A", "51", "55", "56", "60", "> 60", "50 19", "61 " + owner, "> 61",
+        "61 " + owner, "> -1 0A", "51", "54 " + gamepeer::Hex({0, 0}), "> 54", "55", "56", "60", "> 60", "50 19", "61 " + owner, "> 61",
         "64 " + owner + " " + cell + " 03", "> 64", "> 78 " + cell + " 03", "66 " + owner + " " + cell, "> 66 " + cell + " 00 04",
     };
     const std::vector<std::string> frames = TillerFrames(peerLog);
@@ -172,15 +163,19 @@ TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedG
     ASSERT_TRUE(popup.ok) << run.run.output;
     EXPECT_GT(TillerCount(popup, {400, 220, 160, 130}, 0x7ADED4), 1000) << "the popup's panel";
 
-    // Ripe: cell 8 shows the crop's ripe frame; taken: the taken frame in its place.
-    const int crops = TillerPicture("FarmCrops");
-    ASSERT_GE(crops, 0);
+    // Ripe: cell 8 shows the crop record's frame of the ripe stage, from the item image the peer
+    // sent; taken: the taken stage's frame in its place.
     const WindowRect tile{cellX - kTillerCell / 2, cellY - kTillerCell / 2, kTillerCell, kTillerCell};
     const PNGReadBack ripe = run.Shot(ripeShot), taken = run.Shot(takenShot);
     ASSERT_TRUE(ripe.ok && taken.ok) << run.run.output;
-    const uint32_t ripeColour = DataBuilder::GamePictureColour(crops, kTillerRipeStage, kTillerScale - 1);
-    const uint32_t takenColour = DataBuilder::GamePictureColour(crops, kTillerTakenStage, kTillerScale - 1);
+    const uint32_t ripeColour = gamepeer::PlayCropFrameColour(kTillerRipeStage);
+    const uint32_t takenColour = gamepeer::PlayCropFrameColour(kTillerTakenStage);
     EXPECT_GT(TillerCount(ripe, tile, ripeColour, 2), 20) << "the ripe crop on cell 8";
     EXPECT_GT(TillerCount(taken, tile, takenColour, 2), 20) << "the taken crop on cell 8";
     EXPECT_EQ(TillerCount(taken, tile, ripeColour, 2), 0) << "no longer ripe";
+    // The cursor rests on the tapped cell: its panel shows the record's frame 7, centred 3 pixels
+    // left of the tile's left edge with its bottom 40 units above the tile.
+    const int tileLeft = cellX - kTillerCell / 2, tileTop = cellY - kTillerCell / 2;
+    const WindowRect panel{tileLeft - 3 - 20, tileTop - 40 * kTillerScale - 24, 40, 28};
+    EXPECT_GT(TillerCount(ripe, panel, gamepeer::PlayCropFrameColour(7), 2), 100) << "the ripe cell's panel picture";
 }

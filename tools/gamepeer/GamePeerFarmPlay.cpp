@@ -3,11 +3,24 @@
 #include "tools/gamepeer/GamePeerFarm.h"
 #include "tools/gamepeer/GamePeerItems.h"
 #include "tools/gamepeer/GamePeerMap.h"
+#include "tools/gamepeer/GamePeerPlay.h"
 
 #include <memory>
 
 namespace gamepeer
 {
+uint32_t PlayCropFrameColour(int frame)
+{
+    return 0xC8u << 16 | static_cast<uint32_t>(40 + 25 * frame) << 8 | static_cast<uint32_t>(90 + 10 * frame);
+}
+
+std::vector<uint8_t> PlayCropPicture()
+{
+    const int height = kPlayCropFrameHeight * kPlayCropPictureScale;
+    return PicturePNG(kPlayCropFrameWidth * kPlayCropPictureScale, height * kPlayCropFrames,
+                      [height](int, int y) { return 0xFF000000u | PlayCropFrameColour(y / height); });
+}
+
 void AddFarmPlayRules(std::vector<Rule>& rules, int32_t farmer)
 {
     FarmOptions options;
@@ -64,17 +77,34 @@ void AddFarmPlayRules(std::vector<Rule>& rules, int32_t farmer)
     turnip.name = "Turnip";
     turnip.prices[0] = 5;
     turnip.growHours = kPlayCropHours;
+    Body frameTable;
+    frameTable.Short(kPlayCropFrames);
+    for (int k = 0; k < kPlayCropFrames; ++k)
+    {
+        // Frame id k: image 0, (0, k x height), width x height units.
+        frameTable.Short(k).Short(0).Byte(0).Byte(k * kPlayCropFrameHeight).Byte(kPlayCropFrameWidth).Byte(kPlayCropFrameHeight);
+        turnip.frames[k] = static_cast<int16_t>(k);
+    }
+    const std::vector<uint8_t> picture = PlayCropPicture();
     const std::pair<int8_t, std::vector<uint8_t>> tables[] = {
-        {kItemCatalogueCommand, Body().Byte(0).Int(1).Int(1)},
-        {kItemFrameTableCommand, Body().Short(0)},
+        // One image (an ignored value, version 1), frame and catalogue table versions 1.
+        {kItemCatalogueCommand, Body().Byte(1).Short(0).Short(1).Int(1).Int(1)},
+        // Image 0, version 1, its length and bytes.
+        {kItemImageCommand, Body().Short(0).Short(1).Short(static_cast<int>(picture.size())).Bytes(picture)},
+        {kItemFrameTableCommand, frameTable},
         {kItemTableCommand, ItemTableBody({turnip}, {})},
     };
     for (const auto& [command, body] : tables)
     {
         Rule rule;
         rule.command = command;
-        rule.answer = [farmMode, command = command, body = body](const Frame&)
-        { return *farmMode ? std::vector<Frame>{{command, body}} : std::vector<Frame>{}; };
+        // The image request is two bytes (the image number); the map's walk, also 54, is five.
+        rule.answer = [farmMode, command = command, body = body](const Frame& request)
+        {
+            if (command == kItemImageCommand && request.body.size() != 2)
+                return std::vector<Frame>{};
+            return *farmMode ? std::vector<Frame>{{command, body}} : std::vector<Frame>{};
+        };
         rules.push_back(rule);
     }
 

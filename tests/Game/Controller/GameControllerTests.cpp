@@ -6,6 +6,8 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Controller/HostTestLevel.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace
@@ -223,6 +225,24 @@ TEST_F(GameControllerTest, TheNoticeScreenAndGameModeEightCloseWhatTheyMust)
         SCOPED_TRACE(std::string(c.current) + " mode " + std::to_string(c.mode));
         int mode = c.mode;
         EXPECT_EQ(IntArray(CallStatic(Probe(), "Permissions", {NewString(c.current), &mode})), c.expected);
+    }
+}
+
+// A size change lays the game hall's icon grid out again while the hall is current: four
+// columns of the width / 4, at most 100 x unit, centred.
+TEST_F(GameControllerTest, ASizeChangeLaysTheCurrentHallsGridOutAgain)
+{
+    for (const bool current : {true, false})
+    {
+        SCOPED_TRACE(current ? "hall current" : "hall not current");
+        int width = 800;
+        MonoBoolean hall = current;
+        const std::vector<int32_t> got = IntArray(CallStatic(Probe(), "HallRelayout", {&width, &hall}));
+        ASSERT_EQ(got.size(), 3u);
+        const int cell = std::min(width / 4, 100 * got[0]);
+        const std::vector<int32_t> expected = current ? std::vector<int32_t>{got[0], cell, (width - 4 * cell) / 2 + cell / 2}
+                                                      : std::vector<int32_t>{got[0], -1, -1};
+        EXPECT_EQ(got, expected);
     }
 }
 

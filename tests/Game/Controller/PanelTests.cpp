@@ -5,6 +5,8 @@
 #include "tests/Game/Controller/HostTestLevel.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -109,9 +111,10 @@ TEST_F(PanelTest, RoutedKeysTypeIntoTheOpenChatAndAnEmptiedFieldClosesIt)
     }
 }
 
-TEST_F(PanelTest, AnOpenChatForbidsTheMainMenuAndAnotherChat)
+TEST_F(PanelTest, AnOpenChatForbidsTheMainMenuAnotherChatAndTheQuickMenu)
 {
-    EXPECT_EQ(PanelText(CallStatic(PanelProbe(), "ChatPermissions", {})), "True True / False False");
+    // Main menu, chat, quick menu over the game screen: all allowed until the chat opens.
+    EXPECT_EQ(PanelText(CallStatic(PanelProbe(), "ChatPermissions", {})), "True True True / False False False");
 }
 
 TEST_F(PanelTest, TheDialogLaysItsMarkupOutLineByLine)
@@ -226,5 +229,70 @@ TEST_F(PanelTest, TheUpAndDownKeysScrollByFourteenWithinTheRange)
         EXPECT_EQ(previous, c.slot == 8 ? max : 0);
         // The shown value eases after the target and reaches it.
         EXPECT_EQ(states[c.frames - 1], std::to_string(previous) + " " + std::to_string(previous));
+    }
+}
+
+TEST_F(PanelTest, TheDialogsLastEasingStepFadesByHalfEachFrameOnceTheViewRests)
+{
+    int lines = 40, target = 100, frames = 60;
+    const std::vector<std::string> states = PanelStrings("DialogSettle", {&lines, &target, &frames});
+    ASSERT_EQ(states.size(), size_t(frames));
+    int previousShown = 0, previousStep = 0;
+    bool rested = false;
+    int restFrames = 0;
+    for (int i = 0; i < frames; ++i)
+    {
+        SCOPED_TRACE(states[i]);
+        int shown = 0, step = 0;
+        ASSERT_EQ(std::sscanf(states[i].c_str(), "%d %d", &shown, &step), 2);
+        if (previousShown != target)
+        {
+            // Moving: the step is four times the distance left before the frame.
+            EXPECT_EQ(step, (target - previousShown) * 4) << i;
+        }
+        else
+        {
+            // At rest: what is left of the last step halves.
+            EXPECT_EQ(step, previousStep / 2) << i;
+            rested = true;
+            restFrames += step != 0;
+        }
+        previousShown = shown;
+        previousStep = step;
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_GT(restFrames, 0) << "the last step fades over frames rather than stopping at once";
+    EXPECT_EQ(previousStep, 0);
+}
+
+TEST_F(PanelTest, TheDialogsGlideStopsPastAnEndWhenItGoesFurtherOutAndFadesInside)
+{
+    const struct
+    {
+        const char* name;
+        int shown, velocity;
+        bool stopsAtOnce;
+    } cases[] = {
+        {"above the top, gliding further up", -20, -300, true},
+        {"above the top, gliding back down", -20, 300, false},
+        {"inside the range", 100, 300, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int lines = 40, shown = c.shown, velocity = c.velocity, frames = 1;
+        const std::vector<std::string> states = PanelStrings("DialogGlide", {&lines, &shown, &velocity, &frames});
+        ASSERT_EQ(states.size(), 2u);
+        int s = 0, t = 0, v = 0;
+        ASSERT_EQ(std::sscanf(states[0].c_str(), "%d %d %d", &s, &t, &v), 3) << states[0];
+        if (c.stopsAtOnce)
+        {
+            EXPECT_EQ(v, 0) << states[0];
+        }
+        else
+        {
+            EXPECT_NE(v, 0) << states[0];
+            EXPECT_LT(std::abs(v), std::abs(c.velocity)) << states[0];
+        }
     }
 }

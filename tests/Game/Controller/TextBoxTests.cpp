@@ -105,3 +105,25 @@ TEST_F(TextBoxTest, ATapSelectsItsRowAndRunsTheActionOfTheButtonColumnItHits)
     EXPECT_EQ(states[3], "selected 1 moved 0 ran []");
     EXPECT_EQ(states[4], "selected 1 moved -8 ran []");
 }
+
+TEST_F(TextBoxTest, ThePlainFormDrawsItsLinesInTheLabelFontAndTheActionFormInTheTitleFont)
+{
+    // Unit 1: the plain lines stand 5 below the middle of their row, measured with the title
+    // font (kind 11); the action rows are centred on their row.
+    for (const bool actionForm : {false, true})
+    {
+        SCOPED_TRACE(actionForm ? "action form" : "plain form");
+        bool form = actionForm;
+        const std::vector<std::string> lines = BoxCall("PaintLines", {&form});
+        ASSERT_EQ(lines.size(), 3u);
+        int lineHeight = 0, font11 = 0;
+        ASSERT_EQ(std::sscanf(lines[0].c_str(), "lineHeight %d font11 %d", &lineHeight, &font11), 2) << lines[0];
+        const std::string kind = actionForm ? "11" : "16";
+        const int shift = actionForm ? 0 : 5;
+        for (int i = 0; i < 2; ++i)
+        {
+            const int y = shift + i * lineHeight + lineHeight / 2 - font11 / 2;
+            EXPECT_EQ(lines[1 + i], kind + " " + (i == 0 ? "alpha" : "beta") + " 22 " + std::to_string(y));
+        }
+    }
+}

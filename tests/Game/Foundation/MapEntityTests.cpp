@@ -304,7 +304,10 @@ TEST_F(MapEntityTest, AMapLabelMirrorsItsIconOffsetsForTheMirroringFacing)
 
 // ---- Timed map items ----
 
-void EnItem(int recordId, int hours, int extraHours) { CallStatic(EnProbe(), "MakeItem", {&recordId, &hours, &extraHours}); }
+void EnItem(int recordId, int hours, int extraHours, int textIndex = 0)
+{
+    CallStatic(EnProbe(), "MakeItem", {&recordId, &hours, &extraHours, &textIndex});
+}
 void EnItemState(int minutes, int stage, int percent, int markers, bool cursor)
 {
     MonoBoolean on = cursor;
@@ -312,35 +315,41 @@ void EnItemState(int minutes, int stage, int percent, int markers, bool cursor)
 }
 
 // An item at (120, 96) on tile (5, 4) of a 2-hour record; markers: 1 A, 2 B, 4 C. An item with a
-// record (a planted farm cell) draws its growth stage's frame (0 here) of the cell sheet,
-// standing on its point, after marker C.
-TEST_F(MapEntityTest, ATimedItemDrawsItsMarkersAndItsPanelUnderTheCursor)
+// record draws the record's frame textIndex standing on its point after marker C (frame k is
+// the region (10 k, 20, 6, 5) of the item image), and its panel starts with the record's frame 7
+// above the tile.
+TEST_F(MapEntityTest, ATimedItemDrawsItsRecordsFramesItsMarkersAndItsPanelUnderTheCursor)
 {
     const std::string c = "region 0 0 6 6 t0 at 107 78 a0";
-    const std::string crop = "; region 0 0 8 8 t0 at 120 96 a33";
+    const std::string frame2 = "; region 20 20 6 5 t0 at 120 96 a33";
+    const std::string frame5 = "; region 50 20 6 5 t0 at 120 96 a33";
     const std::string ab = "; region 0 0 5 5 t0 at 125 94 a3; region 0 0 4 4 t0 at 113 96 a3";
+    const std::string panel = "; region 70 20 6 5 t0 at 117 56 a33";
     const std::string progress = "; color 000001; rect 116 58 31 4; color 00FF00; rect 117 59 15 3; color 26582A; rect 116 58 31 1; rect 116 58 1 4; rect 147 58 1 4; rect 116 62 31 1";
     const std::string timeBar = "; color 000001; rect 116 64 31 4; color FFFF00; rect 117 65 15 3; color 26582A; rect 116 64 31 1; rect 116 64 1 4; rect 147 64 1 4; rect 116 68 31 1";
     const std::string sheet = "; region 0 8 8 8 t0 at 131 74 a0; region 0 0 8 8 t0 at 118 74 a0";
     const struct
     {
         const char* name;
-        int recordId, minutes, stage, markers;
+        int recordId, extraHours, textIndex, minutes, stage, markers;
         bool cursor;
         std::string expected;
     } cases[] = {
-        {"record -1: only marker C", -1, 60, 0, 7, true, c},
-        {"record -1 without marker C: nothing", -1, 60, 0, 3, true, ""},
-        {"a record missing from the tables", 8, 60, 0, 7, true, c + crop},
-        {"finished: no markers, no panel", 7, 60, 100, 7, true, c + crop},
-        {"negative minutes", 7, -1, 0, 7, true, c + crop},
-        {"running, away from the cursor", 7, 60, 0, 7, false, c + crop + ab},
-        {"running under the cursor", 7, 60, 0, 7, true, c + crop + ab + progress + timeBar + sheet},
+        {"record -1: only marker C", -1, 0, 2, 60, 0, 7, true, c},
+        {"record -1 without marker C: nothing", -1, 0, 2, 60, 0, 3, true, ""},
+        {"a record missing from the tables: only marker C", 8, 0, 2, 60, 0, 7, true, c},
+        {"finished: its frame, no markers, no panel", 7, 0, 2, 60, 100, 7, true, c + frame2},
+        {"negative minutes", 7, 0, 2, -1, 0, 7, true, c + frame2},
+        {"past the hours and the extra hours", 7, 1, 2, 181, 0, 7, true, c + frame2},
+        {"at the end of the extra hours it still runs", 7, 1, 5, 180, 0, 7, false, c + frame5 + ab},
+        {"a frame the frame table lacks is left out", 7, 0, 6, 60, 0, 7, false, c + ab},
+        {"running, away from the cursor", 7, 0, 2, 60, 0, 7, false, c + frame2 + ab},
+        {"running under the cursor", 7, 0, 2, 60, 0, 7, true, c + frame2 + ab + panel + progress + timeBar + sheet},
     };
     for (const auto& k : cases)
     {
         SCOPED_TRACE(k.name);
-        EnItem(k.recordId, 2, 0);
+        EnItem(k.recordId, 2, k.extraHours, k.textIndex);
         EnItemState(k.minutes, k.stage, 50, k.markers, k.cursor);
         EXPECT_EQ(EnStr("PaintItem"), k.expected);
     }

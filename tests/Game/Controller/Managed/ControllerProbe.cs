@@ -269,6 +269,29 @@ namespace GameTests
             return result;
         }
 
+        // The game hall's grid after a size change to width x 600 with the hall current or not:
+        // { unit, cell width, grid x } (both -1 when the hall was not laid out again).
+        public static int[] HallRelayout(int width, bool hallCurrent)
+        {
+            Reset();
+            int savedWidth = GameController.AppliedWidth, savedHeight = GameController.AppliedHeight, savedBar = GameController.BottomBarHeight;
+            OverlayScreen hall = OverlayScreen.GetInstance();
+            try
+            {
+                if (hallCurrent)
+                    GameController.CurrentScreen = hall;
+                hall.cellWidth = hall.gridX = -1;
+                GameController.ApplyScreenSize(width, 600);
+                return new int[] { UiComponent.Unit, hall.cellWidth, hall.gridX };
+            }
+            finally
+            {
+                GameController.CurrentScreen = Screen;
+                GameController.BottomBarHeight = savedBar;
+                GameController.ApplyScreenSize(savedWidth, savedHeight);
+            }
+        }
+
         // The keyboard form's checksum over commands of these labels (null: no form yet).
         public static int SumListValues(string[] labels)
         {

@@ -143,20 +143,24 @@ namespace GameTests
             }
         }
 
-        // Whether the main menu and the chat may open with the chat panel open and closed.
+        // Whether the main menu, the chat and the quick menu may open with the chat panel closed
+        // and open, over the game screen.
         public static string ChatPermissions()
         {
             Begin(960, 640, 2);
             int mode = GameSettings.GameMode;
+            ScreenBase current = GameController.CurrentScreen;
             try
             {
                 GameSettings.GameMode = 9;
-                string closed = GameController.CanOpenMainMenu() + " " + GameController.CanOpenChat();
+                GameController.CurrentScreen = GameScreen.GetInstance();
+                string closed = GameController.CanOpenMainMenu() + " " + GameController.CanOpenChat() + " " + GameController.CanOpenQuickMenu();
                 ChatInputPanel.GetInstance().Open('x', Listener);
-                return closed + " / " + GameController.CanOpenMainMenu() + " " + GameController.CanOpenChat();
+                return closed + " / " + GameController.CanOpenMainMenu() + " " + GameController.CanOpenChat() + " " + GameController.CanOpenQuickMenu();
             }
             finally
             {
+                GameController.CurrentScreen = current;
                 GameSettings.GameMode = mode;
                 End();
             }
@@ -291,6 +295,60 @@ namespace GameTests
             finally
             {
                 GameController.KeyHeld[slot] = false;
+                End();
+            }
+        }
+
+        // `lines` lines of text, the target set to `target`: after each frame of input the shown
+        // scroll and the last easing step ("shown step").
+        public static string[] DialogSettle(int lines, int target, int frames)
+        {
+            Begin(960, 640, 2);
+            try
+            {
+                StringBuilder text = new StringBuilder();
+                for (int i = 0; i < lines; i++)
+                    text.Append(DialogMarkup.LineBreak + "line " + i);
+                DialogPanel panel = Open("Title", text.ToString(), -1, new int[0]);
+                DialogPanel.TargetScroll = target;
+                List<string> states = new List<string>();
+                for (int i = 0; i < frames; i++)
+                {
+                    panel.ProcessInput();
+                    states.Add(DialogPanel.ShownScroll + " " + DialogPanel.LastStep);
+                }
+                return states.ToArray();
+            }
+            finally
+            {
+                End();
+            }
+        }
+
+        // `lines` lines of text, the view shown at `shown` (target too) gliding at `velocity`:
+        // after each frame of input "shown target velocity".
+        public static string[] DialogGlide(int lines, int shown, int velocity, int frames)
+        {
+            Begin(960, 640, 2);
+            try
+            {
+                StringBuilder text = new StringBuilder();
+                for (int i = 0; i < lines; i++)
+                    text.Append(DialogMarkup.LineBreak + "line " + i);
+                DialogPanel panel = Open("Title", text.ToString(), -1, new int[0]);
+                DialogPanel.ShownScroll = DialogPanel.TargetScroll = shown;
+                panel.velocity = velocity;
+                List<string> states = new List<string>();
+                for (int i = 0; i < frames; i++)
+                {
+                    panel.ProcessInput();
+                    states.Add(DialogPanel.ShownScroll + " " + DialogPanel.TargetScroll + " " + panel.velocity);
+                }
+                states.Add("max " + DialogPanel.MaxScroll);
+                return states.ToArray();
+            }
+            finally
+            {
                 End();
             }
         }

@@ -133,5 +133,53 @@ namespace GameTests
                 End();
             }
         }
+
+        // A font that notes what it is asked to draw ("tag text x y") and draws nothing, so the
+        // box can be painted outside the engine's GUI pass.
+        sealed class BoxFont : UiFont
+        {
+            public static readonly List<string> Drawn = new List<string>();
+            readonly string tag;
+
+            public BoxFont(string tag) : base(0) { this.tag = tag; }
+
+            public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign align)
+            {
+                Drawn.Add(tag + " " + text + " " + x + " " + y);
+            }
+        }
+
+        // Two lines painted in the plain form (actionForm false) or the action form: first
+        // "lineHeight h font11 f", then the texts drawn, each with the font it was drawn in.
+        public static string[] PaintLines(bool actionForm)
+        {
+            TextBox box = Begin();
+            UiFont font11 = GameController.Font11, font16 = GameController.Font16;
+            try
+            {
+                if (actionForm)
+                    box.InitLines(0, 0);
+                else
+                    box.Init(0, 0, 0, 0, false);
+                box.SetText("alpha");
+                box.SetText("beta");
+                BoxFont.Drawn.Clear();
+                GameController.Font11 = new BoxFont("11");
+                GameController.Font16 = new BoxFont("16");
+                DrawSurface surface = new DrawSurface();
+                surface.Recorder = new PictureRecorder();
+                box.Paint(surface);
+                List<string> lines = new List<string>();
+                lines.Add("lineHeight " + box.lineHeight + " font11 " + GameController.Font11.LineHeight());
+                lines.AddRange(BoxFont.Drawn);
+                return lines.ToArray();
+            }
+            finally
+            {
+                GameController.Font11 = font11;
+                GameController.Font16 = font16;
+                End();
+            }
+        }
     }
 }

@@ -262,21 +262,40 @@ namespace GameTests
 
         static TimedMapItem item;
 
-        // An item at (120, 96) on tile (5, 4) of record 7 (hours, extra hours).
-        public static void MakeItem(int recordId, int hours, int extraHours)
+        // An item at (120, 96) on tile (5, 4) of record 7 (hours, extra hours) showing its frame
+        // textIndex. The record's frame k is the frame table's id 10 + k, the region (10 k, 20,
+        // 6, 5) of item image 0, except frame 6, whose id 30 the table does not hold.
+        public static void MakeItem(int recordId, int hours, int extraHours, int textIndex)
         {
             MapObjectType definition = new MapObjectType();
             definition.id = 7;
             definition.name = "bean";
-            definition.valueA = (short)hours;
-            definition.valueB = (short)extraHours;
+            definition.valueC = (short)hours;
+            definition.valueD = (short)extraHours;
+            definition.frames = new short[8];
+            FrameRegion[] table = new FrameRegion[18];
+            for (int k = 0; k < 8; k++)
+            {
+                definition.frames[k] = (short)(k == 6 ? 30 : 10 + k);
+                FrameRegion frame = new FrameRegion();
+                frame.id = (short)(10 + k);
+                frame.x = (short)(10 * k);
+                frame.y = 20;
+                frame.width = 6;
+                frame.height = 5;
+                frame.imageId = 0;
+                table[10 + k] = frame;
+            }
             DataTables.Items = new MapObjectType[] { definition };
+            DataTables.FrameTable = table;
+            DataTables.ItemImages = new GameImage[] { DrawRecorder.Image(80, 30) };
             item = new TimedMapItem();
             item.x = 120;
             item.y = 96;
             item.tileX = 5;
             item.tileY = 4;
             item.recordId = recordId;
+            item.textIndex = textIndex;
         }
 
         public static void SetItem(int minutes, int stage, int percent, int markers, bool cursor)

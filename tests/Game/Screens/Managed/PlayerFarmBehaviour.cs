@@ -76,6 +76,33 @@ namespace GameTests
             stockAskedAt = updateCount;
         }
 
+        // The crop's frames, standing in for the item data as well: frame k of the crop's record
+        // is growth stage k of the farm pack's crop strip (loaded with the farm's pictures), the
+        // panel's frame 7 its last stage.
+        static void GiveCropFrames()
+        {
+            SpriteSheet strip = FarmScreen.cellSheet;
+            MapObjectType crop = DataTables.FindB(CropSeed);
+            if (strip == null || crop == null || strip.frameCount <= 0)
+                return;
+            int s = UiComponent.Unit;
+            FrameRegion[] table = new FrameRegion[strip.frameCount];
+            for (int k = 0; k < table.Length; k++)
+            {
+                FrameRegion frame = new FrameRegion();
+                frame.id = (short)k;
+                frame.y = (short)(k * strip.frameHeight / s);
+                frame.width = (short)(strip.frameWidth / s);
+                frame.height = (short)(strip.frameHeight / s);
+                table[k] = frame;
+            }
+            DataTables.FrameTable = table;
+            DataTables.ItemImages = new GameImage[] { strip.image };
+            crop.frames = new short[8];
+            for (int k = 0; k < 8; k++)
+                crop.frames[k] = (short)System.Math.Min(k, table.Length - 1);
+        }
+
         static bool FarmCurrent()
         {
             return FarmScreen.instance != null && GameController.IsCurrent(FarmScreen.instance);
@@ -90,7 +117,10 @@ namespace GameTests
                 FarmScreen.GetInstance().RequestFarm(player.id, true);
             }
             if (builtAt < 0 && farmAskedAt >= 0 && FarmCurrent() && World.mapId == 24 && FarmScreen.CellCount() > 0)
+            {
                 builtAt = updateCount;
+                GiveCropFrames();
+            }
             if (builtAt >= 0 && readyAt < 0 && updateCount >= builtAt + SettleFrames)
                 Ready(player);
             if (readyAt < 0)
