@@ -418,14 +418,14 @@ TEST(PlayerGameMainMenuJourneyTest, RingOnQuickAndHeldTapsThenAConversationThenT
         EXPECT_GT(JourneyCount(*shot, around, ring0, 1) + JourneyCount(*shot, around, ring1, 1), 6 * 4 * 60) << (shot == &ring ? "quick" : "held");
 
     // The conversation covers the map; after the send its text area holds three lines: the
-    // opening line, the player's own and the neighbour's answer (white text).
+    // opening line, the player's own and the neighbour's answer (the black label font).
     const uint32_t hair = gamepeer::kPlayHairColour;
     const PNGReadBack talk = run.run.Shot(talkShot), sent = run.run.Shot(sentShot);
     ASSERT_TRUE(talk.ok && sent.ok) << run.run.run.output;
     EXPECT_EQ(JourneyCount(talk, kJourneyScreen, hair), 0);
     const WindowRect textArea{16 * kJourneyScale, 40 * kJourneyScale + 8, kJourneyWidth - 32 * kJourneyScale, 400};
-    EXPECT_EQ(JourneyBands(talk, textArea, 0xFFFFFF, 3, 8).size(), 1u) << "the opening line";
-    EXPECT_EQ(JourneyBands(sent, textArea, 0xFFFFFF, 3, 8).size(), 3u) << "the opening line, the own line and the answer";
+    EXPECT_EQ(JourneyBands(talk, textArea, 0x000000, 3, 1).size(), 1u) << "the opening line";
+    EXPECT_EQ(JourneyBands(sent, textArea, 0x000000, 3, 1).size(), 3u) << "the opening line, the own line and the answer";
 
     // Back on the map, then the own list: the neighbour's figure (it wears the body only) in its
     // row, the player's hidden.

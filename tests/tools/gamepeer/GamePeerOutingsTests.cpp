@@ -83,6 +83,9 @@ TEST(GamePeerOutings, TheFarmModeLastsFromTheFirstFarmRequestToThePlaceCommand)
     turnip.name = "Turnip";
     turnip.prices[0] = 5;
     turnip.growHours = kPlayCropHours;
+    // Its frame k is the crop picture's frame k.
+    for (int k = 0; k < kPlayCropFrames; ++k)
+        turnip.frames[k] = static_cast<int16_t>(k);
     EXPECT_EQ(OutingAnswers(rules, {kItemTableCommand, {}})[0].body, ItemTableBody({turnip}, {}));
     const std::vector<Frame> stock = OutingAnswers(rules, {kFarmStockCommand, {}});
     ASSERT_EQ(stock.size(), 1u);
