@@ -167,3 +167,61 @@ TEST(PlayerAnimator, ABodyUnderTheAnimatorTakesTheRootMotionInsteadOfTheTransfor
     }
 }
 }
+
+namespace
+{
+// Layer 0's blend tree, its exit-time transition and layer 1's masked additive clip, as the
+// player's animator passes run them: x and y of the bone's local position the clip times of pass
+// p (p x step on both layers) give.
+struct LayersPose
+{
+    double x, y;
+};
+
+LayersPose ExpectedLayers(int pass)
+{
+    const double t = AnimatorFrameTime(pass);
+    // Both blended clips start at 0: weights of kLayersBlend give the mean of their ends.
+    const double blended = t * ((1.0 - kLayersBlend) * kLayersSlowTo + kLayersBlend * kLayersFastTo);
+    // The transition fires in the pass whose time crosses the exit time, with the overshoot as
+    // its progress, which then grows by one step over the fade length each pass (a state of one
+    // second).
+    const int firing = static_cast<int>(std::ceil(kLayersExitTime / kAnimatorStep - 1e-6));
+    double fade = 0.0;
+    if (pass >= firing)
+        fade = std::min(1.0, (AnimatorFrameTime(firing) - kLayersExitTime + (pass - firing) * kAnimatorStep) / kLayersFadeLength);
+    return {blended + (kLayersRestX - blended) * fade, t * kLayersBobTo};
+}
+
+TEST(PlayerAnimator, TwoLayersBlendTreeTransitionAndMaskedAdditiveClipDriveTheBone)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+    const std::string character = kAnimatorCharacterName;
+    std::ofstream(home / "animator-script.txt") << "1 animate-layers " << character << "\n1 watch-animator " << character << "\n";
+    // Before the transition, during the fade and after it.
+    constexpr int kPasses[] = {12, 31, 44};
+    const DrivenRun run = DrivePlayer(bundle, home, "animator-layers", "", "-frames 47 -fixed-step " + std::to_string(kAnimatorStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("animate-layers " + character + " bound 1")) << run.run.output << run.log;
+    const std::map<int, Reported> reported = ReportedPositions(run.run.output);
+    ASSERT_GT(std::fabs(ExpectedLayers(kPasses[1]).x - ExpectedLayers(kPasses[0]).x), 0.1);
+    ASSERT_GT(ExpectedLayers(kPasses[0]).x, 0.1);
+    for (int pass : kPasses)
+    {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const auto positions = reported.find(pass + 1);
+        ASSERT_NE(reported.end(), positions) << run.run.output;
+        const Reported& r = positions->second;
+        const LayersPose expected = ExpectedLayers(pass);
+        EXPECT_NEAR(0.0f, r.rootX, 1e-4f);
+        EXPECT_NEAR(0.0f, r.rootY, 1e-4f) << "no clip moves the root";
+        EXPECT_NEAR(kAnimatedMeshDepth, r.rootZ, 1e-4f);
+        EXPECT_NEAR(expected.x, r.boneX, 1e-4f) << "layer 0";
+        EXPECT_NEAR(expected.y, r.boneY, 1e-4f) << "layer 1 added";
+        EXPECT_NEAR(kAnimatedMeshDepth, r.boneZ, 1e-4f);
+    }
+}
+}

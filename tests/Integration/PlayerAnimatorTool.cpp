@@ -47,6 +47,35 @@ namespace
         animator->SetController(&tool.SingleStateLayers({&clip}));
         return animator->IsBound();
     }
+
+    bool AnimateLayers(GameObject& object)
+    {
+        using namespace AnimatorTest;
+        using namespace TorvaneTest;
+        Animator* animator = object.QueryComponent<Animator>();
+        if (animator == nullptr)
+            return false;
+        AnimatorTestTool& tool = Tool();
+        const float depth = DataBuilder::kAnimatedMeshDepth;
+        const uint32_t bone = NodeID(DataBuilder::kAnimatorBoneName);
+        Pelmor& pelmor = tool.MakePelmor({{object.GetName(), -1, {0, 0, depth, 0}}, {DataBuilder::kAnimatorBoneName, 0}});
+        AnimationClip& slow = tool.MakeClip("slow", {{bone, torvane::kPlugPositionX, 0, kLayersSlowTo}});
+        AnimationClip& fast = tool.MakeClip("fast", {{bone, torvane::kPlugPositionX, 0, kLayersFastTo}});
+        AnimationClip& rest = tool.MakeClip("rest", {{bone, torvane::kPlugPositionX, kLayersRestX, kLayersRestX}});
+        AnimationClip& bob = tool.MakeClip("bob", {{bone, torvane::kPlugPositionX + 1, 0, kLayersBobTo}});
+        ControllerDesc desc;
+        desc.parameters = {{kLayersBlendParameter, torvane::kFloatType, kLayersBlend}};
+        LayerDesc base {0, 0, 0};
+        LayerDesc added {1, 0, 1};
+        added.mask = {{bone, 1.0f}};
+        desc.layers = {base, added};
+        StateDesc blended {.trees = {Tree1D(kLayersBlendParameter, {0.0f, 1.0f}, {0, 1})}};
+        blended.transitions = {{.destination = 1, .duration = kLayersFadeLength, .conditions = {ExitTime(kLayersExitTime)}}};
+        desc.stateMachines = {{.states = {blended, {.trees = {SingleClip(0)}}}}, {.states = {{.trees = {SingleClip(0)}}}}};
+        animator->SetPelmor(&pelmor);
+        animator->SetController(&tool.MakeController(desc, {&slow, &fast, &rest, &bob}));
+        return animator->IsBound();
+    }
 }
 
 bool RunAnimatorCommand(const std::string& name, const std::string& argument, std::string& reply)
@@ -55,6 +84,12 @@ bool RunAnimatorCommand(const std::string& name, const std::string& argument, st
     {
         GameObject* object = FindCharacterObject(argument);
         reply = "animate " + argument + " bound " + (object != nullptr && Animate(*object) ? "1" : "0");
+        return true;
+    }
+    if (name == "animate-layers")
+    {
+        GameObject* object = FindCharacterObject(argument);
+        reply = "animate-layers " + argument + " bound " + (object != nullptr && AnimateLayers(*object) ? "1" : "0");
         return true;
     }
     if (name == "watch-animator")

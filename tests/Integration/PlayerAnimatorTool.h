@@ -5,6 +5,8 @@
 //                              two nodes (the object itself, its child kAnimatorBoneName) and a
 //                              controller of one layer playing the clip below: "animate <object>
 //                              bound <0|1>"
+//   animate-layers <object>    gives it the same rig and a controller of two layers, the clips
+//                              below: "animate-layers <object> bound <0|1>"
 //   watch-animator <object>    from this frame on, "animator <object> root <x> <y> <z> bone <x>
 //                              <y> <z>" every frame: the world positions of the object and of its
 //                              bone, as the last animator passes left them (five decimals)
@@ -13,6 +15,21 @@
 // kAnimatorBoneFrom to kAnimatorBoneTo.
 #include <string>
 #include <vector>
+
+// The two-layer controller: layer 0 a state machine whose default state blends two clips along
+// the float parameter kLayersBlendParameter (thresholds 0 and 1, default kLayersBlend), the
+// bone's local x from 0 to kLayersSlowTo and to kLayersFastTo; at normalised time
+// kLayersExitTime a transition of kLayersFadeLength (normalised) fades into a state whose clip
+// holds the bone's x at kLayersRestX. Layer 1 adds, through a body mask of the bone, a clip that
+// raises the bone's local y from 0 to kLayersBobTo. No clip moves the root node.
+inline constexpr unsigned kLayersBlendParameter = 14;
+inline constexpr float kLayersBlend = 0.5f;
+inline constexpr float kLayersSlowTo = 1.0f;
+inline constexpr float kLayersFastTo = 3.0f;
+inline constexpr float kLayersExitTime = 0.51f;
+inline constexpr float kLayersFadeLength = 0.25f;
+inline constexpr float kLayersRestX = -1.0f;
+inline constexpr float kLayersBobTo = 0.5f;
 
 inline constexpr float kAnimatorRootRise = 1.0f;
 inline constexpr float kAnimatorBoneFrom = -1.5f;
