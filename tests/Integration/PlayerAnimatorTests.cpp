@@ -225,3 +225,70 @@ TEST(PlayerAnimator, TwoLayersBlendTreeTransitionAndMaskedAdditiveClipDriveTheBo
     }
 }
 }
+
+namespace
+{
+struct HumanReported
+{
+    Vector3f root;
+    float head[4], neck[4];
+};
+
+// "[script] <frame> human <name> root x y z head qx qy qz qw neck qx qy qz qw" by frame.
+std::map<int, HumanReported> ReportedHuman(const std::string& output, const std::string& character)
+{
+    std::map<int, HumanReported> found;
+    std::istringstream lines(output);
+    std::string line;
+    const std::string marker = " human " + character + " root ";
+    while (std::getline(lines, line))
+    {
+        const size_t at = line.find(marker);
+        if (line.compare(0, 9, "[script] ") != 0 || at == std::string::npos)
+            continue;
+        HumanReported r {};
+        if (std::sscanf(line.c_str() + at + marker.size(), "%f %f %f head %f %f %f %f neck %f %f %f %f", &r.root.x, &r.root.y, &r.root.z, &r.head[0],
+                        &r.head[1], &r.head[2], &r.head[3], &r.neck[0], &r.neck[1], &r.neck[2], &r.neck[3]) == 11)
+            found[std::atoi(line.c_str() + 9)] = r;
+    }
+    return found;
+}
+
+// A humanoid animator in the running player: its human clip's head muscle goes through the
+// humanoid clip evaluation, the layer's human pose, the retargeting onto the body, the IK step the
+// layer asks for and the write of the human skeleton, and turns the head bone; the neck, whose
+// muscles the clip leaves at 0, keeps its rest rotation, and nothing moves the character.
+TEST(PlayerAnimator, AHumanoidAnimatorTurnsTheHeadByItsMuscle)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+    const std::string character = kAnimatorCharacterName;
+    std::ofstream(home / "animator-script.txt") << "1 animate-human " << character << "\n1 watch-human " << character << "\n";
+    const DrivenRun run = DrivePlayer(bundle, home, "animator-human", "", "-frames 40 -fixed-step " + std::to_string(kAnimatorStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("animate-human " + character + " bound 1 humanoid 1")) << run.run.output << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("cannot find Transform")) << run.log;
+    const std::map<int, HumanReported> reported = ReportedHuman(run.run.output, character);
+    for (int pass : {5, 20, 37})
+    {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const auto found = reported.find(pass + 1);
+        ASSERT_NE(reported.end(), found) << run.run.output;
+        const HumanReported& r = found->second;
+        // A muscle value m on identity axes of +-1 radian turns the bone by m radians about z.
+        const double angle = AnimatorFrameTime(pass) / kAnimatorClipLength * kHumanHeadMuscleTo;
+        const float expected[4] = {0.0f, 0.0f, static_cast<float>(std::sin(angle / 2)), static_cast<float>(std::cos(angle / 2))};
+        const float rest[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_NEAR(expected[c], r.head[c], 1e-4f) << "head component " << c;
+            EXPECT_NEAR(rest[c], r.neck[c], 1e-4f) << "neck component " << c;
+        }
+        EXPECT_NEAR(0.0f, r.root.x, 1e-4f);
+        EXPECT_NEAR(0.0f, r.root.y, 1e-4f);
+        EXPECT_NEAR(kAnimatedMeshDepth, r.root.z, 1e-4f);
+    }
+}
+}

@@ -3,6 +3,9 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
+#include "Runtime/torvane/Human.h"
+#include "Runtime/torvane/HumanPoseMask.h"
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 
@@ -12,6 +15,7 @@
 namespace
 {
     std::string s_WatchedCharacter;
+    std::string s_WatchedHuman;
 
     // Lives to the end of the process (the animators keep pointing at its objects).
     AnimatorTest::AnimatorTestTool& Tool()
@@ -78,6 +82,146 @@ namespace
     }
 }
 
+namespace
+{
+    // Parent bone of each human bone (-1: under the object) and its rest offset.
+    constexpr int32_t kHumanParentBone[torvane::kHumanBoneCount] = {-1, 0, 0, 1, 2, 3, 4, 0, 7, 8, 9, 8, 8, 11, 12, 13, 14, 15, 16, 5, 6, 10, 10, 10};
+    const torvane::float4 kHumanRestOffset[torvane::kHumanBoneCount] = {
+        {0, 1, 0, 0},
+        {-0.1f, -0.05f, 0, 0}, {0.1f, -0.05f, 0, 0}, {0, -0.45f, 0.01f, 0}, {0, -0.45f, 0.01f, 0}, {0, -0.45f, 0, 0}, {0, -0.45f, 0, 0},
+        {0, 0.1f, 0, 0}, {0, 0.15f, 0, 0}, {0, 0.2f, 0, 0}, {0, 0.1f, 0, 0},
+        {-0.05f, 0.15f, 0, 0}, {0.05f, 0.15f, 0, 0}, {-0.1f, 0, 0, 0}, {0.1f, 0, 0, 0}, {-0.25f, 0, 0, 0}, {0.25f, 0, 0, 0}, {-0.25f, 0, 0, 0}, {0.25f, 0, 0, 0},
+        {0, -0.05f, 0.15f, 0}, {0, -0.05f, 0.15f, 0}, {-0.03f, 0.05f, 0.08f, 0}, {0.03f, 0.05f, 0.08f, 0}, {0, -0.03f, 0.05f, 0},
+    };
+    // The curve identifier of the head's muscle (no controller value has it).
+    constexpr uint32_t kHeadMuscleCurve = 0x5eadu;
+
+    // The bones as game objects below the object, at their rest offsets; node b + 1 is bone b.
+    void MakeHumanSkeleton(GameObject& object)
+    {
+        std::vector<Transform*> bones;
+        Transform* root = object.QueryComponent<Transform>();
+        for (int b = 0; b < torvane::kHumanBoneCount; ++b)
+        {
+            GameObject& bone = CreateGameObject(kHumanBones[b], "Transform", nullptr);
+            Transform* transform = bone.QueryComponent<Transform>();
+            transform->SetParent(kHumanParentBone[b] < 0 ? root : bones[kHumanParentBone[b]], 0);
+            const torvane::float4& t = kHumanRestOffset[b];
+            transform->SetLocalPosition(Vector3f(t.x, t.y, t.z));
+            bones.push_back(transform);
+        }
+    }
+
+    // A Pelmor whose whole skeleton is its human skeleton: node 0 the object, node b + 1 human
+    // bone b, every bone but the hips with identity axes of +-1 radian.
+    Pelmor& MakeHumanPelmor(AnimatorTest::AnimatorTestTool& tool, GameObject& object)
+    {
+        using namespace torvane;
+        TorvaneTest::DefinitionBuilder& builder = tool.builder;
+        const uint32_t count = kHumanBoneCount + 1;
+        SkeletonNode* nodes = builder.New<SkeletonNode>(count);
+        uint32_t* ids = builder.New<uint32_t>(count);
+        NodeAxes* axes = builder.New<NodeAxes>(kHumanBoneCount - 1);
+        xform* rest = builder.New<xform>(count);
+        uint32_t* map = builder.New<uint32_t>(count);
+        PelmorNameTable names;
+        nodes[0] = SkeletonNode {-1, -1};
+        ids[0] = AnimatorTest::NodeID(object.GetName());
+        rest[0] = kIdentityXform;
+        map[0] = 0;
+        uint32_t axesCount = 0;
+        for (int b = 0; b < kHumanBoneCount; ++b)
+        {
+            const uint32_t node = static_cast<uint32_t>(b + 1);
+            int32_t axesId = -1;
+            if (b != kHips)
+            {
+                NodeAxes& a = axes[axesCount];
+                a.m_PreQ = a.m_PostQ = float4 {0, 0, 0, 1};
+                a.m_Sgn = float4 {1, 1, 1, 1};
+                a.m_LimitMin = float4 {-1, -1, -1, 0};
+                a.m_LimitMax = float4 {1, 1, 1, 0};
+                a.m_Length = b == kLeftFoot || b == kRightFoot ? 0.1f : 0.2f;
+                a.m_Type = 1;
+                axesId = static_cast<int32_t>(axesCount++);
+            }
+            nodes[node] = SkeletonNode {kHumanParentBone[b] + 1, axesId};
+            ids[node] = AnimatorTest::NodeID(kHumanBones[b]);
+            names[ids[node]] = kHumanBones[b];
+            rest[node] = kIdentityXform;
+            rest[node].t = kHumanRestOffset[b];
+            map[node] = node;
+        }
+        SkeletonDefinition* skeleton = builder.New<SkeletonDefinition>();
+        skeleton->m_Count = count;
+        skeleton->m_Node.Set(nodes);
+        skeleton->m_ID.Set(ids);
+        skeleton->m_AxesCount = axesCount;
+        skeleton->m_AxesArray.Set(axes);
+        RigPose* pose = builder.New<RigPose>();
+        pose->m_Count = count;
+        pose->m_X.Set(rest);
+        HumanDefinition* human = builder.New<HumanDefinition>();
+        human->m_RootX = kIdentityXform;
+        human->m_Skeleton.Set(skeleton);
+        human->m_SkeletonPose.Set(pose);
+        for (int b = 0; b < kHumanBoneCount; ++b)
+        {
+            human->m_HumanBoneIndex[b] = b + 1;
+            human->m_HumanBoneMass[b] = 1.0f;
+        }
+        human->m_Scale = 1.0f;
+        human->m_ArmTwist = human->m_ForeArmTwist = human->m_UpperLegTwist = human->m_LegTwist = 0.5f;
+        human->m_ArmStretch = human->m_LegStretch = 0.05f;
+        PelmorDefinition* pelmor = builder.New<PelmorDefinition>();
+        pelmor->m_AvatarSkeleton.Set(skeleton);
+        pelmor->m_DefaultPose.Set(pose);
+        pelmor->m_Human.Set(human);
+        pelmor->m_HumanSkeletonIndexCount = count;
+        pelmor->m_HumanSkeletonIndexArray.Set(map);
+        pelmor->m_RootMotionBoneIndex = -1;
+        return tool.AdoptPelmor(pelmor, std::move(names));
+    }
+
+    bool AnimateHuman(GameObject& object, bool& humanoid)
+    {
+        using namespace AnimatorTest;
+        Animator* animator = object.QueryComponent<Animator>();
+        if (animator == nullptr)
+            return false;
+        AnimatorTestTool& tool = Tool();
+        MakeHumanSkeleton(object);
+        Pelmor& pelmor = MakeHumanPelmor(tool, object);
+        AnimationClip& clip = tool.MakeClip("nod", {{kHeadMuscleCurve, -1, 0, kHumanHeadMuscleTo}}, true);
+        // The body muscles follow the root, the goals and the motion in the clip's index array.
+        constexpr int kBodyMuscleSlot = 42;
+        torvane::ClipMuscleConstant& constant = *clip.EnsureMuscleClip();
+        constant.m_IndexArray[kBodyMuscleSlot + torvane::kBoneMuscles[torvane::kHead].z] = 0;
+        // Looped with its loop corrections (the clip's root and feet do not move: they add
+        // nothing), its state with the feet held on their goals.
+        constant.m_LoopBlend = true;
+        TorvaneTest::LayerDesc layer {0, 0, 0};
+        layer.ikPass = true;
+        AnimatorController& controller =
+            tool.MakeController({.layers = {layer}, .stateMachines = {{.states = {{.trees = {TorvaneTest::SingleClip(0)}, .foot = true}}}}}, {&clip});
+        const torvane::HumanMask& full = torvane::kFullHumanMask;
+        const_cast<torvane::LayerDefinition*>(controller.GetDefinition()->m_LayerArray[0].Get())->m_HumanMask =
+            static_cast<uint64_t>(full.m_Words[0]) | static_cast<uint64_t>(full.m_Words[1]) << 32;
+        animator->SetPelmor(&pelmor);
+        animator->SetController(&controller);
+        const bool bound = animator->IsBound();
+        humanoid = animator->IsHumanoid();
+        return bound;
+    }
+
+    void AppendRotation(std::string& line, const char* name, const Quaternionf& q)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), " %s %.5f %.5f %.5f %.5f", name, q.x, q.y, q.z, q.w);
+        line += text;
+    }
+}
+
 bool RunAnimatorCommand(const std::string& name, const std::string& argument, std::string& reply)
 {
     if (name == "animate")
@@ -92,6 +236,19 @@ bool RunAnimatorCommand(const std::string& name, const std::string& argument, st
         reply = "animate-layers " + argument + " bound " + (object != nullptr && AnimateLayers(*object) ? "1" : "0");
         return true;
     }
+    if (name == "animate-human")
+    {
+        GameObject* object = FindCharacterObject(argument);
+        bool humanoid = false;
+        const bool bound = object != nullptr && AnimateHuman(*object, humanoid);
+        reply = "animate-human " + argument + " bound " + (bound ? "1" : "0") + " humanoid " + (humanoid ? "1" : "0");
+        return true;
+    }
+    if (name == "watch-human")
+    {
+        s_WatchedHuman = argument;
+        return true;
+    }
     if (name == "watch-animator")
     {
         s_WatchedCharacter = argument;
@@ -103,6 +260,24 @@ bool RunAnimatorCommand(const std::string& name, const std::string& argument, st
 std::vector<std::string> AnimatorFrameLines()
 {
     std::vector<std::string> lines;
+    if (!s_WatchedHuman.empty())
+    {
+        GameObject* object = FindCharacterObject(s_WatchedHuman);
+        GameObject* head = FindCharacterObject("Head");
+        GameObject* neck = FindCharacterObject("Neck");
+        if (object == nullptr || head == nullptr || neck == nullptr)
+            lines.push_back("human " + s_WatchedHuman + " missing");
+        else
+        {
+            const Vector3f r = object->QueryComponent<Transform>()->GetPosition();
+            char text[160];
+            std::snprintf(text, sizeof(text), "human %s root %.5f %.5f %.5f", s_WatchedHuman.c_str(), r.x, r.y, r.z);
+            std::string line = text;
+            AppendRotation(line, "head", head->QueryComponent<Transform>()->GetLocalRotation());
+            AppendRotation(line, "neck", neck->QueryComponent<Transform>()->GetLocalRotation());
+            lines.push_back(line);
+        }
+    }
     if (s_WatchedCharacter.empty())
         return lines;
     GameObject* object = FindCharacterObject(s_WatchedCharacter);

@@ -7,6 +7,14 @@
 //                              bound <0|1>"
 //   animate-layers <object>    gives it the same rig and a controller of two layers, the clips
 //                              below: "animate-layers <object> bound <0|1>"
+//   animate-human <object>     makes below the object a humanoid skeleton of kHumanBones (the
+//                              human bones in their order, node 0 the object) and gives its
+//                              Animator a humanoid Pelmor of it and a controller of one layer
+//                              (with an IK pass) playing a human clip that turns the head by
+//                              its z muscle: "animate-human <object> bound <0|1> humanoid <0|1>"
+//   watch-human <object>       from this frame on, "human <object> root <x> <y> <z> head <qx> <qy>
+//                              <qz> <qw> neck <qx> <qy> <qz> <qw>" every frame: the object's world
+//                              position and the local rotations of the head and neck bones
 //   watch-animator <object>    from this frame on, "animator <object> root <x> <y> <z> bone <x>
 //                              <y> <z>" every frame: the world positions of the object and of its
 //                              bone, as the last animator passes left them (five decimals)
@@ -30,6 +38,16 @@ inline constexpr float kLayersExitTime = 0.51f;
 inline constexpr float kLayersFadeLength = 0.25f;
 inline constexpr float kLayersRestX = -1.0f;
 inline constexpr float kLayersBobTo = 0.5f;
+
+// The humanoid: the head's z muscle from 0 to kHumanHeadMuscleTo over the one-second clip; every
+// muscle bone has identity axes with limits of +-1 radian, so a muscle value m turns the bone by
+// m radians.
+inline constexpr const char* kHumanBones[] = {
+    "Hips", "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot", "RightFoot", "Spine",
+    "Chest", "Neck", "Head", "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm",
+    "RightLowerArm", "LeftHand", "RightHand", "LeftToes", "RightToes", "LeftEye", "RightEye", "Jaw",
+};
+inline constexpr float kHumanHeadMuscleTo = 0.6f;
 
 inline constexpr float kAnimatorRootRise = 1.0f;
 inline constexpr float kAnimatorBoneFrom = -1.5f;
