@@ -254,11 +254,12 @@ std::map<int, HumanReported> ReportedHuman(const std::string& output, const std:
     return found;
 }
 
-// A humanoid animator in the running player: its human clip's head muscle goes through the
-// humanoid clip evaluation, the layer's human pose, the retargeting onto the body, the IK step the
-// layer asks for and the write of the human skeleton, and turns the head bone; the neck, whose
-// muscles the clip leaves at 0, keeps its rest rotation, and nothing moves the character.
-TEST(PlayerAnimator, AHumanoidAnimatorTurnsTheHeadByItsMuscle)
+// A humanoid animator in the running player: its human clips' head muscles go through the
+// humanoid clip evaluation, the blend of the leaves' human poses, the additive layer relative to
+// its reference pose, the retargeting onto the body, the foot goals, the IK step the layer asks
+// for and the write of the human skeleton, and turn the head bone; the neck, whose muscles the
+// clips leave at 0, keeps its rest rotation, and nothing moves the character.
+TEST(PlayerAnimator, AHumanoidAnimatorsTwoLayersTurnTheHeadByItsMuscles)
 {
     PlayerBundle bundle;
     TempFolder home;
@@ -277,9 +278,11 @@ TEST(PlayerAnimator, AHumanoidAnimatorTurnsTheHeadByItsMuscle)
         const auto found = reported.find(pass + 1);
         ASSERT_NE(reported.end(), found) << run.run.output;
         const HumanReported& r = found->second;
-        // A muscle value m on identity axes of +-1 radian turns the bone by m radians about z.
-        const double angle = AnimatorFrameTime(pass) / kAnimatorClipLength * kHumanHeadMuscleTo;
-        const float expected[4] = {0.0f, 0.0f, static_cast<float>(std::sin(angle / 2)), static_cast<float>(std::cos(angle / 2))};
+        // Layer 0's muscle z, blended with the parameter's weights, and layer 1's y added.
+        const double u = AnimatorFrameTime(pass) / kAnimatorClipLength;
+        const double z = u * ((1.0 - kHumanBlend) * kHumanNodFarTo + kHumanBlend * kHumanNodNearTo), y = u * kHumanTiltTo;
+        const double ty = std::tan(y / 2), tz = std::tan(z / 2), length = std::sqrt(ty * ty + tz * tz + 1.0);
+        const float expected[4] = {0.0f, static_cast<float>(ty / length), static_cast<float>(tz / length), static_cast<float>(1.0 / length)};
         const float rest[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         for (int c = 0; c < 4; ++c)
         {

@@ -74,7 +74,11 @@ namespace
         added.mask = {{bone, 1.0f}};
         desc.layers = {base, added};
         StateDesc blended {.trees = {Tree1D(kLayersBlendParameter, {0.0f, 1.0f}, {0, 1})}};
-        blended.transitions = {{.destination = 1, .duration = kLayersFadeLength, .conditions = {ExitTime(kLayersExitTime)}}};
+        // A parameter condition besides the exit time (it holds: the blend parameter stays at its
+        // default), which the flat form of a state machine does not take.
+        blended.transitions = {{.destination = 1,
+                                .duration = kLayersFadeLength,
+                                .conditions = {ExitTime(kLayersExitTime), Condition(torvane::kConditionGreater, kLayersBlendParameter, 0.25f)}}};
         desc.stateMachines = {{.states = {blended, {.trees = {SingleClip(0)}}}}, {.states = {{.trees = {SingleClip(0)}}}}};
         animator->SetPelmor(&pelmor);
         animator->SetController(&tool.MakeController(desc, {&slow, &fast, &rest, &bob}));
@@ -192,21 +196,36 @@ namespace
         AnimatorTestTool& tool = Tool();
         MakeHumanSkeleton(object);
         Pelmor& pelmor = MakeHumanPelmor(tool, object);
-        AnimationClip& clip = tool.MakeClip("nod", {{kHeadMuscleCurve, -1, 0, kHumanHeadMuscleTo}}, true);
-        // The body muscles follow the root, the goals and the motion in the clip's index array.
-        constexpr int kBodyMuscleSlot = 42;
-        torvane::ClipMuscleConstant& constant = *clip.EnsureMuscleClip();
-        constant.m_IndexArray[kBodyMuscleSlot + torvane::kBoneMuscles[torvane::kHead].z] = 0;
-        // Looped with its loop corrections (the clip's root and feet do not move: they add
-        // nothing), its state with the feet held on their goals.
-        constant.m_LoopBlend = true;
-        TorvaneTest::LayerDesc layer {0, 0, 0};
-        layer.ikPass = true;
-        AnimatorController& controller =
-            tool.MakeController({.layers = {layer}, .stateMachines = {{.states = {{.trees = {TorvaneTest::SingleClip(0)}, .foot = true}}}}}, {&clip});
+        // A human clip of one muscle curve of the head: the body muscles follow the root, the
+        // goals and the motion in the clip's index array. Looped with its loop corrections (the
+        // clip's root and feet do not move: they add nothing).
+        const auto muscleClip = [&](const char* name, int axis, float to) -> AnimationClip& {
+            AnimationClip& clip = tool.MakeClip(name, {{kHeadMuscleCurve, -1, 0, to}}, true);
+            constexpr int kBodyMuscleSlot = 42;
+            const torvane::BoneMuscles& head = torvane::kBoneMuscles[torvane::kHead];
+            torvane::ClipMuscleConstant& constant = *clip.EnsureMuscleClip();
+            constant.m_IndexArray[kBodyMuscleSlot + (axis == 1 ? head.y : head.z)] = 0;
+            constant.m_LoopBlend = true;
+            return clip;
+        };
+        AnimationClip& far = muscleClip("nod far", 2, kHumanNodFarTo);
+        AnimationClip& near = muscleClip("nod near", 2, kHumanNodNearTo);
+        AnimationClip& tilt = muscleClip("tilt", 1, kHumanTiltTo);
+        // Layer 0 (with an IK pass): its state, with the feet held on their goals, blends the two
+        // nods along the parameter; layer 1 adds the tilt.
+        TorvaneTest::LayerDesc base {0, 0, 0};
+        base.ikPass = true;
+        TorvaneTest::LayerDesc added {1, 0, 1};
+        TorvaneTest::ControllerDesc desc;
+        desc.parameters = {{kHumanBlendParameter, torvane::kFloatType, kHumanBlend}};
+        desc.layers = {base, added};
+        desc.stateMachines = {{.states = {{.trees = {TorvaneTest::Tree1D(kHumanBlendParameter, {0.0f, 1.0f}, {0, 1})}, .foot = true}}},
+                              {.states = {{.trees = {TorvaneTest::SingleClip(0)}}}}};
+        AnimatorController& controller = tool.MakeController(desc, {&far, &near, &tilt});
         const torvane::HumanMask& full = torvane::kFullHumanMask;
-        const_cast<torvane::LayerDefinition*>(controller.GetDefinition()->m_LayerArray[0].Get())->m_HumanMask =
-            static_cast<uint64_t>(full.m_Words[0]) | static_cast<uint64_t>(full.m_Words[1]) << 32;
+        for (int l = 0; l < 2; ++l)
+            const_cast<torvane::LayerDefinition*>(controller.GetDefinition()->m_LayerArray[l].Get())->m_HumanMask =
+                static_cast<uint64_t>(full.m_Words[0]) | static_cast<uint64_t>(full.m_Words[1]) << 32;
         animator->SetPelmor(&pelmor);
         animator->SetController(&controller);
         const bool bound = animator->IsBound();

@@ -10,8 +10,8 @@
 //   animate-human <object>     makes below the object a humanoid skeleton of kHumanBones (the
 //                              human bones in their order, node 0 the object) and gives its
 //                              Animator a humanoid Pelmor of it and a controller of one layer
-//                              (with an IK pass) playing a human clip that turns the head by
-//                              its z muscle: "animate-human <object> bound <0|1> humanoid <0|1>"
+//                              of two layers (below) whose human clips turn the head by its
+//                              muscles: "animate-human <object> bound <0|1> humanoid <0|1>"
 //   watch-human <object>       from this frame on, "human <object> root <x> <y> <z> head <qx> <qy>
 //                              <qz> <qw> neck <qx> <qy> <qz> <qw>" every frame: the object's world
 //                              position and the local rotations of the head and neck bones
@@ -39,15 +39,21 @@ inline constexpr float kLayersFadeLength = 0.25f;
 inline constexpr float kLayersRestX = -1.0f;
 inline constexpr float kLayersBobTo = 0.5f;
 
-// The humanoid: the head's z muscle from 0 to kHumanHeadMuscleTo over the one-second clip; every
-// muscle bone has identity axes with limits of +-1 radian, so a muscle value m turns the bone by
-// m radians.
+// The humanoid's controller: layer 0 blends, along the float parameter kHumanBlendParameter
+// (thresholds 0 and 1, default kHumanBlend), two clips that raise the head's z muscle from 0 to
+// kHumanNodFarTo and to kHumanNodNearTo; the additive layer 1 raises its y muscle from 0 to
+// kHumanTiltTo; one-second clips. Every muscle bone has identity axes of type 1 with limits of
+// +-1 radian: muscles (y, z) turn it by normalize(0, tan(y / 2), tan(z / 2), 1).
 inline constexpr const char* kHumanBones[] = {
     "Hips", "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot", "RightFoot", "Spine",
     "Chest", "Neck", "Head", "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm",
     "RightLowerArm", "LeftHand", "RightHand", "LeftToes", "RightToes", "LeftEye", "RightEye", "Jaw",
 };
-inline constexpr float kHumanHeadMuscleTo = 0.6f;
+inline constexpr unsigned kHumanBlendParameter = 15;
+inline constexpr float kHumanBlend = 0.25f;
+inline constexpr float kHumanNodFarTo = 0.6f;
+inline constexpr float kHumanNodNearTo = 0.2f;
+inline constexpr float kHumanTiltTo = 0.3f;
 
 inline constexpr float kAnimatorRootRise = 1.0f;
 inline constexpr float kAnimatorBoneFrom = -1.5f;
