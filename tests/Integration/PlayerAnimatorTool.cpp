@@ -10,6 +10,7 @@
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -52,6 +53,43 @@ namespace
         return animator->IsBound();
     }
 
+    // Re-encodes a clip of the tool (two dense frames, one second apart) as a stream of one block
+    // before its start: each curve the line through its two frames (the same values in the
+    // clip's range).
+    void Stream(AnimatorTest::AnimatorTestTool& tool, AnimationClip& clip)
+    {
+        torvane::Clip& data = *const_cast<torvane::Clip*>(clip.EnsureMuscleClip()->m_Clip.Get());
+        const uint32_t curves = data.m_DenseClip.m_CurveCount;
+        const float* frames = data.m_DenseClip.m_SampleArray.Get();
+        const float kBlockTime = -1.0f;
+        std::vector<uint32_t> words;
+        const auto word = [&](float value) {
+            uint32_t bits;
+            std::memcpy(&bits, &value, sizeof(bits));
+            words.push_back(bits);
+        };
+        word(kBlockTime);
+        words.push_back(curves);
+        for (uint32_t k = 0; k < curves; ++k)
+        {
+            const float slope = frames[curves + k] - frames[k];
+            words.push_back(k);
+            word(0.0f);
+            word(0.0f);
+            word(slope);
+            word(frames[k] + slope * kBlockTime);   // the value at the block's time
+        }
+        uint32_t* stream = tool.builder.New<uint32_t>(words.size());
+        std::copy(words.begin(), words.end(), stream);
+        data.m_StreamedClip.m_DataCount = static_cast<uint32_t>(words.size());
+        data.m_StreamedClip.m_Data.Set(stream);
+        data.m_StreamedClip.m_CurveCount = curves;
+        data.m_DenseClip.m_FrameCount = 0;
+        data.m_DenseClip.m_CurveCount = 0;
+        data.m_DenseClip.m_SampleArrayCount = 0;
+        data.m_DenseClip.m_SampleArray.Set(nullptr);
+    }
+
     bool AnimateLayers(GameObject& object)
     {
         using namespace AnimatorTest;
@@ -67,6 +105,7 @@ namespace
         AnimationClip& fast = tool.MakeClip("fast", {{bone, torvane::kPlugPositionX, 0, kLayersFastTo}});
         AnimationClip& rest = tool.MakeClip("rest", {{bone, torvane::kPlugPositionX, kLayersRestX, kLayersRestX}});
         AnimationClip& bob = tool.MakeClip("bob", {{bone, torvane::kPlugPositionX + 1, 0, kLayersBobTo}});
+        Stream(tool, bob);
         ControllerDesc desc;
         desc.parameters = {{kLayersBlendParameter, torvane::kFloatType, kLayersBlend}};
         LayerDesc base {0, 0, 0};

@@ -29,7 +29,8 @@
 // bone's local x from 0 to kLayersSlowTo and to kLayersFastTo; at normalised time
 // kLayersExitTime a transition of kLayersFadeLength (normalised) fades into a state whose clip
 // holds the bone's x at kLayersRestX. Layer 1 adds, through a body mask of the bone, a clip that
-// raises the bone's local y from 0 to kLayersBobTo. No clip moves the root node.
+// raises the bone's local y from 0 to kLayersBobTo, stored as a stream of cubic segments (the
+// other clips are dense frames). No clip moves the root node.
 inline constexpr unsigned kLayersBlendParameter = 14;
 inline constexpr float kLayersBlend = 0.5f;
 inline constexpr float kLayersSlowTo = 1.0f;
