@@ -256,10 +256,10 @@ std::map<int, HumanReported> ReportedHuman(const std::string& output, const std:
 
 // A humanoid animator in the running player: its human clips' head muscles go through the
 // humanoid clip evaluation, the blend of the leaves' human poses, the additive layer relative to
-// its reference pose, the retargeting onto the body, the foot goals, the IK step the layer asks
+// its reference pose, a mirrored clip, an override layer's weighted blend, the retargeting onto the body, the foot goals, the IK step the layer asks
 // for and the write of the human skeleton, and turn the head bone; the neck, whose muscles the
 // clips leave at 0, keeps its rest rotation, and nothing moves the character.
-TEST(PlayerAnimator, AHumanoidAnimatorsTwoLayersTurnTheHeadByItsMuscles)
+TEST(PlayerAnimator, AHumanoidAnimatorsThreeLayersTurnTheHeadByItsMuscles)
 {
     PlayerBundle bundle;
     TempFolder home;
@@ -278,11 +278,17 @@ TEST(PlayerAnimator, AHumanoidAnimatorsTwoLayersTurnTheHeadByItsMuscles)
         const auto found = reported.find(pass + 1);
         ASSERT_NE(reported.end(), found) << run.run.output;
         const HumanReported& r = found->second;
-        // Layer 0's muscle z, blended with the parameter's weights, and layer 1's y added.
-        const double u = AnimatorFrameTime(pass) / kAnimatorClipLength;
-        const double z = u * ((1.0 - kHumanBlend) * kHumanNodFarTo + kHumanBlend * kHumanNodNearTo), y = u * kHumanTiltTo;
-        const double ty = std::tan(y / 2), tz = std::tan(z / 2), length = std::sqrt(ty * ty + tz * tz + 1.0);
-        const float expected[4] = {0.0f, static_cast<float>(ty / length), static_cast<float>(tz / length), static_cast<float>(1.0 / length)};
+        // Layer 0's muscle z, blended with the parameter's weights; layer 1's y, mirrored (negated),
+        // added; then every muscle interpolated with layer 2's weight towards that layer's, whose
+        // only non-zero muscle is x.
+        const double u = AnimatorFrameTime(pass) / kAnimatorClipLength, w = kHumanOverWeight;
+        const double z = (1.0 - w) * u * ((1.0 - kHumanBlend) * kHumanNodFarTo + kHumanBlend * kHumanNodNearTo);
+        const double y = (1.0 - w) * -u * kHumanTiltTo, x = w * u * kHumanTwistTo;
+        const double tx = std::tan(x / 2), ty = std::tan(y / 2), tz = std::tan(z / 2);
+        const double q[4] = {tx, ty + tx * tz, tz - tx * ty, 1.0};
+        const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        const float expected[4] = {static_cast<float>(q[0] / length), static_cast<float>(q[1] / length), static_cast<float>(q[2] / length),
+                                   static_cast<float>(q[3] / length)};
         const float rest[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         for (int c = 0; c < 4; ++c)
         {

@@ -243,26 +243,32 @@ namespace
             constexpr int kBodyMuscleSlot = 42;
             const torvane::BoneMuscles& head = torvane::kBoneMuscles[torvane::kHead];
             torvane::ClipMuscleConstant& constant = *clip.EnsureMuscleClip();
-            constant.m_IndexArray[kBodyMuscleSlot + (axis == 1 ? head.y : head.z)] = 0;
+            constant.m_IndexArray[kBodyMuscleSlot + (axis == 0 ? head.x : axis == 1 ? head.y : head.z)] = 0;
             constant.m_LoopBlend = true;
             return clip;
         };
         AnimationClip& far = muscleClip("nod far", 2, kHumanNodFarTo);
         AnimationClip& near = muscleClip("nod near", 2, kHumanNodNearTo);
         AnimationClip& tilt = muscleClip("tilt", 1, kHumanTiltTo);
+        tilt.EnsureMuscleClip()->m_Mirror = true;
+        AnimationClip& twist = muscleClip("twist", 0, kHumanTwistTo);
         // Layer 0 (with an IK pass): its state, with the feet held on their goals, blends the two
-        // nods along the parameter; layer 1 adds the tilt.
+        // nods along the parameter; layer 1 adds the mirrored tilt; layer 2 blends the twist over
+        // them with its weight.
         TorvaneTest::LayerDesc base {0, 0, 0};
         base.ikPass = true;
         TorvaneTest::LayerDesc added {1, 0, 1};
+        TorvaneTest::LayerDesc over {2, 0, 0};
         TorvaneTest::ControllerDesc desc;
         desc.parameters = {{kHumanBlendParameter, torvane::kFloatType, kHumanBlend}};
-        desc.layers = {base, added};
+        desc.layers = {base, added, over};
         desc.stateMachines = {{.states = {{.trees = {TorvaneTest::Tree1D(kHumanBlendParameter, {0.0f, 1.0f}, {0, 1})}, .foot = true}}},
+                              {.states = {{.trees = {TorvaneTest::SingleClip(0)}}}},
                               {.states = {{.trees = {TorvaneTest::SingleClip(0)}}}}};
-        AnimatorController& controller = tool.MakeController(desc, {&far, &near, &tilt});
+        AnimatorController& controller = tool.MakeController(desc, {&far, &near, &tilt, &twist});
+        controller.SetDefaultLayerWeights({1.0f, 1.0f, kHumanOverWeight});
         const torvane::HumanMask& full = torvane::kFullHumanMask;
-        for (int l = 0; l < 2; ++l)
+        for (int l = 0; l < 3; ++l)
             const_cast<torvane::LayerDefinition*>(controller.GetDefinition()->m_LayerArray[l].Get())->m_HumanMask =
                 static_cast<uint64_t>(full.m_Words[0]) | static_cast<uint64_t>(full.m_Words[1]) << 32;
         animator->SetPelmor(&pelmor);

@@ -10,7 +10,7 @@
 //   animate-human <object>     makes below the object a humanoid skeleton of kHumanBones (the
 //                              human bones in their order, node 0 the object) and gives its
 //                              Animator a humanoid Pelmor of it and a controller of one layer
-//                              of two layers (below) whose human clips turn the head by its
+//                              of three layers (below) whose human clips turn the head by its
 //                              muscles: "animate-human <object> bound <0|1> humanoid <0|1>"
 //   watch-human <object>       from this frame on, "human <object> root <x> <y> <z> head <qx> <qy>
 //                              <qz> <qw> neck <qx> <qy> <qz> <qw>" every frame: the object's world
@@ -43,8 +43,10 @@ inline constexpr float kLayersBobTo = 0.5f;
 // The humanoid's controller: layer 0 blends, along the float parameter kHumanBlendParameter
 // (thresholds 0 and 1, default kHumanBlend), two clips that raise the head's z muscle from 0 to
 // kHumanNodFarTo and to kHumanNodNearTo; the additive layer 1 raises its y muscle from 0 to
-// kHumanTiltTo; one-second clips. Every muscle bone has identity axes of type 1 with limits of
-// +-1 radian: muscles (y, z) turn it by normalize(0, tan(y / 2), tan(z / 2), 1).
+// kHumanTiltTo in a mirrored clip (which negates that muscle); layer 2 blends with weight
+// kHumanOverWeight over them a clip that raises its x muscle from 0 to kHumanTwistTo; one-second
+// clips. Every muscle bone has identity axes of type 1 with limits of +-1 radian: muscles
+// (x, y, z), tangents t of their halves, turn it by normalize(tx, ty + tx tz, tz - tx ty, 1).
 inline constexpr const char* kHumanBones[] = {
     "Hips", "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot", "RightFoot", "Spine",
     "Chest", "Neck", "Head", "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm",
@@ -55,6 +57,8 @@ inline constexpr float kHumanBlend = 0.25f;
 inline constexpr float kHumanNodFarTo = 0.6f;
 inline constexpr float kHumanNodNearTo = 0.2f;
 inline constexpr float kHumanTiltTo = 0.3f;
+inline constexpr float kHumanTwistTo = 0.4f;
+inline constexpr float kHumanOverWeight = 0.5f;
 
 inline constexpr float kAnimatorRootRise = 1.0f;
 inline constexpr float kAnimatorBoneFrom = -1.5f;
