@@ -167,3 +167,137 @@ TEST(PlayerAnimator, ABodyUnderTheAnimatorTakesTheRootMotionInsteadOfTheTransfor
     }
 }
 }
+
+namespace
+{
+// Layer 0's blend tree, its exit-time transition and layer 1's masked additive clip, as the
+// player's animator passes run them: x and y of the bone's local position the clip times of pass
+// p (p x step on both layers) give.
+struct LayersPose
+{
+    double x, y;
+};
+
+LayersPose ExpectedLayers(int pass)
+{
+    const double t = AnimatorFrameTime(pass);
+    // Both blended clips start at 0: weights of kLayersBlend give the mean of their ends.
+    const double blended = t * ((1.0 - kLayersBlend) * kLayersSlowTo + kLayersBlend * kLayersFastTo);
+    // The transition fires in the pass whose time crosses the exit time, with the overshoot as
+    // its progress, which then grows by one step over the fade length each pass (a state of one
+    // second).
+    const int firing = static_cast<int>(std::ceil(kLayersExitTime / kAnimatorStep - 1e-6));
+    double fade = 0.0;
+    if (pass >= firing)
+        fade = std::min(1.0, (AnimatorFrameTime(firing) - kLayersExitTime + (pass - firing) * kAnimatorStep) / kLayersFadeLength);
+    return {blended + (kLayersRestX - blended) * fade, t * kLayersBobTo};
+}
+
+TEST(PlayerAnimator, TwoLayersBlendTreeTransitionAndMaskedAdditiveClipDriveTheBone)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+    const std::string character = kAnimatorCharacterName;
+    std::ofstream(home / "animator-script.txt") << "1 animate-layers " << character << "\n1 watch-animator " << character << "\n";
+    // Before the transition, during the fade and after it.
+    constexpr int kPasses[] = {12, 31, 44};
+    const DrivenRun run = DrivePlayer(bundle, home, "animator-layers", "", "-frames 47 -fixed-step " + std::to_string(kAnimatorStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("animate-layers " + character + " bound 1")) << run.run.output << run.log;
+    const std::map<int, Reported> reported = ReportedPositions(run.run.output);
+    ASSERT_GT(std::fabs(ExpectedLayers(kPasses[1]).x - ExpectedLayers(kPasses[0]).x), 0.1);
+    ASSERT_GT(ExpectedLayers(kPasses[0]).x, 0.1);
+    for (int pass : kPasses)
+    {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const auto positions = reported.find(pass + 1);
+        ASSERT_NE(reported.end(), positions) << run.run.output;
+        const Reported& r = positions->second;
+        const LayersPose expected = ExpectedLayers(pass);
+        EXPECT_NEAR(0.0f, r.rootX, 1e-4f);
+        EXPECT_NEAR(0.0f, r.rootY, 1e-4f) << "no clip moves the root";
+        EXPECT_NEAR(kAnimatedMeshDepth, r.rootZ, 1e-4f);
+        EXPECT_NEAR(expected.x, r.boneX, 1e-4f) << "layer 0";
+        EXPECT_NEAR(expected.y, r.boneY, 1e-4f) << "layer 1 added";
+        EXPECT_NEAR(kAnimatedMeshDepth, r.boneZ, 1e-4f);
+    }
+}
+}
+
+namespace
+{
+struct HumanReported
+{
+    Vector3f root;
+    float head[4], neck[4];
+};
+
+// "[script] <frame> human <name> root x y z head qx qy qz qw neck qx qy qz qw" by frame.
+std::map<int, HumanReported> ReportedHuman(const std::string& output, const std::string& character)
+{
+    std::map<int, HumanReported> found;
+    std::istringstream lines(output);
+    std::string line;
+    const std::string marker = " human " + character + " root ";
+    while (std::getline(lines, line))
+    {
+        const size_t at = line.find(marker);
+        if (line.compare(0, 9, "[script] ") != 0 || at == std::string::npos)
+            continue;
+        HumanReported r {};
+        if (std::sscanf(line.c_str() + at + marker.size(), "%f %f %f head %f %f %f %f neck %f %f %f %f", &r.root.x, &r.root.y, &r.root.z, &r.head[0],
+                        &r.head[1], &r.head[2], &r.head[3], &r.neck[0], &r.neck[1], &r.neck[2], &r.neck[3]) == 11)
+            found[std::atoi(line.c_str() + 9)] = r;
+    }
+    return found;
+}
+
+// A humanoid animator in the running player: its human clips' head muscles go through the
+// humanoid clip evaluation, the blend of the leaves' human poses, the additive layer relative to
+// its reference pose, a mirrored clip, an override layer's weighted blend, the retargeting onto the body, the foot goals, the IK step the layer asks
+// for and the write of the human skeleton, and turn the head bone; the neck, whose muscles the
+// clips leave at 0, keeps its rest rotation, and nothing moves the character.
+TEST(PlayerAnimator, AHumanoidAnimatorsThreeLayersTurnTheHeadByItsMuscles)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+    const std::string character = kAnimatorCharacterName;
+    std::ofstream(home / "animator-script.txt") << "1 animate-human " << character << "\n1 watch-human " << character << "\n";
+    const DrivenRun run = DrivePlayer(bundle, home, "animator-human", "", "-frames 40 -fixed-step " + std::to_string(kAnimatorStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("animate-human " + character + " bound 1 humanoid 1")) << run.run.output << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("cannot find Transform")) << run.log;
+    const std::map<int, HumanReported> reported = ReportedHuman(run.run.output, character);
+    for (int pass : {5, 20, 37})
+    {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const auto found = reported.find(pass + 1);
+        ASSERT_NE(reported.end(), found) << run.run.output;
+        const HumanReported& r = found->second;
+        // Layer 0's muscle z, blended with the parameter's weights; layer 1's y, mirrored (negated),
+        // added; then every muscle interpolated with layer 2's weight towards that layer's, whose
+        // only non-zero muscle is x.
+        const double u = AnimatorFrameTime(pass) / kAnimatorClipLength, w = kHumanOverWeight;
+        const double z = (1.0 - w) * u * ((1.0 - kHumanBlend) * kHumanNodFarTo + kHumanBlend * kHumanNodNearTo);
+        const double y = (1.0 - w) * -u * kHumanTiltTo, x = w * u * kHumanTwistTo;
+        const double tx = std::tan(x / 2), ty = std::tan(y / 2), tz = std::tan(z / 2);
+        const double q[4] = {tx, ty + tx * tz, tz - tx * ty, 1.0};
+        const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        const float expected[4] = {static_cast<float>(q[0] / length), static_cast<float>(q[1] / length), static_cast<float>(q[2] / length),
+                                   static_cast<float>(q[3] / length)};
+        const float rest[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_NEAR(expected[c], r.head[c], 1e-4f) << "head component " << c;
+            EXPECT_NEAR(rest[c], r.neck[c], 1e-4f) << "neck component " << c;
+        }
+        EXPECT_NEAR(0.0f, r.root.x, 1e-4f);
+        EXPECT_NEAR(0.0f, r.root.y, 1e-4f);
+        EXPECT_NEAR(kAnimatedMeshDepth, r.root.z, 1e-4f);
+    }
+}
+}

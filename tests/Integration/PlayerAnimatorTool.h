@@ -5,6 +5,16 @@
 //                              two nodes (the object itself, its child kAnimatorBoneName) and a
 //                              controller of one layer playing the clip below: "animate <object>
 //                              bound <0|1>"
+//   animate-layers <object>    gives it the same rig and a controller of two layers, the clips
+//                              below: "animate-layers <object> bound <0|1>"
+//   animate-human <object>     makes below the object a humanoid skeleton of kHumanBones (the
+//                              human bones in their order, node 0 the object) and gives its
+//                              Animator a humanoid Pelmor of it and a controller of one layer
+//                              of three layers (below) whose human clips turn the head by its
+//                              muscles: "animate-human <object> bound <0|1> humanoid <0|1>"
+//   watch-human <object>       from this frame on, "human <object> root <x> <y> <z> head <qx> <qy>
+//                              <qz> <qw> neck <qx> <qy> <qz> <qw>" every frame: the object's world
+//                              position and the local rotations of the head and neck bones
 //   watch-animator <object>    from this frame on, "animator <object> root <x> <y> <z> bone <x>
 //                              <y> <z>" every frame: the world positions of the object and of its
 //                              bone, as the last animator passes left them (five decimals)
@@ -13,6 +23,42 @@
 // kAnimatorBoneFrom to kAnimatorBoneTo.
 #include <string>
 #include <vector>
+
+// The two-layer controller: layer 0 a state machine whose default state blends two clips along
+// the float parameter kLayersBlendParameter (thresholds 0 and 1, default kLayersBlend), the
+// bone's local x from 0 to kLayersSlowTo and to kLayersFastTo; at normalised time
+// kLayersExitTime a transition of kLayersFadeLength (normalised) fades into a state whose clip
+// holds the bone's x at kLayersRestX. Layer 1 adds, through a body mask of the bone, a clip that
+// raises the bone's local y from 0 to kLayersBobTo, stored as a stream of cubic segments (the
+// other clips are dense frames). No clip moves the root node.
+inline constexpr unsigned kLayersBlendParameter = 14;
+inline constexpr float kLayersBlend = 0.5f;
+inline constexpr float kLayersSlowTo = 1.0f;
+inline constexpr float kLayersFastTo = 3.0f;
+inline constexpr float kLayersExitTime = 0.51f;
+inline constexpr float kLayersFadeLength = 0.25f;
+inline constexpr float kLayersRestX = -1.0f;
+inline constexpr float kLayersBobTo = 0.5f;
+
+// The humanoid's controller: layer 0 blends, along the float parameter kHumanBlendParameter
+// (thresholds 0 and 1, default kHumanBlend), two clips that raise the head's z muscle from 0 to
+// kHumanNodFarTo and to kHumanNodNearTo; the additive layer 1 raises its y muscle from 0 to
+// kHumanTiltTo in a mirrored clip (which negates that muscle); layer 2 blends with weight
+// kHumanOverWeight over them a clip that raises its x muscle from 0 to kHumanTwistTo; one-second
+// clips. Every muscle bone has identity axes of type 1 with limits of +-1 radian: muscles
+// (x, y, z), tangents t of their halves, turn it by normalize(tx, ty + tx tz, tz - tx ty, 1).
+inline constexpr const char* kHumanBones[] = {
+    "Hips", "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot", "RightFoot", "Spine",
+    "Chest", "Neck", "Head", "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm",
+    "RightLowerArm", "LeftHand", "RightHand", "LeftToes", "RightToes", "LeftEye", "RightEye", "Jaw",
+};
+inline constexpr unsigned kHumanBlendParameter = 15;
+inline constexpr float kHumanBlend = 0.25f;
+inline constexpr float kHumanNodFarTo = 0.6f;
+inline constexpr float kHumanNodNearTo = 0.2f;
+inline constexpr float kHumanTiltTo = 0.3f;
+inline constexpr float kHumanTwistTo = 0.4f;
+inline constexpr float kHumanOverWeight = 0.5f;
 
 inline constexpr float kAnimatorRootRise = 1.0f;
 inline constexpr float kAnimatorBoneFrom = -1.5f;

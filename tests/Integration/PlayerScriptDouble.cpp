@@ -67,7 +67,7 @@
 //                              player, "[script] <frame> movie finished" in the first pass after
 //                              its end
 //   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
-//   animate, watch-animator    the animator commands (PlayerAnimatorTool.h)
+//   animate, animate-layers, animate-human, watch-animator, watch-human: the animator commands (PlayerAnimatorTool.h)
 //   particle-system, particle-watch  the particle commands (PlayerParticleTool.h)
 //   interface-address <a.b.c.d>  the device's interfaces are the loopback and one with this
 //                              IPv4 address (the host row's addresses)

@@ -165,6 +165,13 @@ namespace AnimatorTest
             return clip;
         }
 
+        // A Pelmor of a definition made elsewhere in the builder's block, with its name table.
+        Pelmor& AdoptPelmor(const torvane::PelmorDefinition* definition, PelmorNameTable names)
+        {
+            m_Pelmors.push_back(std::make_unique<Pelmor>(definition, std::move(names)));
+            return *m_Pelmors.back();
+        }
+
         // Deletes a clip made here (its users hear of it).
         void DeleteClip(AnimationClip& clip)
         {
