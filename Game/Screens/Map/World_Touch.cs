@@ -37,11 +37,11 @@ namespace Game.Screens
         public static short[] pathParent;
         public static short[] pathCells;
         static int[] pathFirstEntry;
+        // The entries of pathCells the last search wrote (the rest are 0).
+        static int pathCellsWritten;
         // By code + 128: a path may cross the cell (floor or a passable code).
         static bool[] crossableCode;
 
-        static readonly int[] StepX = { 0, -1, 1, 0 };
-        static readonly int[] StepY = { -1, 0, 0, 1 };
 
         // The per-frame input entry of the screens that show the map.
         public void HandleMapInput()
@@ -213,19 +213,35 @@ namespace Game.Screens
             }
         }
 
+        // Made once per map size: a record of the same size as the last one keeps the buffers
+        // (the found path emptied; the others are written before a search reads them), which
+        // saves a map load the page faults of five fresh arrays.
         public static void InitPathBuffers()
         {
-            int w = mapWidth, h = mapHeight;
-            pathBlocked = new bool[w * h];
-            pathQueue = new short[w * h];
-            pathParent = new short[w * h];
-            pathCells = new short[w * h];
-            pathFirstEntry = new int[w * h];
+            int w = mapWidth, h = mapHeight, cells = w * h;
+            if (cells > 0 && pathQueue != null && pathQueue.Length == cells && pathBlocked.Length == cells && pathParent.Length == cells
+                && pathCells.Length == cells && pathFirstEntry.Length == cells)
+            {
+                System.Array.Clear(pathCells, 0, cells);
+                pathCellsWritten = 0;
+                return;
+            }
+            pathBlocked = new bool[cells];
+            pathQueue = new short[cells];
+            pathParent = new short[cells];
+            pathCells = new short[cells];
+            pathFirstEntry = new int[cells];
+            pathCellsWritten = 0;
         }
 
         // Breadth-first from the start cell to the target cell, up, left, right, down; fills
         // pathCells (target first) and pathIndex (the start's index). A full queue ends the search
         // at the last cell queued. Allocates nothing.
+        //
+        // Every cell but the start is queued at most once (it is closed when queued), so its first
+        // queue entry is written when it is queued and needs no clearing beforehand; the start,
+        // which stays open and may be queued again from a neighbour, keeps entry 0. Of the path
+        // only the entries the last search wrote beyond the new path are cleared.
         public bool FindPath(int x0, int y0, int x1, int y1)
         {
             int w = mapWidth, h = mapHeight, cells = w * h;
@@ -242,61 +258,126 @@ namespace Game.Screens
                 for (int code = -128; code < 128; code++)
                     crossableCode[code + 128] = code == 80 || IsPassableCode(code);
             }
-            // The queue and its parents are written before they are read: only the path and the
-            // first entries start empty.
-            System.Array.Clear(pathCells, 0, cells);
-            System.Array.Clear(pathFirstEntry, 0, cells);
             bool[] blocked = pathBlocked, crossable = crossableCode;
             sbyte[] codes = tileCodes;
             for (int i = 0; i < cells; i++)
                 blocked[i] = !crossable[codes[i] + 128];
-            if (x1 >= 0 && y1 >= 0 && x1 < w && y1 < h && IsWalkTargetCode(GetTileAt(x1 * tileSize, y1 * tileSize)))
+            bool targetInGrid = x1 >= 0 && y1 >= 0 && x1 < w && y1 < h;
+            if (targetInGrid && IsWalkTargetCode(GetTileAt(x1 * tileSize, y1 * tileSize)))
                 blocked[y1 * w + x1] = false;
+            int target = targetInGrid ? y1 * w + x1 : -1;
+            int start = y0 * w + x0;
             // The buffers as locals: the loop reads no statics.
             short[] queue = pathQueue, parents = pathParent;
             int[] firstEntry = pathFirstEntry;
-            int[] stepX = StepX, stepY = StepY;
             queue[0] = (short)(y0 * 256 + x0);
-            firstEntry[y0 * w + x0] = 1;
+            firstEntry[start] = 1;
             int tail = 1, head = 0;
-            bool found = false;
+            // A grid of one cell is full with the start queued.
+            bool found = tail >= cells;
             while (!found && head < tail)
             {
-                short from = queue[head];
+                short from = queue[head++];
                 int cx = from & 255, cy = from >> 8;
-                for (int d = 0; d < 4 && !found; d++)
+                int fromCell = cy * w + cx;
+                bool inColumn = (uint)cx < (uint)w;
+                // Up, left, right, down: the neighbour's cell and packed cell follow from the
+                // queued one's, the bounds as the coordinates say.
+                if (inColumn && (uint)(cy - 1) < (uint)h)
                 {
-                    int nx = cx + stepX[d], ny = cy + stepY[d];
-                    int cell = ny * w + nx;
-                    if ((uint)nx < (uint)w && (uint)ny < (uint)h && !blocked[cell])
+                    int cell = fromCell - w;
+                    if (!blocked[cell])
                     {
                         parents[tail] = from;
-                        queue[tail] = (short)(ny * 256 + nx);
-                        if (firstEntry[cell] == 0)
+                        queue[tail] = (short)(from - 256);
+                        if (cell != start)
                             firstEntry[cell] = tail + 1;
                         tail++;
                         blocked[cell] = true;
-                        if (nx == x1 && ny == y1)
+                        if (cell == target || tail >= cells)
+                        {
                             found = true;
+                            break;
+                        }
                     }
-                    if (tail >= cells)
-                        found = true;
                 }
-                head++;
+                bool inRow = (uint)cy < (uint)h;
+                if (inRow && (uint)(cx - 1) < (uint)w)
+                {
+                    int cell = fromCell - 1;
+                    if (!blocked[cell])
+                    {
+                        parents[tail] = from;
+                        queue[tail] = (short)(from - 1);
+                        if (cell != start)
+                            firstEntry[cell] = tail + 1;
+                        tail++;
+                        blocked[cell] = true;
+                        if (cell == target || tail >= cells)
+                        {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (inRow && (uint)(cx + 1) < (uint)w)
+                {
+                    int cell = fromCell + 1;
+                    if (!blocked[cell])
+                    {
+                        parents[tail] = from;
+                        queue[tail] = (short)(from + 1);
+                        if (cell != start)
+                            firstEntry[cell] = tail + 1;
+                        tail++;
+                        blocked[cell] = true;
+                        if (cell == target || tail >= cells)
+                        {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (inColumn && (uint)(cy + 1) < (uint)h)
+                {
+                    int cell = fromCell + w;
+                    if (!blocked[cell])
+                    {
+                        parents[tail] = from;
+                        queue[tail] = (short)(from + 256);
+                        if (cell != start)
+                            firstEntry[cell] = tail + 1;
+                        tail++;
+                        blocked[cell] = true;
+                        if (cell == target || tail >= cells)
+                        {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
             }
+            short[] path = pathCells;
             if (!found)
+            {
+                System.Array.Clear(path, 0, pathCellsWritten);
+                pathCellsWritten = 0;
                 return false;
+            }
             if (GameSettings.Player != null)
                 GameSettings.Player.ResetFlags();
             int k = tail - 1, n = 0;
-            pathCells[n++] = pathQueue[k];
+            path[n++] = queue[k];
             while (k > 0)
             {
                 // The first queue entry holding the parent cell.
-                int parent = pathParent[k];
-                k = pathFirstEntry[(parent >> 8) * w + (parent & 255)] - 1;
-                pathCells[n++] = pathQueue[k];
+                int parent = parents[k];
+                k = firstEntry[(parent >> 8) * w + (parent & 255)] - 1;
+                path[n++] = queue[k];
             }
+            if (pathCellsWritten > n)
+                System.Array.Clear(path, n, pathCellsWritten - n);
+            pathCellsWritten = n;
             pathIndex = n - 1;
             return true;
         }
