@@ -141,7 +141,7 @@ bool Start()
     }
     return FindGameProbeMethods("CharacterBenchProbe", {{"Enter", &g_EnterCharacters}}) && FindGameProbeMethods("MapParseBenchProbe", {{"Enter", &g_EnterParse}})
            && FindGameProbeMethods("LiveMapBenchProbe", {{"Enter", &g_EnterLiveMap}}) && FindGameProbeMethods("MapElementBenchProbe", {{"Enter", &g_EnterMarkers}})
-           && FindGameProbeMethods("PathBenchProbe", {{"Enter", &g_EnterPath}}) && (getenv("DBG") == nullptr || (Enter(g_EnterLiveMap), PrintLiveMapDrawCounts()));
+           && FindGameProbeMethods("PathBenchProbe", {{"Enter", &g_EnterPath}});
 }
 
 void BM_LiveMapFramePrerendered(benchmark::State& state)

@@ -39,8 +39,8 @@ namespace Game.Screens
         static int[] pathFirstEntry;
         // The entries of pathCells the last search wrote (the rest are 0).
         static int pathCellsWritten;
-        // By code + 128: a path may cross the cell (floor or a passable code).
-        static bool[] crossableCode;
+        // By code + 128: a path may not cross the cell (neither floor nor a passable code).
+        static bool[] closedByCode;
 
 
         // The per-frame input entry of the screens that show the map.
@@ -238,10 +238,10 @@ namespace Game.Screens
         // pathCells (target first) and pathIndex (the start's index). A full queue ends the search
         // at the last cell queued. Allocates nothing.
         //
-        // Every cell but the start is queued at most once (it is closed when queued), so its first
-        // queue entry is written when it is queued and needs no clearing beforehand; the start,
-        // which stays open and may be queued again from a neighbour, keeps entry 0. Of the path
-        // only the entries the last search wrote beyond the new path are cleared.
+        // Every cell but the start is queued at most once (it is closed when queued); the start
+        // stays open and may be queued again from a neighbour. A path step leads to the first queue
+        // entry of the cell it came from. Of the path only the entries the last search wrote are
+        // cleared.
         public bool FindPath(int x0, int y0, int x1, int y1)
         {
             int w = mapWidth, h = mapHeight, cells = w * h;
@@ -251,48 +251,65 @@ namespace Game.Screens
                 return false;
             if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
                 return false;
-            if (crossableCode == null)
+            if (closedByCode == null)
             {
                 // Made by the first search of the run, the codes' groups never change.
-                crossableCode = new bool[256];
+                closedByCode = new bool[256];
                 for (int code = -128; code < 128; code++)
-                    crossableCode[code + 128] = code == 80 || IsPassableCode(code);
+                    closedByCode[code + 128] = !(code == 80 || IsPassableCode(code));
             }
-            bool[] blocked = pathBlocked, crossable = crossableCode;
+            bool[] blocked = pathBlocked, closedCode = closedByCode;
             sbyte[] codes = tileCodes;
             for (int i = 0; i < cells; i++)
-                blocked[i] = !crossable[codes[i] + 128];
+                blocked[i] = closedCode[codes[i] + 128];
             bool targetInGrid = x1 >= 0 && y1 >= 0 && x1 < w && y1 < h;
             if (targetInGrid && IsWalkTargetCode(GetTileAt(x1 * tileSize, y1 * tileSize)))
                 blocked[y1 * w + x1] = false;
             int target = targetInGrid ? y1 * w + x1 : -1;
-            int start = y0 * w + x0;
-            // The buffers as locals: the loop reads no statics.
-            short[] queue = pathQueue, parents = pathParent;
-            int[] firstEntry = pathFirstEntry;
+            // Up to 256 x 128 cells a packed cell names one cell and a queue entry fits the
+            // parents' shorts; a larger grid (which no map record makes) searches by cell.
+            // The last path emptied; while searching, all of it counts as written (a search that
+            // raises leaves an unknown part of it written).
+            System.Array.Clear(pathCells, 0, System.Math.Min(pathCellsWritten, pathCells.Length));
+            pathCellsWritten = pathCells.Length;
+            int n = w <= 256 && h <= 128 ? SearchByEntry(w, h, x0, y0, target) : SearchByCell(w, h, x0, y0, target);
+            pathCellsWritten = n;
+            if (n == 0)
+                return false;
+            if (GameSettings.Player != null)
+                GameSettings.Player.ResetFlags();
+            pathIndex = n - 1;
+            return true;
+        }
+
+        // The search on a grid of packed cells (see FindPath): each queue entry's parent is the
+        // queue entry it was reached from, the start's first one for the start. Answers the path's
+        // length in pathCells, 0 when none was found.
+        int SearchByEntry(int w, int h, int x0, int y0, int target)
+        {
+            int cells = w * h, start = y0 * w + x0;
+            bool[] blocked = pathBlocked;
+            short[] queue = pathQueue, parents = pathParent, path = pathCells;
             queue[0] = (short)(y0 * 256 + x0);
-            firstEntry[start] = 1;
             int tail = 1, head = 0;
             // A grid of one cell is full with the start queued.
             bool found = tail >= cells;
+            // A found target or a full queue breaks out of the loop.
             while (!found && head < tail)
             {
-                short from = queue[head++];
+                int entry = head++;
+                int from = queue[entry];
                 int cx = from & 255, cy = from >> 8;
                 int fromCell = cy * w + cx;
-                bool inColumn = (uint)cx < (uint)w;
-                // Up, left, right, down: the neighbour's cell and packed cell follow from the
-                // queued one's, the bounds as the coordinates say.
-                if (inColumn && (uint)(cy - 1) < (uint)h)
+                short parent = (short)(fromCell == start ? 0 : entry);
+                // Up, left, right, down.
+                if (cy > 0)
                 {
                     int cell = fromCell - w;
                     if (!blocked[cell])
                     {
-                        parents[tail] = from;
-                        queue[tail] = (short)(from - 256);
-                        if (cell != start)
-                            firstEntry[cell] = tail + 1;
-                        tail++;
+                        parents[tail] = parent;
+                        queue[tail++] = (short)(from - 256);
                         blocked[cell] = true;
                         if (cell == target || tail >= cells)
                         {
@@ -301,17 +318,13 @@ namespace Game.Screens
                         }
                     }
                 }
-                bool inRow = (uint)cy < (uint)h;
-                if (inRow && (uint)(cx - 1) < (uint)w)
+                if (cx > 0)
                 {
                     int cell = fromCell - 1;
                     if (!blocked[cell])
                     {
-                        parents[tail] = from;
-                        queue[tail] = (short)(from - 1);
-                        if (cell != start)
-                            firstEntry[cell] = tail + 1;
-                        tail++;
+                        parents[tail] = parent;
+                        queue[tail++] = (short)(from - 1);
                         blocked[cell] = true;
                         if (cell == target || tail >= cells)
                         {
@@ -320,16 +333,13 @@ namespace Game.Screens
                         }
                     }
                 }
-                if (inRow && (uint)(cx + 1) < (uint)w)
+                if (cx + 1 < w)
                 {
                     int cell = fromCell + 1;
                     if (!blocked[cell])
                     {
-                        parents[tail] = from;
-                        queue[tail] = (short)(from + 1);
-                        if (cell != start)
-                            firstEntry[cell] = tail + 1;
-                        tail++;
+                        parents[tail] = parent;
+                        queue[tail++] = (short)(from + 1);
                         blocked[cell] = true;
                         if (cell == target || tail >= cells)
                         {
@@ -338,16 +348,13 @@ namespace Game.Screens
                         }
                     }
                 }
-                if (inColumn && (uint)(cy + 1) < (uint)h)
+                if (cy + 1 < h)
                 {
                     int cell = fromCell + w;
                     if (!blocked[cell])
                     {
-                        parents[tail] = from;
-                        queue[tail] = (short)(from + 256);
-                        if (cell != start)
-                            firstEntry[cell] = tail + 1;
-                        tail++;
+                        parents[tail] = parent;
+                        queue[tail++] = (short)(from + 256);
                         blocked[cell] = true;
                         if (cell == target || tail >= cells)
                         {
@@ -357,15 +364,57 @@ namespace Game.Screens
                     }
                 }
             }
-            short[] path = pathCells;
             if (!found)
+                return 0;
+            int k = tail - 1, n = 0;
+            path[n++] = queue[k];
+            while (k > 0)
             {
-                System.Array.Clear(path, 0, pathCellsWritten);
-                pathCellsWritten = 0;
-                return false;
+                k = parents[k];
+                path[n++] = queue[k];
             }
-            if (GameSettings.Player != null)
-                GameSettings.Player.ResetFlags();
+            return n;
+        }
+
+        // The search on any grid: the parents are packed cells, and a cell's first queue entry is
+        // kept by cell. Answers the path's length in pathCells, 0 when none was found.
+        int SearchByCell(int w, int h, int x0, int y0, int target)
+        {
+            int cells = w * h;
+            bool[] blocked = pathBlocked;
+            short[] queue = pathQueue, parents = pathParent, path = pathCells;
+            int[] firstEntry = pathFirstEntry;
+            System.Array.Clear(firstEntry, 0, cells);
+            queue[0] = (short)(y0 * 256 + x0);
+            firstEntry[y0 * w + x0] = 1;
+            int tail = 1, head = 0;
+            bool found = false;
+            while (!found && head < tail)
+            {
+                short from = queue[head];
+                int cx = from & 255, cy = from >> 8;
+                for (int d = 0; d < 4 && !found; d++)
+                {
+                    int nx = cx + (d == 1 ? -1 : d == 2 ? 1 : 0), ny = cy + (d == 0 ? -1 : d == 3 ? 1 : 0);
+                    int cell = ny * w + nx;
+                    if ((uint)nx < (uint)w && (uint)ny < (uint)h && !blocked[cell])
+                    {
+                        parents[tail] = from;
+                        queue[tail] = (short)(ny * 256 + nx);
+                        if (firstEntry[cell] == 0)
+                            firstEntry[cell] = tail + 1;
+                        tail++;
+                        blocked[cell] = true;
+                        if (cell == target)
+                            found = true;
+                    }
+                    if (tail >= cells)
+                        found = true;
+                }
+                head++;
+            }
+            if (!found)
+                return 0;
             int k = tail - 1, n = 0;
             path[n++] = queue[k];
             while (k > 0)
@@ -375,11 +424,7 @@ namespace Game.Screens
                 k = firstEntry[(parent >> 8) * w + (parent & 255)] - 1;
                 path[n++] = queue[k];
             }
-            if (pathCellsWritten > n)
-                System.Array.Clear(path, n, pathCellsWritten - n);
-            pathCellsWritten = n;
-            pathIndex = n - 1;
-            return true;
+            return n;
         }
 
         // One step of the player along the tapped path, taken when it has reached its step target.

@@ -294,8 +294,8 @@ namespace GameTests
             int searches = 0;
             for (int m = 0; m < maps; m++)
             {
-                int w = m % 7 == 0 ? 1 + random.Next(3) : 1 + random.Next(256);
-                int h = m % 5 == 0 ? 1 + random.Next(3) : 1 + random.Next(127);
+                int w = m % 7 == 0 ? 1 + random.Next(3) : m % 11 == 0 ? 257 + random.Next(40) : 1 + random.Next(256);
+                int h = m % 5 == 0 ? 1 + random.Next(3) : m % 11 == 0 ? 1 + random.Next(100) : m % 13 == 0 ? 129 + random.Next(20) : 1 + random.Next(127);
                 World.mapWidth = (short)w;
                 World.mapHeight = (short)h;
                 World.tileCodes = new sbyte[w * h];
@@ -309,9 +309,36 @@ namespace GameTests
                         World.InitPathBuffers();
                     int x0 = random.Next(w), y0 = random.Next(h);
                     int x1 = random.Next(w + 2) - 1, y1 = random.Next(h + 2) - 1;
-                    bool expected = PlainFindPath(world, x0, y0, x1, y1, out short[] expectedCells, out int expectedIndex);
-                    bool found = world.FindPath(x0, y0, x1, y1);
+                    // Past 256 columns or 128 rows the packed cells overlap: both searches may fail
+                    // the same way there.
+                    bool expected = false, found = false;
+                    short[] expectedCells = new short[0];
+                    int expectedIndex = 0;
+                    string expectedFailure = "", failure = "";
+                    try
+                    {
+                        expected = PlainFindPath(world, x0, y0, x1, y1, out expectedCells, out expectedIndex);
+                    }
+                    catch (Exception e)
+                    {
+                        expectedFailure = e.GetType().Name;
+                    }
+                    try
+                    {
+                        found = world.FindPath(x0, y0, x1, y1);
+                    }
+                    catch (Exception e)
+                    {
+                        failure = e.GetType().Name;
+                    }
                     searches++;
+                    if (failure != "" || expectedFailure != "")
+                    {
+                        if (failure == expectedFailure)
+                            continue;
+                        Restore();
+                        return "map " + m + " (" + w + " x " + h + ") search " + k + ": raised '" + failure + "' not '" + expectedFailure + "'";
+                    }
                     string differs = found != expected ? "found " + found + " not " + expected
                         : World.pathIndex != expectedIndex ? "index " + World.pathIndex + " not " + expectedIndex : null;
                     for (int i = 0; differs == null && i < expectedCells.Length; i++)
