@@ -29,12 +29,12 @@ namespace Game.Screens
         public int walkOffsetX, walkOffsetY;
 
         // The search buffers, made once per map: cell closed (row * mapWidth + column), the queue
-        // of packed cells (row * 256 + column), the cell each queue entry was reached from, the
+        // of packed cells (row * 256 + column), what each queue entry was reached from, the
         // found path (target first, start last) and, by cell, the first queue entry holding it
         // plus one (0: none yet).
         public static bool[] pathBlocked;
-        public static short[] pathQueue;
-        public static short[] pathParent;
+        public static int[] pathQueue;
+        public static int[] pathParent;
         public static short[] pathCells;
         static int[] pathFirstEntry;
         // The entries of pathCells the last search wrote (the rest are 0).
@@ -227,8 +227,8 @@ namespace Game.Screens
                 return;
             }
             pathBlocked = new bool[cells];
-            pathQueue = new short[cells];
-            pathParent = new short[cells];
+            pathQueue = new int[cells];
+            pathParent = new int[cells];
             pathCells = new short[cells];
             pathFirstEntry = new int[cells];
             pathCellsWritten = 0;
@@ -289,8 +289,10 @@ namespace Game.Screens
         {
             int cells = w * h, start = y0 * w + x0;
             bool[] blocked = pathBlocked;
-            short[] queue = pathQueue, parents = pathParent, path = pathCells;
-            queue[0] = (short)(y0 * 256 + x0);
+            int[] queue = pathQueue, parents = pathParent;
+            short[] path = pathCells;
+            // Packed cells of this grid are at most 127 x 256 + 255: they fit the path's shorts.
+            queue[0] = y0 * 256 + x0;
             int tail = 1, head = 0;
             // A grid of one cell is full with the start queued.
             bool found = tail >= cells;
@@ -301,7 +303,7 @@ namespace Game.Screens
                 int from = queue[entry];
                 int cx = from & 255, cy = from >> 8;
                 int fromCell = cy * w + cx;
-                short parent = (short)(fromCell == start ? 0 : entry);
+                int parent = fromCell == start ? 0 : entry;
                 // Up, left, right, down.
                 if (cy > 0)
                 {
@@ -309,7 +311,7 @@ namespace Game.Screens
                     if (!blocked[cell])
                     {
                         parents[tail] = parent;
-                        queue[tail++] = (short)(from - 256);
+                        queue[tail++] = from - 256;
                         blocked[cell] = true;
                         if (cell == target || tail >= cells)
                         {
@@ -324,7 +326,7 @@ namespace Game.Screens
                     if (!blocked[cell])
                     {
                         parents[tail] = parent;
-                        queue[tail++] = (short)(from - 1);
+                        queue[tail++] = from - 1;
                         blocked[cell] = true;
                         if (cell == target || tail >= cells)
                         {
@@ -339,7 +341,7 @@ namespace Game.Screens
                     if (!blocked[cell])
                     {
                         parents[tail] = parent;
-                        queue[tail++] = (short)(from + 1);
+                        queue[tail++] = from + 1;
                         blocked[cell] = true;
                         if (cell == target || tail >= cells)
                         {
@@ -354,7 +356,7 @@ namespace Game.Screens
                     if (!blocked[cell])
                     {
                         parents[tail] = parent;
-                        queue[tail++] = (short)(from + 256);
+                        queue[tail++] = from + 256;
                         blocked[cell] = true;
                         if (cell == target || tail >= cells)
                         {
@@ -367,22 +369,24 @@ namespace Game.Screens
             if (!found)
                 return 0;
             int k = tail - 1, n = 0;
-            path[n++] = queue[k];
+            path[n++] = (short)queue[k];
             while (k > 0)
             {
                 k = parents[k];
-                path[n++] = queue[k];
+                path[n++] = (short)queue[k];
             }
             return n;
         }
 
         // The search on any grid: the parents are packed cells, and a cell's first queue entry is
-        // kept by cell. Answers the path's length in pathCells, 0 when none was found.
+        // kept by cell; the packed cells are cut to shorts as the path holds them. Answers the
+        // path's length in pathCells, 0 when none was found.
         int SearchByCell(int w, int h, int x0, int y0, int target)
         {
             int cells = w * h;
             bool[] blocked = pathBlocked;
-            short[] queue = pathQueue, parents = pathParent, path = pathCells;
+            int[] queue = pathQueue, parents = pathParent;
+            short[] path = pathCells;
             int[] firstEntry = pathFirstEntry;
             System.Array.Clear(firstEntry, 0, cells);
             queue[0] = (short)(y0 * 256 + x0);
@@ -391,7 +395,7 @@ namespace Game.Screens
             bool found = false;
             while (!found && head < tail)
             {
-                short from = queue[head];
+                short from = (short)queue[head];
                 int cx = from & 255, cy = from >> 8;
                 for (int d = 0; d < 4 && !found; d++)
                 {
@@ -416,13 +420,13 @@ namespace Game.Screens
             if (!found)
                 return 0;
             int k = tail - 1, n = 0;
-            path[n++] = queue[k];
+            path[n++] = (short)queue[k];
             while (k > 0)
             {
                 // The first queue entry holding the parent cell.
                 int parent = parents[k];
                 k = firstEntry[(parent >> 8) * w + (parent & 255)] - 1;
-                path[n++] = queue[k];
+                path[n++] = (short)queue[k];
             }
             return n;
         }
