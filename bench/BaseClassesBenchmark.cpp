@@ -3,9 +3,14 @@
 // run-time counter's sequential IDs and random even IDs. Each is looked up in ID order, in a
 // shuffled order (independent lookups: throughput) and as a dependent chain (each ID picked
 // with the previous result: latency). Prints nanoseconds per lookup, best of several passes.
+// Then the goal, side by side in alternating rounds (bench/SideBySide.h): FindByInstanceID
+// against a hand-written open-addressing table of the same keys (one array of (ID, pointer)
+// pairs, a power of two at most half full as the engine's map is, the same integer hash, linear
+// probing), shuffled and dependent; goal: at most 1.5x.
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
+#include "bench/SideBySide.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +71,81 @@ namespace
         return best;
     }
 
+    // The floor: open addressing written out, nothing but the probe loop.
+    class PlainOpenTable
+    {
+    public:
+        explicit PlainOpenTable(const std::vector<Object*>& objects)
+        {
+            size_t capacity = 1;
+            while (capacity < objects.size() * 2)
+                capacity *= 2;
+            m_Mask = capacity - 1;
+            m_Slots.assign(capacity, Slot {InstanceIDMap::kEmptyKey, nullptr});
+            for (Object* object : objects)
+            {
+                size_t i = InstanceIDHash()(object->GetInstanceID()) & m_Mask;
+                while (m_Slots[i].key != InstanceIDMap::kEmptyKey)
+                    i = (i + 1) & m_Mask;
+                m_Slots[i] = Slot {object->GetInstanceID(), object};
+            }
+        }
+
+        Object* Find(int32_t id) const
+        {
+            for (size_t i = InstanceIDHash()(id) & m_Mask;; i = (i + 1) & m_Mask)
+            {
+                const Slot& slot = m_Slots[i];
+                if (slot.key == id)
+                    return slot.object;
+                if (slot.key == InstanceIDMap::kEmptyKey)
+                    return nullptr;
+            }
+        }
+
+    private:
+        struct Slot
+        {
+            int32_t key;
+            Object* object;
+        };
+        std::vector<Slot> m_Slots;
+        size_t m_Mask = 0;
+    };
+
+    // One pass of lookups in the given order, in the thread's CPU nanoseconds per lookup.
+    template<class Lookup>
+    double NanosecondsPerLookup(const std::vector<int32_t>& order, Lookup lookup)
+    {
+        uintptr_t sink = 0;
+        const double start = SideBySide::ThreadCPUNanoseconds();
+        for (int32_t id : order)
+            sink += reinterpret_cast<uintptr_t>(lookup(id));
+        const double end = SideBySide::ThreadCPUNanoseconds();
+        g_Sink = sink;
+        return (end - start) / static_cast<double>(order.size());
+    }
+
+    template<class Lookup>
+    double NanosecondsPerDependentLookup(const std::vector<int32_t>& ids, Lookup lookup)
+    {
+        uintptr_t sink = 0;
+        size_t index = 12345;
+        const size_t count = ids.size();
+        const double start = SideBySide::ThreadCPUNanoseconds();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uintptr_t found = reinterpret_cast<uintptr_t>(lookup(ids[index]));
+            sink += found;
+            index = (index * 2654435761u + (found >> 4)) % count;
+        }
+        const double end = SideBySide::ThreadCPUNanoseconds();
+        g_Sink = sink;
+        return (end - start) / static_cast<double>(count);
+    }
+
+    constexpr int kGoalRounds = 21;
+
     void Print(const char* idSet, const char* order, double engine, double map, double standard)
     {
         std::printf("%-15s %-10s  FindByInstanceID %6.2f ns  InstanceIDMap::Find %6.2f ns  std::unordered_map %6.2f ns  speed-up %.2fx\n",
@@ -108,6 +189,25 @@ namespace
               BestNanosecondsPerLookup(shuffled, standard));
         Print(idSet, "dependent", BestNanosecondsPerDependentLookup(shuffled, engine), BestNanosecondsPerDependentLookup(shuffled, direct),
               BestNanosecondsPerDependentLookup(shuffled, standard));
+
+        const PlainOpenTable table(objects);
+        for (int32_t id : ids)
+            if (table.Find(id) != Object::FindByInstanceID(id))
+            {
+                std::printf("open-addressing floor mismatch for %d\n", id);
+                std::exit(1);
+            }
+        auto floor = [&table](int32_t id) { return table.Find(id); };
+        const std::string shuffledWhat = std::string("instance-ID lookup, ") + idSet + ", shuffled";
+        SideBySide::Print(shuffledWhat.c_str(),
+                          SideBySide::Measure(kGoalRounds, [&] { return NanosecondsPerLookup(shuffled, engine); },
+                                              [&] { return NanosecondsPerLookup(shuffled, floor); }),
+                          SideBySide::Goal::kAtMost, 1.5, "FindByInstanceID", "open addressing written out", "ns CPU");
+        const std::string dependentWhat = std::string("instance-ID lookup, ") + idSet + ", dependent";
+        SideBySide::Print(dependentWhat.c_str(),
+                          SideBySide::Measure(kGoalRounds, [&] { return NanosecondsPerDependentLookup(shuffled, engine); },
+                                              [&] { return NanosecondsPerDependentLookup(shuffled, floor); }),
+                          SideBySide::Goal::kAtMost, 1.5, "FindByInstanceID", "open addressing written out", "ns CPU");
     }
 }
 

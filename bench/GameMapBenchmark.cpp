@@ -47,6 +47,39 @@ MonoMethod* g_PathSearch = nullptr;
 MonoMethod* g_PlainSearch = nullptr;
 MonoMethod* g_PathAllocations = nullptr;
 int g_PathCells = 0;
+// Each probe's Enter: the probes share the game's statics (map size and codes, camera, player,
+// frame tables), so each one's state is put back before it is measured after another one.
+MonoMethod* g_EnterCharacters = nullptr;
+MonoMethod* g_EnterParse = nullptr;
+MonoMethod* g_EnterLiveMap = nullptr;
+MonoMethod* g_EnterMarkers = nullptr;
+MonoMethod* g_EnterPath = nullptr;
+
+void Enter(MonoMethod* enter)
+{
+    InvokeGameProbe(enter);
+}
+
+// The live map frame's region draws and fills on each path, drawn in the state it is measured in.
+bool PrintLiveMapDrawCounts()
+{
+    MonoMethod* counts = nullptr;
+    if (!FindGameProbeMethods("LiveMapBenchProbe", {{"DrawCounts", &counts}}))
+        return false;
+    MonoObject* exception = nullptr;
+    MonoObject* text = mono_runtime_invoke(counts, nullptr, nullptr, &exception);
+    if (exception != nullptr || text == nullptr)
+    {
+        std::fprintf(stderr, "GameTests.LiveMapBenchProbe.DrawCounts failed\n");
+        if (exception != nullptr)
+            mono_print_unhandled_exception(exception);
+        return false;
+    }
+    char* line = mono_string_to_utf8(reinterpret_cast<MonoString*>(text));
+    std::printf("one live map frame (region draws, fills): %s\n", line);
+    mono_free(line);
+    return true;
+}
 
 bool Start()
 {
@@ -92,21 +125,8 @@ bool Start()
         std::fprintf(stderr, "the live map or its prerender could not be made\n");
         return false;
     }
-    MonoMethod* counts = nullptr;
-    if (!FindGameProbeMethods("LiveMapBenchProbe", {{"DrawCounts", &counts}}))
+    if (!PrintLiveMapDrawCounts())
         return false;
-    MonoObject* exception = nullptr;
-    MonoObject* text = mono_runtime_invoke(counts, nullptr, nullptr, &exception);
-    if (exception != nullptr || text == nullptr)
-    {
-        std::fprintf(stderr, "GameTests.LiveMapBenchProbe.DrawCounts failed\n");
-        if (exception != nullptr)
-            mono_print_unhandled_exception(exception);
-        return false;
-    }
-    char* line = mono_string_to_utf8(reinterpret_cast<MonoString*>(text));
-    std::printf("one live map frame (region draws, fills): %s\n", line);
-    mono_free(line);
     const int inView = PrepareGameProbe("MapElementBenchProbe", {{"PaintCulled", &g_Culled}, {"PaintDrawn", &g_Drawn}});
     if (inView != 10)
     {
@@ -119,73 +139,89 @@ bool Start()
         std::fprintf(stderr, "the path search found no path\n");
         return false;
     }
-    return true;
+    return FindGameProbeMethods("CharacterBenchProbe", {{"Enter", &g_EnterCharacters}}) && FindGameProbeMethods("MapParseBenchProbe", {{"Enter", &g_EnterParse}})
+           && FindGameProbeMethods("LiveMapBenchProbe", {{"Enter", &g_EnterLiveMap}}) && FindGameProbeMethods("MapElementBenchProbe", {{"Enter", &g_EnterMarkers}})
+           && FindGameProbeMethods("PathBenchProbe", {{"Enter", &g_EnterPath}});
 }
 
 void BM_LiveMapFramePrerendered(benchmark::State& state)
 {
+    Enter(g_EnterLiveMap);
     RunGameProbe(state, g_Prerendered, 1);
 }
 
 void BM_LiveMapFrameSpritePath(benchmark::State& state)
 {
+    Enter(g_EnterLiveMap);
     RunGameProbe(state, g_SpritePath, 1);
 }
 
 void BM_LiveMapOnlyPrerendered(benchmark::State& state)
 {
+    Enter(g_EnterLiveMap);
     RunGameProbe(state, g_MapOnlyPrerendered, 1);
 }
 
 void BM_LiveMapOnlySpritePath(benchmark::State& state)
 {
+    Enter(g_EnterLiveMap);
     RunGameProbe(state, g_MapOnlySpritePath, 1);
 }
 
 void BM_CulledMarkersPainted(benchmark::State& state)
 {
+    Enter(g_EnterMarkers);
     RunGameProbe(state, g_Culled, 990);
 }
 void BM_DrawnMarkersPainted(benchmark::State& state)
 {
+    Enter(g_EnterMarkers);
     RunGameProbe(state, g_Drawn, 990);
 }
 void BM_FindPathCornerToCorner(benchmark::State& state)
 {
+    Enter(g_EnterPath);
     RunGameProbe(state, g_PathSearch, g_PathCells);
 }
 void BM_PlainSearchCornerToCorner(benchmark::State& state)
 {
+    Enter(g_EnterPath);
     RunGameProbe(state, g_PlainSearch, g_PathCells);
 }
 void BM_SortObjects100(benchmark::State& state)
 {
+    Enter(g_EnterLiveMap);
     RunGameProbe(state, g_Sort, 100);
 }
 
 void BM_MapRecordParsed(benchmark::State& state)
 {
+    Enter(g_EnterParse);
     RunGameProbe(state, g_Parse, g_Cells);
 }
 
 void BM_MapRecordBytesCopied(benchmark::State& state)
 {
+    Enter(g_EnterParse);
     RunGameProbe(state, g_Copy, g_Cells);
 }
 
 // The stand-in calls ParseMap makes (one log line each), measured alone.
 void BM_MapRecordStandInCalls(benchmark::State& state)
 {
+    Enter(g_EnterParse);
     RunGameProbe(state, g_StandIns, g_Cells);
 }
 
 void BM_CharactersUpdatedAndPainted(benchmark::State& state)
 {
+    Enter(g_EnterCharacters);
     RunGameProbe(state, g_Frame, g_Draws);
 }
 
 void BM_RegionDrawsIssuedDirectly(benchmark::State& state)
 {
+    Enter(g_EnterCharacters);
     RunGameProbe(state, g_Replayed, g_Draws);
 }
 }
@@ -215,20 +251,34 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     using SideBySide::Goal;
+    Enter(g_EnterCharacters);
+    const int drawsNow = InvokeGameProbeInt(g_Count);
+    if (drawsNow != g_Draws)
+    {
+        std::fprintf(stderr, "a frame of the characters made %d region draws, not %d\n", drawsNow, g_Draws);
+        return 1;
+    }
     CompareGameProbes(("A frame of 200 characters of five layers (" + std::to_string(g_Draws) + " region draws)").c_str(), g_Frame, g_Replayed,
                       Goal::kAtMost, 1.5, "updated and painted", "the same region draws issued directly");
+    Enter(g_EnterParse);
     CompareGameProbes("A map record of 256 x 127 cells", g_Parse, g_Copy, Goal::kAtMost, 5.0, "ParseMap", "its bytes copied into the 16-bit array");
     CompareGameProbes("Of which the stand-ins ParseMap calls (camera reset, sorting, path buffers: a log line each)", g_StandIns, g_Copy, Goal::kNone,
                       0.0, "the stand-in calls", "the bytes copied");
+    Enter(g_EnterLiveMap);
+    if (!PrintLiveMapDrawCounts())
+        return 1;
     CompareGameProbes("A frame of the live map, 60 x 11 cells and 50 characters (update, map, objects)", g_Prerendered, g_SpritePath, Goal::kAtMost,
                       0.5, "tile layer from the three prerendered images", "tile layer cell by cell from the sheet");
     CompareGameProbes("Of which the map alone (the same frame without the characters)", g_MapOnlyPrerendered, g_MapOnlySpritePath, Goal::kNone, 0.0,
                       "tile layer prerendered", "tile layer cell by cell");
+    Enter(g_EnterMarkers);
     CompareGameProbes("1,000 map markers, 10 in view: 990 paints each", g_Culled, g_Drawn, Goal::kAtMost, 0.1, "the 990 culled ones",
                       "the 10 drawn ones, 99 times");
+    Enter(g_EnterPath);
     CompareGameProbes("A path search corner to corner on an open 256 x 127 map", g_PathSearch, g_PlainSearch, Goal::kAtMost, 1.5, "World.FindPath",
                       "a plain breadth-first search over a bool array");
     std::printf("100 path searches allocate %d managed bytes (goal 0)\n", InvokeGameProbeInt(g_PathAllocations));
+    Enter(g_EnterLiveMap);
     const int allocated = InvokeGameProbeInt(g_SortAllocations);
     std::printf("\nSortObjects of 100 objects: %.2f us CPU; 1,000 sorts allocate %d managed bytes (goal 0)\n", reporter.cpuTime["BM_SortObjects100"],
                 allocated);

@@ -1,7 +1,9 @@
 // Math kernels against their scalar references, side by side in one run: 4x4 matrix products,
 // vertex transforms and skinning. For each kernel it prints nanoseconds per matrix or vertex for
 // the kernel, for the scalar reference built as scalar code, and for the same reference source
-// left to the compiler's vectoriser, with the speed-up over each. The goal is 2x over scalar.
+// left to the compiler's vectoriser, with the speed-up over each. The goals: 2x over scalar, and
+// the real floor, the compiler's own vectorised loop of the same source: at least 1x over it (no
+// slower than what the compiler makes of the plain loop).
 // Each comparison runs in alternating rounds (bench/SideBySide.h): the speed-up is the median of
 // the rounds' ratios scalar / kernel, with its interval, and the verdict is printed.
 #include "Runtime/Math/MatrixKernels.h"
@@ -40,8 +42,9 @@ std::function<double()> PerElement(const std::function<void()>& run, size_t elem
 }
 
 int g_BelowGoal = 0;
+int g_BelowVectorised = 0;
 
-// The kernel against the scalar reference (the goal) and against the vectorised one.
+// The kernel against the scalar reference and against the vectorised one, each with its goal.
 void Report(const char* name, const std::function<void()>& kernel, const std::function<void()>& scalar,
             const std::function<void()>& vectorised, size_t elements)
 {
@@ -55,7 +58,8 @@ void Report(const char* name, const std::function<void()>& kernel, const std::fu
     if (!SideBySide::Print(what.c_str(), overScalar, Goal::kAtLeast, 2.0, "scalar", "kernel", "ns"))
         ++g_BelowGoal;
     what = std::string(name) + ", speed-up over compiler-vectorised";
-    SideBySide::Print(what.c_str(), overVectorised, Goal::kNone, 0.0, "vectorised", "kernel", "ns");
+    if (!SideBySide::Print(what.c_str(), overVectorised, Goal::kAtLeast, 1.0, "vectorised", "kernel", "ns"))
+        ++g_BelowVectorised;
 }
 
 void BenchMatrices(reference::RandomFloats& random)
@@ -143,10 +147,12 @@ void BenchSkinning(reference::RandomFloats& random)
 int main()
 {
     reference::RandomFloats random(1234);
-    std::printf("Math kernels (SSE vector forms) against the scalar reference doing the same operations; goal 2x over scalar\n");
+    std::printf("Math kernels (SSE vector forms) against the scalar reference doing the same operations; goals 2x over scalar, 1x over "
+                "compiler-vectorised\n");
     BenchMatrices(random);
     BenchVertexTransforms(random);
     BenchSkinning(random);
     std::printf("goal: every kernel at least 2x its scalar reference in the median: %s\n", g_BelowGoal == 0 ? "met" : "NOT met");
+    std::printf("goal: every kernel at least 1x the compiler-vectorised loop in the median: %s\n", g_BelowVectorised == 0 ? "met" : "NOT met");
     return 0;
 }

@@ -15,8 +15,10 @@
 //
 // The goal is decided side by side (bench/SideBySide.h), in alternating rounds: what a level load
 // does (load, then registration and AfterLoad of every object) against reading the same file into
-// a fresh buffer (obtained for the read and released after the timing), at most 3x in the median
-// of the rounds' ratios; the same rounds print the load alone and against the reused buffer.
+// a reused buffer (the read's own cost, without the page faults of a fresh 50 MB buffer), at most
+// 3x in the median of the rounds' ratios; the same rounds print the load alone against the reused
+// buffer and the level load against a fresh buffer (obtained for the read and released after the
+// timing).
 //
 // `--load-passes N` runs only N passes of the load and integration and prints nothing more: a
 // run to profile.
@@ -217,17 +219,17 @@ int main(int argc, char** argv)
     std::printf("the objects' memory alone:       %8.2f ms  (%.2f x the raw read)\n", best.memory * 1e3, best.memory / best.raw);
     std::printf("load (open, create, read): %8.2f ms  %8.0f MB/s  %10.0f objects/s\n", best.load * 1e3, megabytes / best.load, kObjectCount / best.load);
     std::printf("integration (register, AfterLoad): %8.2f ms  %10.0f objects/s\n", best.integrate * 1e3, kObjectCount / best.integrate);
-    std::printf("ratio load / raw read: %.2f against the reused buffer, %.2f against a new buffer (goal: at most 3)\n",
+    std::printf("ratio load / raw read: %.2f against the reused buffer, %.2f against a new buffer \n",
                 best.load / best.raw, best.load / best.rawFresh);
     std::printf("with a second thread alive: memory alone %.2f ms (%.2f x), load %.2f ms, ratio %.2f against the reused buffer\n",
                 withThread.memory * 1e3, withThread.memory / withThread.raw, withThread.load * 1e3, withThread.load / withThread.raw);
     std::printf("\nside by side, median of the rounds' ratios [97%% interval]:\n");
-    const bool met = SideBySide::Print("load, registration and AfterLoad against a read into a fresh buffer", level, Goal::kAtMost, 3.0,
-                                       "load", "read", "ms", 1e6);
+    const bool met = SideBySide::Print("load, registration and AfterLoad against a read into a reused buffer", levelReused, Goal::kAtMost,
+                                       3.0, "load", "read", "ms", 1e6);
     SideBySide::Print("load alone against a read into a reused buffer", loadOnly, Goal::kNone, 0.0, "load", "read", "ms", 1e6);
-    SideBySide::Print("load, registration and AfterLoad against a read into a reused buffer", levelReused, Goal::kNone, 0.0, "load",
-                      "read", "ms", 1e6);
-    std::printf("goal: a level's load of %d objects at most 3x reading its file into a fresh buffer: %s\n", kObjectCount,
+    SideBySide::Print("load, registration and AfterLoad against a read into a fresh buffer", level, Goal::kNone, 0.0, "load", "read", "ms",
+                      1e6);
+    std::printf("goal: a level's load of %d objects at most 3x reading its file into a reused buffer: %s\n", kObjectCount,
                 met ? "met" : "NOT met");
     return 0;
 }

@@ -22,10 +22,20 @@ inline void StoreColumns(float* m, const Columns& c)
 }
 
 // One output column: a.col0*b[0] + a.col1*b[1] + a.col2*b[2] + a.col3*b[3], left to right.
+inline float4 MultiplyColumn(const Columns& a, float4 b)
+{
+    return ((a.c0 * Lane<0>(b) + a.c1 * Lane<1>(b)) + a.c2 * Lane<2>(b)) + a.c3 * Lane<3>(b);
+}
+
 inline float4 MultiplyColumn(const Columns& a, const float* bColumn)
 {
-    const float4 b = Load(bColumn);
-    return ((a.c0 * Lane<0>(b) + a.c1 * Lane<1>(b)) + a.c2 * Lane<2>(b)) + a.c3 * Lane<3>(b);
+    return MultiplyColumn(a, Load(bColumn));
+}
+
+// a * b with b's columns in registers.
+inline Columns Multiply(const Columns& a, const Columns& b)
+{
+    return {MultiplyColumn(a, b.c0), MultiplyColumn(a, b.c1), MultiplyColumn(a, b.c2), MultiplyColumn(a, b.c3)};
 }
 
 inline Columns Multiply(const Columns& a, const float* b)
@@ -70,8 +80,7 @@ void MultiplyMatrixArrayWithBaseNeon(const float* base, const float* a, const fl
     {
         Prefetch(a + 64);
         Prefetch(b + 64);
-        alignas(16) float t[16];
-        StoreColumns(t, Multiply(LoadColumns(a), b));
-        StoreColumns(out, Multiply(baseColumns, t));
+        // The product a * b stays in registers for the second product.
+        StoreColumns(out, Multiply(baseColumns, Multiply(LoadColumns(a), b)));
     }
 }

@@ -76,6 +76,8 @@ namespace Game.Screens
             InitPathBuffers();
         }
 
+        static sbyte[] recordBytes;
+
         void DeriveCells(DataStream record, int n, bool rebuildCodes)
         {
             if (record != null)
@@ -85,7 +87,9 @@ namespace Game.Screens
                 short[] graphics = new short[cells];
                 if (rebuildCodes)
                     tileCodes = new sbyte[cells];
-                sbyte[] bytes = new sbyte[cells];
+                // The record's bytes go through a buffer kept for the next record of the size.
+                sbyte[] bytes = recordBytes != null && recordBytes.Length == cells ? recordBytes : new sbyte[cells];
+                recordBytes = bytes;
                 int read = record.ReadInto(bytes);
                 if (read < cells)
                     DebugLog.LogValue("Map " + n + ": the record holds " + read + " of " + cells + " cells; the rest are floor");

@@ -29,19 +29,19 @@ namespace Game.Screens
         public int walkOffsetX, walkOffsetY;
 
         // The search buffers, made once per map: cell closed (row * mapWidth + column), the queue
-        // of packed cells (row * 256 + column), the cell each queue entry was reached from, the
+        // of packed cells (row * 256 + column), what each queue entry was reached from, the
         // found path (target first, start last) and, by cell, the first queue entry holding it
         // plus one (0: none yet).
         public static bool[] pathBlocked;
-        public static short[] pathQueue;
-        public static short[] pathParent;
+        public static int[] pathQueue;
+        public static int[] pathParent;
         public static short[] pathCells;
         static int[] pathFirstEntry;
-        // By code + 128: a path may cross the cell (floor or a passable code).
-        static bool[] crossableCode;
+        // The entries of pathCells the last search wrote (the rest are 0).
+        static int pathCellsWritten;
+        // By code + 128: a path may not cross the cell (neither floor nor a passable code).
+        static bool[] closedByCode;
 
-        static readonly int[] StepX = { 0, -1, 1, 0 };
-        static readonly int[] StepY = { -1, 0, 0, 1 };
 
         // The per-frame input entry of the screens that show the map.
         public void HandleMapInput()
@@ -213,19 +213,35 @@ namespace Game.Screens
             }
         }
 
+        // Made once per map size: a record of the same size as the last one keeps the buffers
+        // (the found path emptied; the others are written before a search reads them), which
+        // saves a map load the page faults of five fresh arrays.
         public static void InitPathBuffers()
         {
-            int w = mapWidth, h = mapHeight;
-            pathBlocked = new bool[w * h];
-            pathQueue = new short[w * h];
-            pathParent = new short[w * h];
-            pathCells = new short[w * h];
-            pathFirstEntry = new int[w * h];
+            int w = mapWidth, h = mapHeight, cells = w * h;
+            if (cells > 0 && pathQueue != null && pathQueue.Length == cells && pathBlocked.Length == cells && pathParent.Length == cells
+                && pathCells.Length == cells && pathFirstEntry.Length == cells)
+            {
+                System.Array.Clear(pathCells, 0, cells);
+                pathCellsWritten = 0;
+                return;
+            }
+            pathBlocked = new bool[cells];
+            pathQueue = new int[cells];
+            pathParent = new int[cells];
+            pathCells = new short[cells];
+            pathFirstEntry = new int[cells];
+            pathCellsWritten = 0;
         }
 
         // Breadth-first from the start cell to the target cell, up, left, right, down; fills
         // pathCells (target first) and pathIndex (the start's index). A full queue ends the search
         // at the last cell queued. Allocates nothing.
+        //
+        // Every cell but the start is queued at most once (it is closed when queued); the start
+        // stays open and may be queued again from a neighbour. A path step leads to the first queue
+        // entry of the cell it came from. Of the path only the entries the last search wrote are
+        // cleared.
         public bool FindPath(int x0, int y0, int x1, int y1)
         {
             int w = mapWidth, h = mapHeight, cells = w * h;
@@ -235,38 +251,155 @@ namespace Game.Screens
                 return false;
             if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
                 return false;
-            if (crossableCode == null)
+            if (closedByCode == null)
             {
                 // Made by the first search of the run, the codes' groups never change.
-                crossableCode = new bool[256];
+                closedByCode = new bool[256];
                 for (int code = -128; code < 128; code++)
-                    crossableCode[code + 128] = code == 80 || IsPassableCode(code);
+                    closedByCode[code + 128] = !(code == 80 || IsPassableCode(code));
             }
-            // The queue and its parents are written before they are read: only the path and the
-            // first entries start empty.
-            System.Array.Clear(pathCells, 0, cells);
-            System.Array.Clear(pathFirstEntry, 0, cells);
-            bool[] blocked = pathBlocked, crossable = crossableCode;
+            bool[] blocked = pathBlocked, closedCode = closedByCode;
             sbyte[] codes = tileCodes;
             for (int i = 0; i < cells; i++)
-                blocked[i] = !crossable[codes[i] + 128];
-            if (x1 >= 0 && y1 >= 0 && x1 < w && y1 < h && IsWalkTargetCode(GetTileAt(x1 * tileSize, y1 * tileSize)))
+                blocked[i] = closedCode[codes[i] + 128];
+            bool targetInGrid = x1 >= 0 && y1 >= 0 && x1 < w && y1 < h;
+            if (targetInGrid && IsWalkTargetCode(GetTileAt(x1 * tileSize, y1 * tileSize)))
                 blocked[y1 * w + x1] = false;
-            // The buffers as locals: the loop reads no statics.
-            short[] queue = pathQueue, parents = pathParent;
+            int target = targetInGrid ? y1 * w + x1 : -1;
+            // Up to 256 x 128 cells a packed cell names one cell and a queue entry fits the
+            // parents' shorts; a larger grid (which no map record makes) searches by cell.
+            // The last path emptied; while searching, all of it counts as written (a search that
+            // raises leaves an unknown part of it written).
+            System.Array.Clear(pathCells, 0, System.Math.Min(pathCellsWritten, pathCells.Length));
+            pathCellsWritten = pathCells.Length;
+            int n = w <= 256 && h <= 128 ? SearchByEntry(w, h, x0, y0, target) : SearchByCell(w, h, x0, y0, target);
+            pathCellsWritten = n;
+            if (n == 0)
+                return false;
+            if (GameSettings.Player != null)
+                GameSettings.Player.ResetFlags();
+            pathIndex = n - 1;
+            return true;
+        }
+
+        // The search on a grid of packed cells (see FindPath): each queue entry's parent is the
+        // queue entry it was reached from, the start's first one for the start. Answers the path's
+        // length in pathCells, 0 when none was found.
+        int SearchByEntry(int w, int h, int x0, int y0, int target)
+        {
+            int cells = w * h, start = y0 * w + x0;
+            bool[] blocked = pathBlocked;
+            int[] queue = pathQueue, parents = pathParent;
+            short[] path = pathCells;
+            // Packed cells of this grid are at most 127 x 256 + 255: they fit the path's shorts.
+            queue[0] = y0 * 256 + x0;
+            int tail = 1, head = 0;
+            // A grid of one cell is full with the start queued.
+            bool found = tail >= cells;
+            // A found target or a full queue breaks out of the loop.
+            while (!found && head < tail)
+            {
+                int entry = head++;
+                int from = queue[entry];
+                int cx = from & 255, cy = from >> 8;
+                int fromCell = cy * w + cx;
+                int parent = fromCell == start ? 0 : entry;
+                // Up, left, right, down.
+                if (cy > 0)
+                {
+                    int cell = fromCell - w;
+                    if (!blocked[cell])
+                    {
+                        parents[tail] = parent;
+                        queue[tail++] = from - 256;
+                        blocked[cell] = true;
+                        if (cell == target || tail >= cells)
+                        {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (cx > 0)
+                {
+                    int cell = fromCell - 1;
+                    if (!blocked[cell])
+                    {
+                        parents[tail] = parent;
+                        queue[tail++] = from - 1;
+                        blocked[cell] = true;
+                        if (cell == target || tail >= cells)
+                        {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (cx + 1 < w)
+                {
+                    int cell = fromCell + 1;
+                    if (!blocked[cell])
+                    {
+                        parents[tail] = parent;
+                        queue[tail++] = from + 1;
+                        blocked[cell] = true;
+                        if (cell == target || tail >= cells)
+                        {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (cy + 1 < h)
+                {
+                    int cell = fromCell + w;
+                    if (!blocked[cell])
+                    {
+                        parents[tail] = parent;
+                        queue[tail++] = from + 256;
+                        blocked[cell] = true;
+                        if (cell == target || tail >= cells)
+                        {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!found)
+                return 0;
+            int k = tail - 1, n = 0;
+            path[n++] = (short)queue[k];
+            while (k > 0)
+            {
+                k = parents[k];
+                path[n++] = (short)queue[k];
+            }
+            return n;
+        }
+
+        // The search on any grid: the parents are packed cells, and a cell's first queue entry is
+        // kept by cell; the packed cells are cut to shorts as the path holds them. Answers the
+        // path's length in pathCells, 0 when none was found.
+        int SearchByCell(int w, int h, int x0, int y0, int target)
+        {
+            int cells = w * h;
+            bool[] blocked = pathBlocked;
+            int[] queue = pathQueue, parents = pathParent;
+            short[] path = pathCells;
             int[] firstEntry = pathFirstEntry;
-            int[] stepX = StepX, stepY = StepY;
+            System.Array.Clear(firstEntry, 0, cells);
             queue[0] = (short)(y0 * 256 + x0);
             firstEntry[y0 * w + x0] = 1;
             int tail = 1, head = 0;
             bool found = false;
             while (!found && head < tail)
             {
-                short from = queue[head];
+                short from = (short)queue[head];
                 int cx = from & 255, cy = from >> 8;
                 for (int d = 0; d < 4 && !found; d++)
                 {
-                    int nx = cx + stepX[d], ny = cy + stepY[d];
+                    int nx = cx + (d == 1 ? -1 : d == 2 ? 1 : 0), ny = cy + (d == 0 ? -1 : d == 3 ? 1 : 0);
                     int cell = ny * w + nx;
                     if ((uint)nx < (uint)w && (uint)ny < (uint)h && !blocked[cell])
                     {
@@ -276,7 +409,7 @@ namespace Game.Screens
                             firstEntry[cell] = tail + 1;
                         tail++;
                         blocked[cell] = true;
-                        if (nx == x1 && ny == y1)
+                        if (cell == target)
                             found = true;
                     }
                     if (tail >= cells)
@@ -285,20 +418,17 @@ namespace Game.Screens
                 head++;
             }
             if (!found)
-                return false;
-            if (GameSettings.Player != null)
-                GameSettings.Player.ResetFlags();
+                return 0;
             int k = tail - 1, n = 0;
-            pathCells[n++] = pathQueue[k];
+            path[n++] = (short)queue[k];
             while (k > 0)
             {
                 // The first queue entry holding the parent cell.
-                int parent = pathParent[k];
-                k = pathFirstEntry[(parent >> 8) * w + (parent & 255)] - 1;
-                pathCells[n++] = pathQueue[k];
+                int parent = parents[k];
+                k = firstEntry[(parent >> 8) * w + (parent & 255)] - 1;
+                path[n++] = (short)queue[k];
             }
-            pathIndex = n - 1;
-            return true;
+            return n;
         }
 
         // One step of the player along the tapped path, taken when it has reached its step target.

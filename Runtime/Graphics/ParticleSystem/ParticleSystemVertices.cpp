@@ -141,13 +141,27 @@ void WriteBillboardRange(ParticleQuadVertex* __restrict q, const ParticleFramePa
             const float h = 0.5f * LimitedSize(p, sizes[i], c.z);
             const float s = sines[i - blockStart], o = cosines[i - blockStart];
             const float d[4][2] = {{s - o, s + o}, {s + o, o - s}, {o - s, -(s + o)}, {-(s + o), s - o}};
-            Vector3f corners[4], normals[4];
+            const QuadTexture t = kFrames ? FrameCoordinates(p, frames, i) : wholeTexture;
+            const float u[4][4] = {{t.left, t.top, t.nextLeft, t.nextTop},
+                                   {t.right, t.top, t.nextRight, t.nextTop},
+                                   {t.right, t.bottom, t.nextRight, t.nextBottom},
+                                   {t.left, t.bottom, t.nextLeft, t.nextBottom}};
+            const ColorRGBA32 color = colors[i];
+            // Each corner written straight into its vertex, field by field in memory order (no
+            // corner arrays on the stack to copy from).
             for (int k = 0; k < 4; ++k)
             {
-                corners[k] = Vector3f(c.x + d[k][0] * h, c.y + d[k][1] * h, c.z);
-                normals[k] = normalP + nx * d[k][0] + ny * d[k][1];
+                ParticleQuadVertex& out = q[k];
+                out.position = Vector3f(c.x + d[k][0] * h, c.y + d[k][1] * h, c.z);
+                out.normal = normalP + nx * d[k][0] + ny * d[k][1];
+                out.color = color;
+                out.u = u[k][0];
+                out.v = u[k][1];
+                out.nextU = u[k][2];
+                out.nextV = u[k][3];
+                out.blend = t.blend;
+                out.zero = 0.0f;
             }
-            WriteQuad(q, corners, normals, colors[i], kFrames ? FrameCoordinates(p, frames, i) : wholeTexture);
         }
     }
 }

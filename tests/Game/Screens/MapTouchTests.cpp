@@ -171,3 +171,12 @@ TEST_F(MapTouchTest, FindPathAllocatesNothing)
 {
     EXPECT_EQ(maptouch::Call("PathAllocations"), "found True index 380 bytes 0");
 }
+
+// The search's shortcuts (no clearing of what it writes before reading, the directions written
+// out) give the path, its index and the path buffer of a search with everything cleared first,
+// on random maps of one cell to 256 x 127 with walls, doors and passable codes.
+TEST_F(MapTouchTest, FindPathMatchesTheSearchWithEverythingCleared)
+{
+    int maps = 300;
+    EXPECT_EQ(maptouch::Call("PathAgreesWithPlainSearch", {&maps}), "agree 1800");
+}

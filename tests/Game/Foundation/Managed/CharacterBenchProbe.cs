@@ -42,6 +42,17 @@ namespace GameTests
         static readonly List<GameCharacter> characters = new List<GameCharacter>();
         static DrawSurface surface;
         static RegionRecorder recorder;
+        // What Prepare installed, for Enter to put back after another probe replaced it.
+        static DataTemplate[] templates;
+        static FrameRegion[] figureFrames;
+        static ImageRecord picture;
+        static GameImage shadow;
+        static int objectScale;
+        static MapCamera camera;
+        static float cameraX, cameraY, zoom;
+        static bool cameraManual;
+        static int screenHeight, fullHeight, centerX, centerY;
+        static GameCharacter player;
 
         // The templates, the picture, the shadow and the characters; one frame recorded.
         // Answers the region draws of a frame (-1 when they could not be made).
@@ -87,6 +98,21 @@ namespace GameTests
             }
             GameDataCache.Templates = table;
             GameDataCache.Frames = frames;
+            templates = table;
+            figureFrames = frames;
+            picture = image;
+            shadow = World.ShadowImage;
+            objectScale = MapObject.scale;
+            camera = MapCamera.GetInstance();
+            cameraX = camera.x;
+            cameraY = camera.y;
+            cameraManual = MapCamera.manual;
+            zoom = UiComponent.Zoom;
+            screenHeight = GameController.ScreenHeight;
+            fullHeight = GameController.FullHeight;
+            centerX = GameController.CenterX;
+            centerY = GameController.CenterY;
+            player = GameSettings.Player;
             characters.Clear();
             for (int n = 0; n < Characters; n++)
             {
@@ -109,6 +135,33 @@ namespace GameTests
             Frame();
             surface.Recorder = null;
             return recorder.images.Count;
+        }
+
+        // The benchmark's probes share the game's statics: puts back what Prepare set up (the
+        // templates, frames, picture and scale) before this probe is measured after another one.
+        public static int Enter()
+        {
+            GameDataCache.Templates = templates;
+            GameDataCache.Frames = figureFrames;
+            GameDataCache.Images.Put(GameDataCache.KeyText(picture.id), picture);
+            World.ShadowImage = shadow;
+            MapObject.scale = objectScale;
+            MapCamera.instance = camera;
+            camera.x = cameraX;
+            camera.y = cameraY;
+            MapCamera.manual = cameraManual;
+            UiComponent.Zoom = zoom;
+            GameController.ScreenHeight = screenHeight;
+            GameController.FullHeight = fullHeight;
+            GameController.CenterX = centerX;
+            GameController.CenterY = centerY;
+            GameSettings.Player = player;
+            UiComponent.Unit = 2;
+            GameController.ScreenWidth = 960;
+            GameController.CurrentScreen = null;
+            World.mapId = -1;
+            GameScreen.selectedObject = null;
+            return 0;
         }
 
         // Every character updated and painted.

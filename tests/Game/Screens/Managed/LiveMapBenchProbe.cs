@@ -24,46 +24,29 @@ namespace GameTests
         static ObjectList sortList;
         static object[] sortOrder;
 
+        static World world;
+        static sbyte[] codes;
+        static short[] graphics;
+        static SpriteSheet sheet;
+        static GameImage sky, mapImage;
+        static GameCharacter player;
+        static ObjectList placed;
+
         // The map, its sheet and strips, the characters; the prerender run to its end. Answers the
         // map's cells, or -1 when the prerender did not complete.
         public static int Prepare()
         {
             CharacterBenchProbe.Prepare();
-            UiComponent.Unit = 2;
-            UiComponent.Zoom = 1f;
-            GameController.ScreenWidth = 960;
-            GameController.ScreenHeight = 640;
-            GameController.FullHeight = 640;
-            GameController.CenterX = 480;
-            GameController.CenterY = 320;
-            GameController.ResourceSet = 0;
-            GameController.CurrentScreen = null;
-            GameController.PopupMenu = null;
-            if (GameController.World == null)
-                GameController.World = new World();
-            World.mapWidth = Width;
-            World.mapHeight = Height;
-            World.tileCodes = new sbyte[Width * Height];
-            World.cellGraphics = new short[Width * Height];
-            for (int i = 0; i < World.cellGraphics.Length; i++)
-                World.cellGraphics[i] = (short)(i % 97);
-            World.mapId = 0;
-            World.customMapId = -1;
-            World.mapEffect = -1;
-            World.ClearAllLists();
-            World.tileSheet = new SpriteSheet(GameImage.Create(48 * 32, 48 * 8), 48, 48);
-            World.skyImage = GameImage.Create(192, 164);
-            GameController.World.mapImage = GameImage.Create(192, 80);
-            GameController.World.clouds = null;
-            World.stars.Clear();
-            MapCamera.instance = new MapCamera();
-            MapCamera.manual = true;
-            MapCamera.instance.maxX = Width * 48 - 960;
-            MapCamera.instance.maxY = Height * 48 - 640;
-            MapCamera.instance.SetPosition(600, 0);
-            GameCharacter player = new GameCharacter();
-            player.SetPosition(900, 200);
-            GameSettings.Player = player;
+            world = GameController.World ?? new World();
+            codes = new sbyte[Width * Height];
+            graphics = new short[Width * Height];
+            for (int i = 0; i < graphics.Length; i++)
+                graphics[i] = (short)(i % 97);
+            sheet = new SpriteSheet(GameImage.Create(48 * 32, 48 * 8), 48, 48);
+            sky = GameImage.Create(192, 164);
+            mapImage = GameImage.Create(192, 80);
+            player = new GameCharacter();
+            placed = new ObjectList();
             for (int n = 0; n < Characters; n++)
             {
                 GameCharacter c = new GameCharacter();
@@ -77,9 +60,12 @@ namespace GameTests
                     item.itemId = (short)(10 + i);
                     c.AddItem(item);
                 }
-                World.objects.Add(c);
+                placed.Add(c);
             }
+            prerendered = null;
+            Enter();
             surface = new DrawSurface();
+            World.prerenderImages = null;
             World.BeginMapPrerender();
             for (int r = 0; r < Height && World.prerenderRow != -1; r++)
                 World.PrerenderNextRow();
@@ -98,6 +84,52 @@ namespace GameTests
             return Width * Height;
         }
 
+        // The benchmark's probes share the game's statics: puts back the map, its pictures, the
+        // characters, the player and a fresh camera as Prepare made them, before this probe is
+        // measured after another one.
+        public static int Enter()
+        {
+            CharacterBenchProbe.Enter();
+            UiComponent.Unit = 2;
+            UiComponent.Zoom = 1f;
+            GameController.ScreenWidth = 960;
+            GameController.ScreenHeight = 640;
+            GameController.FullHeight = 640;
+            GameController.CenterX = 480;
+            GameController.CenterY = 320;
+            GameController.ResourceSet = 0;
+            GameController.CurrentScreen = null;
+            GameController.PopupMenu = null;
+            GameController.World = world;
+            World.mapWidth = Width;
+            World.mapHeight = Height;
+            World.tileCodes = codes;
+            World.cellGraphics = graphics;
+            World.mapId = 0;
+            World.customMapId = -1;
+            World.mapEffect = -1;
+            // The other lists emptied; the characters' own list is installed after (the clearing
+            // would empty it).
+            World.objects = new ObjectList();
+            World.ClearAllLists();
+            World.objects = placed;
+            characters = placed;
+            World.tileSheet = sheet;
+            World.skyImage = sky;
+            world.mapImage = mapImage;
+            world.clouds = null;
+            World.stars.Clear();
+            World.prerenderImages = prerendered;
+            MapCamera.instance = new MapCamera();
+            MapCamera.manual = true;
+            MapCamera.instance.maxX = Width * 48 - 960;
+            MapCamera.instance.maxY = Height * 48 - 640;
+            MapCamera.instance.SetPosition(600, 0);
+            player.SetPosition(900, 200);
+            GameSettings.Player = player;
+            return 0;
+        }
+
         static void Frame()
         {
             GameController.FrameCounter++;
@@ -114,7 +146,6 @@ namespace GameTests
 
         public static int MapOnlyPrerendered()
         {
-            characters = characters ?? World.objects;
             World.objects = noObjects;
             FramePrerendered();
             World.objects = characters;
@@ -123,7 +154,6 @@ namespace GameTests
 
         public static int MapOnlySpritePath()
         {
-            characters = characters ?? World.objects;
             World.objects = noObjects;
             FrameSpritePath();
             World.objects = characters;

@@ -15,6 +15,8 @@ namespace GameTests
         static sbyte[] record;
         static short[] copy;
         static World world;
+        static GameCharacter player;
+        static MapCamera camera;
 
         // The cells of one record.
         public static int Prepare()
@@ -42,6 +44,9 @@ namespace GameTests
                 record[(k * 1301 + 7) % record.Length] = (sbyte)special[k % special.Length];
             copy = new short[record.Length];
             world = new World();
+            player = new GameCharacter();
+            camera = new MapCamera();
+            Enter();
             Parse();
             return World.mapWidth == Width && World.tileCodes.Length == record.Length ? record.Length : -1;
         }
@@ -49,6 +54,17 @@ namespace GameTests
         static bool IsSpecial(int g)
         {
             return (g >= 24 && g <= 28) || g == 63 || g == 65 || g == 68 || g == 69 || g == 97 || g == 98 || g == 102 || g == 110;
+        }
+
+        // The benchmark's probes share the game's statics: the parse moves the player and resets the
+        // camera, so it gets its own of each, and a standard map.
+        public static int Enter()
+        {
+            GameSettings.Player = player;
+            MapCamera.instance = camera;
+            World.customMapId = -1;
+            World.lastRequestCode = -1;
+            return 0;
         }
 
         public static void Parse()

@@ -279,5 +279,141 @@ namespace GameTests
             Restore();
             return result;
         }
+
+        // FindPath against the search written out plainly (every buffer cleared per search, the
+        // four directions from a table) on random maps: sizes from one cell to 256 x 127, walls,
+        // doors and passable codes at random densities, the start on any cell (a wall too), the
+        // target in or off the grid, several searches per map and a map load of the same size
+        // between them. Answers "agree <searches>" or the first search that differs.
+        public static string PathAgreesWithPlainSearch(int maps)
+        {
+            Setup(40, 20, 1);
+            World world = GameController.World;
+            Random random = new Random(167);
+            sbyte[] kinds = { 80, 80, 80, 80, 88, 88, 27, 67, 5, -20, 92, 51 };
+            int searches = 0;
+            for (int m = 0; m < maps; m++)
+            {
+                int w = m % 7 == 0 ? 1 + random.Next(3) : m % 11 == 0 ? 257 + random.Next(40) : 1 + random.Next(256);
+                int h = m % 5 == 0 ? 1 + random.Next(3) : m % 11 == 0 ? 1 + random.Next(100) : m % 13 == 0 ? 129 + random.Next(20) : 1 + random.Next(127);
+                World.mapWidth = (short)w;
+                World.mapHeight = (short)h;
+                World.tileCodes = new sbyte[w * h];
+                int density = random.Next(kinds.Length);
+                for (int i = 0; i < World.tileCodes.Length; i++)
+                    World.tileCodes[i] = random.Next(kinds.Length) < density ? kinds[random.Next(kinds.Length)] : (sbyte)80;
+                World.InitPathBuffers();
+                for (int k = 0; k < 6; k++)
+                {
+                    if (k == 3)
+                        World.InitPathBuffers();
+                    int x0 = random.Next(w), y0 = random.Next(h);
+                    int x1 = random.Next(w + 2) - 1, y1 = random.Next(h + 2) - 1;
+                    // Past 256 columns or 128 rows the packed cells overlap: both searches may fail
+                    // the same way there.
+                    bool expected = false, found = false;
+                    short[] expectedCells = new short[0];
+                    int expectedIndex = 0;
+                    string expectedFailure = "", failure = "";
+                    try
+                    {
+                        expected = PlainFindPath(world, x0, y0, x1, y1, out expectedCells, out expectedIndex);
+                    }
+                    catch (Exception e)
+                    {
+                        expectedFailure = e.GetType().Name;
+                    }
+                    try
+                    {
+                        found = world.FindPath(x0, y0, x1, y1);
+                    }
+                    catch (Exception e)
+                    {
+                        failure = e.GetType().Name;
+                    }
+                    searches++;
+                    if (failure != "" || expectedFailure != "")
+                    {
+                        if (failure == expectedFailure)
+                            continue;
+                        Restore();
+                        return "map " + m + " (" + w + " x " + h + ") search " + k + ": raised '" + failure + "' not '" + expectedFailure + "'";
+                    }
+                    string differs = found != expected ? "found " + found + " not " + expected
+                        : World.pathIndex != expectedIndex ? "index " + World.pathIndex + " not " + expectedIndex : null;
+                    for (int i = 0; differs == null && i < expectedCells.Length; i++)
+                        if (World.pathCells[i] != expectedCells[i])
+                            differs = "path entry " + i + " " + World.pathCells[i] + " not " + expectedCells[i];
+                    if (differs != null)
+                    {
+                        Restore();
+                        return "map " + m + " (" + w + " x " + h + ") search " + k + " from " + x0 + "," + y0 + " to " + x1 + "," + y1 + ": " + differs;
+                    }
+                }
+            }
+            Restore();
+            return "agree " + searches;
+        }
+
+        static readonly int[] PlainStepX = { 0, -1, 1, 0 };
+        static readonly int[] PlainStepY = { -1, 0, 0, 1 };
+
+        // The breadth-first search with fresh buffers: the path and its index as FindPath leaves them.
+        static bool PlainFindPath(World world, int x0, int y0, int x1, int y1, out short[] cellsOut, out int index)
+        {
+            int w = World.mapWidth, h = World.mapHeight, cells = w * h;
+            short[] path = new short[cells];
+            cellsOut = path;
+            index = 0;
+            if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
+                return false;
+            bool[] blocked = new bool[cells];
+            short[] queue = new short[cells], parents = new short[cells];
+            int[] firstEntry = new int[cells];
+            for (int i = 0; i < cells; i++)
+                blocked[i] = !(World.tileCodes[i] == 80 || world.IsPassableCode(World.tileCodes[i]));
+            if (x1 >= 0 && y1 >= 0 && x1 < w && y1 < h && world.IsWalkTargetCode(World.GetTileAt(x1 * World.tileSize, y1 * World.tileSize)))
+                blocked[y1 * w + x1] = false;
+            queue[0] = (short)(y0 * 256 + x0);
+            firstEntry[y0 * w + x0] = 1;
+            int tail = 1, head = 0;
+            bool found = false;
+            while (!found && head < tail)
+            {
+                short from = queue[head];
+                int cx = from & 255, cy = from >> 8;
+                for (int d = 0; d < 4 && !found; d++)
+                {
+                    int nx = cx + PlainStepX[d], ny = cy + PlainStepY[d];
+                    int cell = ny * w + nx;
+                    if (nx >= 0 && nx < w && ny >= 0 && ny < h && !blocked[cell])
+                    {
+                        parents[tail] = from;
+                        queue[tail] = (short)(ny * 256 + nx);
+                        if (firstEntry[cell] == 0)
+                            firstEntry[cell] = tail + 1;
+                        tail++;
+                        blocked[cell] = true;
+                        if (nx == x1 && ny == y1)
+                            found = true;
+                    }
+                    if (tail >= cells)
+                        found = true;
+                }
+                head++;
+            }
+            if (!found)
+                return false;
+            int k = tail - 1, n = 0;
+            path[n++] = queue[k];
+            while (k > 0)
+            {
+                int parent = parents[k];
+                k = firstEntry[(parent >> 8) * w + (parent & 255)] - 1;
+                path[n++] = queue[k];
+            }
+            index = n - 1;
+            return true;
+        }
     }
 }

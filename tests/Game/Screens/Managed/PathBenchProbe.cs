@@ -12,25 +12,35 @@ namespace GameTests
         const int Width = 256;
         const int Height = 127;
         static World world;
+        static sbyte[] codes;
+        static GameCharacter player;
         static bool[] closed;
         static int[] queue;
-        static readonly int[] StepX = { 0, -1, 1, 0 };
-        static readonly int[] StepY = { -1, 0, 0, 1 };
 
         // The cells of the map.
         public static int Prepare()
         {
-            World.mapWidth = Width;
-            World.mapHeight = Height;
-            World.tileCodes = new sbyte[Width * Height];
-            for (int i = 0; i < World.tileCodes.Length; i++)
-                World.tileCodes[i] = 80;
-            World.InitPathBuffers();
-            GameSettings.Player = new GameCharacter();
+            codes = new sbyte[Width * Height];
+            player = new GameCharacter();
             world = new World();
+            Enter();
             closed = new bool[Width * Height];
             queue = new int[Width * Height];
             return world.FindPath(0, 0, Width - 1, Height - 1) ? Width * Height : 0;
+        }
+
+        // The benchmark's probes share the game's statics: puts back the open floor map, its path
+        // buffers and the player before this probe is measured after another one.
+        public static int Enter()
+        {
+            World.mapWidth = Width;
+            World.mapHeight = Height;
+            for (int i = 0; i < codes.Length; i++)
+                codes[i] = 80;
+            World.tileCodes = codes;
+            World.InitPathBuffers();
+            GameSettings.Player = player;
+            return 0;
         }
 
         public static void Search()
@@ -38,27 +48,43 @@ namespace GameTests
             world.FindPath(0, 0, Width - 1, Height - 1);
         }
 
-        // The floor: the same walk over the same cells, without codes, parents or a path.
+        // The floor: the same walk over the same cells in the same order, without codes, parents
+        // or a path: a closed flag per cell, a queue of cells packed as row * 256 + column.
         public static void PlainSearch()
         {
-            for (int i = 0; i < closed.Length; i++)
-                closed[i] = World.tileCodes[i] != 80;
-            int head = 0, tail = 1, target = (Height - 1) * Width + Width - 1;
-            queue[0] = 0;
-            closed[0] = true;
+            sbyte[] codes = World.tileCodes;
+            bool[] done = closed;
+            int[] cells = queue;
+            for (int i = 0; i < done.Length; i++)
+                done[i] = codes[i] != 80;
+            int head = 0, tail = 1, target = (Height - 1) * 256 + Width - 1;
+            cells[0] = 0;
+            done[0] = true;
             while (head < tail)
             {
-                int c = queue[head++];
+                int c = cells[head++];
                 if (c == target)
                     return;
-                int cx = c % Width, cy = c / Width;
-                for (int d = 0; d < 4; d++)
+                int cx = c & 255, cy = c >> 8, cell = cy * Width + cx;
+                if (cy > 0 && !done[cell - Width])
                 {
-                    int nx = cx + StepX[d], ny = cy + StepY[d];
-                    if (nx < 0 || nx >= Width || ny < 0 || ny >= Height || closed[ny * Width + nx])
-                        continue;
-                    closed[ny * Width + nx] = true;
-                    queue[tail++] = ny * Width + nx;
+                    done[cell - Width] = true;
+                    cells[tail++] = c - 256;
+                }
+                if (cx > 0 && !done[cell - 1])
+                {
+                    done[cell - 1] = true;
+                    cells[tail++] = c - 1;
+                }
+                if (cx < Width - 1 && !done[cell + 1])
+                {
+                    done[cell + 1] = true;
+                    cells[tail++] = c + 1;
+                }
+                if (cy < Height - 1 && !done[cell + Width])
+                {
+                    done[cell + Width] = true;
+                    cells[tail++] = c + 256;
                 }
             }
         }

@@ -14,27 +14,24 @@ namespace GameTests
         static MapMarker[] culled, drawn;
         static DrawSurface surface;
 
+        static FrameRegion[] frames;
+        static ImageRecord picture;
+        static ObjectList kinds;
+        static MapCamera camera;
+
         public static int Prepare()
         {
-            UiComponent.Unit = 2;
-            MapObject.scale = 2;
-            GameController.ScreenWidth = 960;
-            GameController.ScreenHeight = 640;
-            World.mapId = 26;
-            MapCamera.instance = new MapCamera();
-            MapCamera.manual = true;
-            MapCamera.instance.x = 0;
-            MapCamera.instance.y = 0;
             FrameRegion region = new FrameRegion();
             region.id = 3; region.x = 0; region.y = 0; region.width = 24; region.height = 24; region.imageId = 9;
-            GameDataCache.Frames = new FrameRegion[] { null, null, null, region };
-            ImageRecord record = new ImageRecord();
-            record.image = GameImage.Create(64, 64);
-            GameDataCache.Images.Put(GameDataCache.KeyText(9), record);
+            frames = new FrameRegion[] { null, null, null, region };
+            picture = new ImageRecord();
+            picture.image = GameImage.Create(64, 64);
             MarkerEntry entry = new MarkerEntry();
             entry.id = 5; entry.frameId = 3;
-            GameDataCache.ObjectKinds = new ObjectList();
-            GameDataCache.ObjectKinds.Add(entry);
+            kinds = new ObjectList();
+            kinds.Add(entry);
+            camera = new MapCamera();
+            Enter();
             culled = new MapMarker[Count - InView];
             drawn = new MapMarker[InView];
             for (int i = 0; i < Count; i++)
@@ -50,6 +47,25 @@ namespace GameTests
             }
             surface = new DrawSurface();
             return CountDrawn();
+        }
+
+        // The benchmark's probes share the game's statics: puts back the markers' frame, picture,
+        // kinds, scale and camera before this probe is measured after another one.
+        public static int Enter()
+        {
+            UiComponent.Unit = 2;
+            MapObject.scale = 2;
+            GameController.ScreenWidth = 960;
+            GameController.ScreenHeight = 640;
+            World.mapId = 26;
+            MapCamera.instance = camera;
+            MapCamera.manual = true;
+            camera.x = 0;
+            camera.y = 0;
+            GameDataCache.Frames = frames;
+            GameDataCache.Images.Put(GameDataCache.KeyText(9), picture);
+            GameDataCache.ObjectKinds = kinds;
+            return 0;
         }
 
         // How many of all 1,000 drew (10 expected): counted on a recorder.
