@@ -9,10 +9,12 @@
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerLogin.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -164,4 +166,53 @@ TEST_F(PlayerGameLoginFormTest, APeerThatIsNotThereOrClosesMidLoginIsAConnection
                 !closed.Lines("The connection to the game server was lost: logged out").empty())
         << closed.log;
     EXPECT_EQ(closed.log.find("Exception"), std::string::npos) << closed.log;
+}
+
+// The key orders a server may play, against the login as a person does it: the server's key
+// before the game's key request (-key-first), then, once the form's login (-2) is in and the
+// game waits, a later key under the first and the player record (-4) under the later key. The
+// game reads the record with the later key from the position its receiving had reached (the later
+// key frame is 8 bytes under the 3-byte key: position 2 of the new key) and writes its answer to
+// the login (-11, then -70 with the record's id) from the position its sending had reached (the
+// peer decodes them only so); a transport that reset a position would garble what follows.
+TEST_F(PlayerGameLoginFormTest, TheKeyFirstALaterKeyAndThePlayerRecordOnTheFormsLoginCarryTheLogin)
+{
+    gamepeer::PlayerRecord record;
+    record.id = 0x00ABCDEF;
+    record.items = {{7, 1, "hat"}};
+    record.balance = 1000;
+    const std::string script = m_Home / "keys.txt";
+    std::ofstream(script) << "on -2 key 4 A1B2C3D4\n"
+                          << "on -2 send -4 " << gamepeer::Hex(gamepeer::PlayerRecordBody(record)) << "\n";
+    const int port = m_Peer.Start(script, "-key-first");
+    ASSERT_GT(port, 0) << m_Peer.Output();
+
+    const DrivenRun run = DrivePlayer(m_Bundle, m_Home, "keys", kLoginScript,
+                                      "-frames 200 -fixed-step 0.0166667 -server 127.0.0.1:" + std::to_string(port));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
+    ASSERT_NE(m_Peer.WaitFor("connection 1 frame -70 (", 30), std::string::npos) << m_Peer.Output() << run.log;
+    const std::string peer = m_Peer.Output();
+
+    EXPECT_TRUE(TextHoldsInOrder(peer, {"key sent: count 3", "connection 1 frame -27 (0 bytes)", "connection 1 frame -86 (",
+                                        "connection 1 frame -52 (4 bytes)", "connection 1 frame -2 (",
+                                        "key sent again: count 4, bytes A1 B2 C3 D4", "connection 1 frame -11 (0 bytes)",
+                                        "connection 1 frame -70 (4 bytes): 00 AB CD EF"}))
+        << peer;
+    // The peer's positions in the later key: its sending one is the game's receiving one (2);
+    // its receiving one is where the game's sending goes on, which must not be 0, or a kept
+    // position would not be told from a reset one.
+    EXPECT_NE(peer.find("from send position 2 and"), std::string::npos) << peer;
+    const std::string from = "and receive position ";
+    const size_t at = peer.find(from);
+    ASSERT_NE(at, std::string::npos) << peer;
+    EXPECT_NE(std::atoi(peer.c_str() + at + from.size()), 0) << "the login sequence's length no longer tests the game's send position\n" << peer;
+
+    gamepeer::Body hash;
+    hash.Int(TextHash("server"));
+    EXPECT_EQ(gamepeer::Hex(FrameBody(peer, -52)), gamepeer::Hex(hash.Take()));
+    gamepeer::Body login;
+    login.String("  bob ").String("pw1").String("mirel-game");
+    EXPECT_EQ(gamepeer::Hex(FrameBody(peer, -2)), gamepeer::Hex(login.Take()));
+    EXPECT_FALSE(run.Lines("Login accepted").empty()) << run.log;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }
