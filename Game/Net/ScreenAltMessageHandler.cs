@@ -133,7 +133,9 @@ namespace Game.Net
         }
 
         // -65: the map's values and markers, then its characters; the main map's handler takes
-        // the following messages before the screen is told.
+        // the following messages before the screen is told. The cell bytes and the row width
+        // are taken unsigned (picture numbers 0 to 255, a width up to 255), where a signed read
+        // would turn the pictures from 128 on and a wide room into negative numbers.
         static void ReadAltMapEntry(NetMessage message)
         {
             ByteReader r = message.GetReader();

@@ -26,6 +26,9 @@ namespace Game.Net
             AreaMessageHandler.SecondLevel = shared;
         }
 
+        // Eight rows of eight cells. A body that ends inside the board fails the message instead
+        // of reading the missing cells as 0: a board padded with empty cells would start a duel
+        // on cells the server never sent.
         static sbyte[][] ReadBoard(ByteReader r)
         {
             if (r.Remaining < BoardSize * BoardSize)

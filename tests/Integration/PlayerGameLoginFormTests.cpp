@@ -9,10 +9,13 @@
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerLogin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -164,4 +167,63 @@ TEST_F(PlayerGameLoginFormTest, APeerThatIsNotThereOrClosesMidLoginIsAConnection
                 !closed.Lines("The connection to the game server was lost: logged out").empty())
         << closed.log;
     EXPECT_EQ(closed.log.find("Exception"), std::string::npos) << closed.log;
+}
+
+// The key orders a server may play, against the login as a person does it: the server's key
+// before the game's key request (-key-first), then, once the form's login (-2) is in and the
+// game waits, a later key under the first and the player record (-4) under the later key. Both
+// keys are 127 bytes (the most a count byte allows), longer than what either side has sent, so
+// the positions reached are never 0 and a transport that reset one to 0 would garble what
+// follows: the game reads the record with the later key from position 131 % 127 = 4 (the later
+// key frame's 131 bytes under the first key) and writes its answer to the login (-11, then -70
+// with the record's id) from where its sending had reached, which the peer decodes only so.
+TEST_F(PlayerGameLoginFormTest, TheKeyFirstALaterKeyAndThePlayerRecordOnTheFormsLoginCarryTheLogin)
+{
+    gamepeer::PlayerRecord record;
+    record.id = 0x00ABCDEF;
+    record.items = {{7, 1, "hat"}};
+    record.balance = 1000;
+    std::vector<uint8_t> firstKey, laterKey;
+    for (int i = 0; i < 127; ++i)
+    {
+        firstKey.push_back(static_cast<uint8_t>(i * 37 + 11));
+        laterKey.push_back(static_cast<uint8_t>(i * 53 + 29));
+    }
+    const std::string script = m_Home / "keys.txt";
+    std::ofstream(script) << "on -2 key 127 " << gamepeer::Hex(laterKey) << "\n"
+                          << "on -2 send -4 " << gamepeer::Hex(gamepeer::PlayerRecordBody(record)) << "\n";
+    std::string hexKey = gamepeer::Hex(firstKey);
+    hexKey.erase(std::remove(hexKey.begin(), hexKey.end(), ' '), hexKey.end());
+    const int port = m_Peer.Start(script, "-key-first -key-count 127 -key " + hexKey);
+    ASSERT_GT(port, 0) << m_Peer.Output();
+
+    const DrivenRun run = DrivePlayer(m_Bundle, m_Home, "keys", kLoginScript,
+                                      "-frames 200 -fixed-step 0.0166667 -server 127.0.0.1:" + std::to_string(port));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
+    ASSERT_NE(m_Peer.WaitFor("connection 1 frame -70 (", 30), std::string::npos) << m_Peer.Output() << run.log;
+    const std::string peer = m_Peer.Output();
+
+    EXPECT_TRUE(TextHoldsInOrder(peer, {"key sent: count 127", "connection 1 frame -27 (0 bytes)", "connection 1 frame -86 (",
+                                        "connection 1 frame -52 (4 bytes)", "connection 1 frame -2 (",
+                                        "key sent again: count 127, bytes " + gamepeer::Hex(laterKey), "connection 1 frame -11 (0 bytes)",
+                                        "connection 1 frame -70 (4 bytes): 00 AB CD EF"}))
+        << peer;
+    // The peer's positions in the later key: its sending one is the game's receiving one (4);
+    // its receiving one is where the game's sending goes on (what the game sent after its key
+    // request, modulo 127), which must not be 0, or a kept position would not be told from a
+    // reset one.
+    EXPECT_NE(peer.find("from send position 4 and"), std::string::npos) << peer;
+    const std::string from = "and receive position ";
+    const size_t at = peer.find(from);
+    ASSERT_NE(at, std::string::npos) << peer;
+    EXPECT_NE(std::atoi(peer.c_str() + at + from.size()), 0) << "the login sequence's length no longer tests the game's send position\n" << peer;
+
+    gamepeer::Body hash;
+    hash.Int(TextHash("server"));
+    EXPECT_EQ(gamepeer::Hex(FrameBody(peer, -52)), gamepeer::Hex(hash.Take()));
+    gamepeer::Body login;
+    login.String("  bob ").String("pw1").String("mirel-game");
+    EXPECT_EQ(gamepeer::Hex(FrameBody(peer, -2)), gamepeer::Hex(login.Take()));
+    EXPECT_FALSE(run.Lines("Login accepted").empty()) << run.log;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }

@@ -496,7 +496,13 @@ bool Peer::SendKey(int8_t count, const std::vector<uint8_t>& keyBytes, bool firs
         ++m_Record.keysSent;
     }
     m_Changed.notify_all();
-    Note(std::string(first ? "key sent" : "key sent again") + ": count " + std::to_string(count) + ", bytes " + Hex(keyBytes));
+    // A later key says where each direction goes on in it (a test checks that a position kept
+    // is one a reset would have moved).
+    std::string positions;
+    if (!first && count > 0)
+        positions = ", from send position " + std::to_string(m_SendScrambler.Index() % chained.size()) + " and receive position " +
+                    std::to_string(m_ReceiveScrambler.Index() % chained.size());
+    Note(std::string(first ? "key sent" : "key sent again") + ": count " + std::to_string(count) + ", bytes " + Hex(keyBytes) + positions);
     return true;
 }
 

@@ -182,8 +182,8 @@ struct Options
     int8_t keyCount = 3;
     std::vector<uint8_t> keyBytes = {0x5A, 0x3C, 0xA7};
     // Send the key frame as soon as the connection is accepted, before the game's key request
-    // has been read (which still arrives plain and is recorded as the first frame). The single
-    // peer's order; a table answers each request.
+    // has been read (which still arrives plain and is recorded as the first frame). Both the
+    // single peer and the table peer (each connection) play it.
     bool keyFirst = false;
     std::vector<Rule> rules;
 };

@@ -307,6 +307,10 @@ struct TablePeer::Client
     Scrambler receive;
     FrameDecoder decoder {receive};
     bool keyAnswered = false;
+    // keyFirst: the key went out on accept; what the game sends up to its plain key request
+    // is unscrambled, so the receive side takes the key once the request has been read.
+    bool keySentFirst = false;
+    std::vector<uint8_t> pendingReceiveKey;
     std::chrono::steady_clock::time_point keyTime;
     std::vector<bool> timedDone;
     int table = -1;   // index in m_Tables while seated
@@ -646,8 +650,46 @@ void TablePeer::Accept()
         m_Record.raw.emplace_back();
     }
     Note("connection " + std::to_string(client->number) + " accepted");
+    Client& added = *client;
     m_Clients.push_back(std::move(client));
     m_Changed.notify_all();
+    if (m_Connection.sendKey && m_Connection.keyFirst)
+    {
+        added.keyTime = std::chrono::steady_clock::now();
+        added.keySentFirst = SendKey(added, m_Connection.keyCount, m_Connection.keyBytes, true);
+    }
+}
+
+bool TablePeer::SendKey(Client& client, int8_t count, const std::vector<uint8_t>& keyBytes, bool first)
+{
+    const Frame key {kKeyCommand, Body().Byte(count).Bytes(keyBytes)};
+    Scrambler plain;
+    const std::vector<uint8_t> bytes = EncodeFrame(key, first ? plain : client.send);
+    if (send(client.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+    {
+        CloseClient(client);
+        return false;
+    }
+    if (count > 0)
+    {
+        std::vector<uint8_t> received(keyBytes);
+        received.resize(static_cast<size_t>(count), 0);
+        const std::vector<uint8_t> chained = Scrambler::Chain(received);
+        // A later key keeps both positions (the scrambler's own rule).
+        client.send.SetKey(chained);
+        if (first && !client.keyAnswered)
+            client.pendingReceiveKey = chained;
+        else
+            client.receive.SetKey(chained);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        ++m_Record.keysSent;
+    }
+    m_Changed.notify_all();
+    Note("connection " + std::to_string(client.number) + (first ? " key sent" : " key sent again") + ": count " + std::to_string(count) +
+         ", bytes " + Hex(keyBytes));
+    return true;
 }
 
 void TablePeer::ReadFrom(Client& client)
@@ -695,31 +737,18 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
         if (frame.command != kKeyCommand)
             return;   // nothing but the key request opens the exchange
         client.keyAnswered = true;
-        client.keyTime = std::chrono::steady_clock::now();
-        const Options& o = m_Connection;
-        if (o.sendKey)
+        if (client.keySentFirst)
         {
-            const Frame key {kKeyCommand, Body().Byte(o.keyCount).Bytes(o.keyBytes)};
-            Scrambler plain;
-            const std::vector<uint8_t> bytes = EncodeFrame(key, plain);
-            if (send(client.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
-            {
-                CloseClient(client);
+            // The key went out on accept: the game's frames after its plain request use it.
+            if (!client.pendingReceiveKey.empty())
+                client.receive.SetKey(client.pendingReceiveKey);
+            client.pendingReceiveKey.clear();
+        }
+        else
+        {
+            client.keyTime = std::chrono::steady_clock::now();
+            if (m_Connection.sendKey && !SendKey(client, m_Connection.keyCount, m_Connection.keyBytes, true))
                 return;
-            }
-            if (o.keyCount > 0)
-            {
-                std::vector<uint8_t> received(o.keyBytes);
-                received.resize(static_cast<size_t>(o.keyCount), 0);
-                const std::vector<uint8_t> chained = Scrambler::Chain(received);
-                client.send.SetKey(chained);
-                client.receive.SetKey(chained);
-            }
-            {
-                std::lock_guard<std::mutex> hold(m_Lock);
-                ++m_Record.keysSent;
-            }
-            m_Changed.notify_all();
         }
         Wake();   // frames posted before the key went out are sent now
         return;
@@ -1260,6 +1289,15 @@ void TablePeer::RunSteps(Client& client, const std::vector<Step>& steps)
             if (send(client.socket, step.raw.data(), step.raw.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(step.raw.size()))
                 CloseClient(client);
             break;
+        case Step::Kind::kKey:
+        {
+            const std::vector<uint8_t>& body = step.frames.at(0).body;
+            if (body.empty())
+                break;
+            if (!SendKey(client, static_cast<int8_t>(body[0]), std::vector<uint8_t>(body.begin() + 1, body.end()), false))
+                return;
+            break;
+        }
         default:
             // The table closes a connection at once; the single peer's fault steps stay its own.
             {

@@ -210,6 +210,9 @@ private:
     void OnTableFrame(Client& client, const Frame& frame);
     void RunReplies(Table& table, Client& client, int8_t command, int32_t id, int32_t nextId);
     void RunSteps(Client& client, const std::vector<Step>& steps);
+    // Writes a key frame to the client (plain for its first, else under its send key) and
+    // installs the key it holds as the single peer does; false when the write failed.
+    bool SendKey(Client& client, int8_t count, const std::vector<uint8_t>& keyBytes, bool first);
     void SendFrame(Client& client, const Frame& frame);
     void SendToSeats(Table& table, const Frame& frame, const Client* except);
     void SendMembers(Table& table);

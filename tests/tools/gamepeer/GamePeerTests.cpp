@@ -2,6 +2,7 @@
 // tests spell out: the key exchange, scrambling with the chained key and one position per
 // direction, the record, scripted steps and the fault steps.
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerTable.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -400,6 +401,38 @@ TEST(GamePeer, TheKeyCanComeBeforeTheKeyRequest)
     EXPECT_EQ(peer.Snapshot().FramesOf(1), (std::vector<Frame> {{kKeyCommand, {}}, {0x12, {0xAB}}}));
     peer.Send(7, {1});
     EXPECT_EQ(client.Read(4), Xor({0x07, 0x00, 0x01, 0x01}, kChained, 0));
+}
+
+// The table peer (the peer's own scenario and `-table`) plays the same key orders: with keyFirst
+// each connection has the key before it has written a byte, its plain request is still read as
+// one and what follows it uses the key; a rule's later key goes out under the first from the send
+// position (1, after a 4-byte frame) and both directions go on from their positions (sending from
+// 7 % 2 = 1, receiving from 4 % 3 = 1), never reset to 0.
+TEST(GamePeer, TheTablePeerSendsItsKeyFirstAndALaterKeyKeepingBothPositions)
+{
+    TableOptions table;
+    table.connection.keyFirst = true;
+    Rule rule;
+    rule.command = 0x12;
+    rule.steps = {Step::Send(7, {9}), Step::Key(2, {0x11, 0x22}), Step::Send(8, {5, 6})};
+    table.connection.rules.push_back(rule);
+    TablePeer peer(table);
+    ASSERT_TRUE(peer.Start());
+    Client client(peer.Port());
+    EXPECT_EQ(client.Read(7), (Bytes {0xE5, 0x00, 0x04, 0x03, 0x5A, 0x3C, 0xA7})) << "the key before the request";
+    Bytes written = {0xE5, 0x00, 0x00};
+    for (uint8_t b : Xor({0x12, 0x00, 0x01, 0xAB}, kChained, 0))
+        written.push_back(b);
+    client.Write(written);
+    EXPECT_EQ(client.Read(4), Xor({0x07, 0x00, 0x01, 0x09}, kChained, 0));
+    EXPECT_EQ(client.Read(6), Xor({0xE5, 0x00, 0x03, 0x02, 0x11, 0x22}, kChained, 1));
+    const Bytes second = {0x11, 0x33};
+    EXPECT_EQ(client.Read(5), Xor({0x08, 0x00, 0x02, 0x05, 0x06}, second, 1));
+    client.Write(Xor({0x13, 0x00, 0x01, 0x44}, second, 1));
+    ASSERT_TRUE(peer.WaitFor([](const Record& r) { return r.frames.size() >= 3; }));
+    const Record record = peer.Snapshot();
+    EXPECT_EQ(record.FramesOf(1), (std::vector<Frame> {{kKeyCommand, {}}, {0x12, {0xAB}}, {0x13, {0x44}}}));
+    EXPECT_EQ(record.keysSent, 2);
 }
 
 // A stall sends the first bytes of a frame and then nothing more on the connection, while the
