@@ -13,6 +13,8 @@ namespace Game.Foundation
         public static string LoginText = "";
         // Set while the tutorial runs; entering map 57 then starts the guide.
         public static bool TutorialFlag;
+        // A guide is to be started by the next opening of the world map (WorldMapScreen.Open).
+        public static bool TutorialPending;
 
         // Nothing while a connection is being opened or is open. Requests still queued from an
         // earlier attempt are dropped. The server: the fixed one when

@@ -44,6 +44,8 @@ namespace Game.Foundation
         // The player's lists (ItemEntry each) from the last -47 reply; null before one.
         public static ObjectList ListReply;
         public static int PendingTargetId;
+        // A settings flag the world map's set-up clears.
+        public static sbyte WorldMapFlag;
 
         static GameSettings()
         {
@@ -122,6 +124,7 @@ namespace Game.Foundation
             LayoutBox = new SevenByteRecord();
             ListReply = null;
             PendingTargetId = 0;
+            WorldMapFlag = 0;
         }
 
         // Sends the text through the SMS bridge; -1 is a failure. Without an action for the

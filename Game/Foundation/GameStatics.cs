@@ -14,10 +14,16 @@ namespace Game.Foundation
     // then every type's static initializer runs again (it makes the read-only fields' objects
     // anew too). An initializer that needs another type's static the other has not set again yet
     // raises: it runs again after the others, until none is left or none more succeeds. One
-    // that still raises then needs what the start hook sets up (the painter needs the selected
-    // pack): RunWaiting runs it after the start hook has run again. One that raises then too is
-    // of a type the game cannot start here either (the painter of the other display scale, whose
-    // pictures are not in the packs): its first use would raise the same, its fields stay cleared.
+    // that still raises then needs what the start hook sets up (a picture of the selected pack):
+    // RunWaiting runs it after the start hook has run again. One that raises then too is of a
+    // type the game cannot start here either: its first use would raise the same, its fields stay
+    // cleared. Reset touches every type, so a type whose initializer can only succeed after the
+    // start (the painters, which load their scale's pictures) must not load in its static
+    // initializer: the runtime would mark a type whose first initialisation raised as failed for
+    // good. The painters load on their first construction instead.
+    //
+    // Callers: the host level's HostProbe.Restart (with the start hook in between) and the other
+    // test levels' fixtures through GameTests.StaticsReset, before every test.
     internal static class GameStatics
     {
         const BindingFlags StaticFields = BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly;

@@ -1,4 +1,5 @@
 using System;
+using MirelEngine;
 
 namespace Game.Foundation
 {
@@ -36,6 +37,27 @@ namespace Game.Foundation
             if (n < 0 || n >= frameCount)
                 return;
             surface.DrawRegion(image, 0, n * frameHeight, frameWidth, frameHeight, transform, x, y, anchor);
+        }
+
+        // As DrawFrame, at the map zoom (UiComponent.Zoom) about the screen's origin: the GUI
+        // matrix is scaled for this one frame and put back after it.
+        public void DrawFrameScaled(int n, int x, int y, int transform, int anchor, DrawSurface surface)
+        {
+            if (UiComponent.Zoom == 1.0f)
+            {
+                DrawFrame(n, x, y, transform, anchor, surface);
+                return;
+            }
+            Matrix4x4 before = GUI.matrix;
+            GUIUtility.ScaleAroundPivot(new Vector2(UiComponent.Zoom, UiComponent.Zoom), Vector2.zero);
+            try
+            {
+                DrawFrame(n, x, y, transform, anchor, surface);
+            }
+            finally
+            {
+                GUI.matrix = before;
+            }
         }
 
         // No range check: whatever region the index gives.

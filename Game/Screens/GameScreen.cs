@@ -77,12 +77,19 @@ namespace Game.Screens
         {
             if (GameController.World != null)
                 GameController.World.Update();
+            // The next-target command goes with the selection it steps from.
+            if (World.selectedObject == null && RightCommand != null && RightCommand == World.nextTargetCommand)
+            {
+                RightCommand = null;
+                MiddleCommand = null;
+            }
             UpdateFishingLines();
             StepAnnouncements();
         }
 
         // The input step: a press in the top strip asks for the player's lists and is seen by
-        // nothing else; then the soft keys (unless a guide holds them) and the map.
+        // nothing else; otherwise the soft keys (unless a guide holds them) and the map. Then,
+        // in either case, the player's move state (a walk that reached its target ends).
         public override void ProcessInput()
         {
             GameCharacter player = GameSettings.Player;
@@ -91,12 +98,16 @@ namespace Game.Screens
                 GameController.PointerPressed = false;
                 if (player != null)
                     Games.SendCmdM47(player.id);
-                return;
             }
-            if (!GuideWaiting())
-                base.ProcessInput();
-            if (GameController.World != null)
-                GameController.World.HandleMapInput();
+            else
+            {
+                if (!GuideWaiting())
+                    base.ProcessInput();
+                if (GameController.World != null)
+                    GameController.World.HandleMapInput();
+            }
+            if (player != null)
+                player.UpdateMoveState();
         }
 
         // Every key opens the chat overlay with that key; no key moves the player.

@@ -57,7 +57,9 @@ namespace Game.Screens
 
         // ---- The protocol (after UiComponent's nine) ----------------------------------------
 
-        // The screen's per-frame step, before its input step; the base does nothing.
+        // The screen's per-frame step, before its input step; the base does nothing. Not
+        // abstract, nor is the class: the game makes no plain ScreenBase, tests use one as a
+        // neutral screen.
         public virtual void Update() { }
         // The screen's content; its Paint draws it and then calls ScreenBase.Paint.
         public virtual void PaintContent(DrawSurface surface) { }

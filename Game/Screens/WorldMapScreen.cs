@@ -145,6 +145,7 @@ namespace Game.Screens
         public void Setup(SpriteSheet tiles, sbyte[] cells, ObjectList placeList, int columnCount, int size, SoftCommand command)
         {
             GameDataCache.GetInstance().GetOrRequestIcon(ChromeIcon);
+            GameSettings.WorldMapFlag = 0;
             cellSize = size;
             grid = cells ?? new sbyte[0];
             places = placeList ?? new ObjectList();
@@ -178,10 +179,21 @@ namespace Game.Screens
             GameController.CurrentScreen = this;
             if (ResponseApplier.linkOffered == 0)
                 GameController.HideMessageBox();
+            if (GameController.TutorialPending)
+            {
+                // The pending guide starts here, on the map, once: the next opening starts none.
+                GameController.TutorialPending = false;
+                GameController.Guide = new TutorialGuide();
+                TutorialGuide.Owner = this;
+                TutorialGuide.Active = true;
+            }
             if (GameController.MapReady == 0)
                 GameController.MapReady = 1;
             ResetView();
             World.mapId = -1;
+            // The farm held from the last reply goes: the farm entrance asks for the own farm
+            // again instead of entering the one shown last (possibly another player's).
+            FarmScreen.cells = null;
             SoundBank.PlayMusic(MapMusic);
             if (bannerTimer == -1)
                 bannerTimer = BannerFrames;

@@ -20,7 +20,7 @@ namespace Game.Screens
             g.Translate(-(int)scrollX, -(int)scrollY);
             if (tileSheet != null)
                 for (int i = 0; i < grid.Length; i++)
-                    tileSheet.DrawFrame(grid[i], i % columns * cellSize, i / columns * cellSize, 0, 0, g);
+                    tileSheet.DrawFrameScaled(grid[i], i % columns * cellSize, i / columns * cellSize, 0, 0, g);
             int count = places.Count();
             for (int k = 0; k < count; k++)
             {

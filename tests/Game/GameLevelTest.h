@@ -16,7 +16,7 @@ class GameLevelTest : public PlayerPbufferTest
 protected:
     // The runtime and the engine started, then the level named `level` of a game object named
     // `object` with GameTests.<behaviour> (and the further components) loaded, the first time a
-    // test asks for it.
+    // test asks for it; then the game's statics as the game starts (ResetGameStatics).
     void SetUpLevel(const char* level, const char* behaviour, const char* object, std::initializer_list<int> components = {})
     {
         EnsureGameTestRuntime();
@@ -26,5 +26,6 @@ protected:
         static std::set<std::string> s_Loaded;
         if (s_Loaded.insert(level).second)
             LoadScriptLevel(level, ProbeClass(behaviour), object, components);
+        ResetGameStatics();
     }
 };

@@ -28,6 +28,13 @@ void EnsureGameTestRuntime()
     EnsureTestScriptingRuntime();
 }
 
+void ResetGameStatics()
+{
+    std::string raised;
+    CallStatic(ProbeClass("StaticsReset"), "Reset", {}, &raised);
+    EXPECT_EQ(raised, "") << "resetting the game's statics";
+}
+
 MonoClass* GameClass(const char* nameSpace, const char* name)
 {
     EnsureGameTestRuntime();

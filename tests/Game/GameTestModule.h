@@ -11,6 +11,12 @@
 // Adds GameTestScripts (once) and starts the runtime; every game test calls it first.
 void EnsureGameTestRuntime();
 
+// Every static of the game's module back at the value it has when the game starts
+// (Game.Foundation.GameStatics), for a fixture to call before each test, so that no test sees
+// what an earlier one left and the cases pass in any order. The host level's fixture instead
+// restarts its host (HostProbe.Restart), which runs the start hook in between.
+void ResetGameStatics();
+
 MonoClass* GameClass(const char* nameSpace, const char* name);   // of GameScripts
 MonoClass* ProbeClass(const char* name);                          // GameTests.<name>
 

@@ -19,7 +19,9 @@ namespace Game.Screens
     public class AssetCache
     {
         // Every pack selected by name, keyed by its path (the asset set's folder prefix and the
-        // name): each resource set has packs of its own under one name; never emptied.
+        // name), not by the bare name: each resource set has packs of its own under one name,
+        // and a pack cached under the bare name would answer for the other set once the set
+        // changed; never emptied.
         public static Hashtable packs = new Hashtable();
         // The pack images are taken from; null at start and after Release.
         public static AssetCache current;
@@ -77,6 +79,10 @@ namespace Game.Screens
                         characters[k] = (char)(short)name[k];
                     names[i] = new string(characters);
                     offsets[i] = offset;
+                    // Strict, as every 16-bit read of the byte reader: a pack cut inside its
+                    // index raises here (logged below, every lookup then finds nothing) instead
+                    // of reading the missing sizes as 0, which would cut the block at the
+                    // wrong places and answer lookups with other entries' bytes.
                     sizes[i] = stream.ReadUnsignedShort();
                     offset += sizes[i];
                 }

@@ -40,7 +40,7 @@ namespace Game.Screens
         public override void Run()
         {
             int cell = screen.CellIndexAt(FarmScreen.cursor.X, FarmScreen.cursor.Y);
-            if (cell >= 0 && cell < FarmScreen.cells.Count())
+            if (cell >= 0 && cell < FarmScreen.CellCount())
                 screen.PlantSeed(seedIndex, cell);
         }
     }

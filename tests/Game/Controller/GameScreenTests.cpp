@@ -90,6 +90,28 @@ TEST_F(GameScreenTest, APressInTheTopStripAsksForThePlayerListsAndNothingElseSee
                       });
 }
 
+// Every input step ends a walk that reached its target (the walking pose goes), also when the
+// step's press was the top strip's; a walk still under way keeps walking.
+TEST_F(GameScreenTest, TheInputStepEndsAWalkThatReachedItsTarget)
+{
+    RunScreenCases("MoveStateAfterInput", {
+                                              {"on the target, a press on the map", {160, 150, 1}, "state 0"},
+                                              {"on the target, a press in the top strip", {100, 10, 1}, "state 0"},
+                                              {"short of the target", {100, 10, 0}, "state 1"},
+                                          });
+}
+
+// The frame step drops the next-target command (and the centre command) once nothing is
+// selected; a selection or another right command keeps them.
+TEST_F(GameScreenTest, TheNextTargetCommandGoesWithTheSelection)
+{
+    RunScreenCases("NextTargetUpkeep", {
+                                           {"nothing selected", {0, 0}, "right none centre none"},
+                                           {"an object selected", {1, 0}, "right next centre set"},
+                                           {"another right command", {0, 1}, "right other centre set"},
+                                       });
+}
+
 // Every key goes to the chat overlay (a typed one opens it with the screen as its listener);
 // no key, the direction keys included, moves the player.
 TEST_F(GameScreenTest, KeysOpenTheChatOverlayAndNeverMoveThePlayer)

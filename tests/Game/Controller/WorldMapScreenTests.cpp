@@ -272,6 +272,48 @@ TEST_F(WorldMapScreenTest, TheBannerShowsOnlyOnTheFirstOpening)
     }
 }
 
+// The set-up clears the settings' world map flag; an opening lets go of the farm held from the
+// last reply (the farm entrance then asks for the own farm again) and starts the pending
+// tutorial guide on the map, once.
+TEST_F(WorldMapScreenTest, OpeningDropsTheHeldFarmAndStartsThePendingGuideOnce)
+{
+    const struct
+    {
+        bool pending;
+        const char* expected;
+    } cases[] = {
+        {true, "flag 0 | cells none guide started owner map pending False | again guide none"},
+        {false, "flag 0 | cells none guide none owner other pending False | again guide none"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pending ? "pending" : "none pending");
+        bool pending = c.pending;
+        EXPECT_EQ(Call("Opening", {&pending}), c.expected);
+    }
+}
+
+// The tiles are drawn at the map zoom (the GUI scaled about the origin for each one), the
+// places and names unscaled; the paint leaves the GUI matrix as it found it.
+TEST_F(WorldMapScreenTest, TheTilesAreDrawnAtTheMapZoom)
+{
+    // Grid 2 x 1 at the centre of 320 x 480: origin (144, 232).
+    const struct
+    {
+        float zoom;
+        const char* expected;
+    } cases[] = {
+        {1.0f, "tile 0 at 144,232 t0 a0 zoom 1 | tile 0 at 160,232 t0 a0 zoom 1 | after 1"},
+        {2.0f, "tile 0 at 144,232 t0 a0 zoom 2 | tile 0 at 160,232 t0 a0 zoom 2 | after 1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.zoom);
+        float zoom = c.zoom;
+        EXPECT_EQ(Call("PaintTiles", {&zoom}), c.expected);
+    }
+}
+
 // The menu's entries: 2 and 5 ask -55 with 6 and 3 and an empty text, 3 opens the in-game
 // screen's three-field form, 4 does nothing, 7 shows the notice screen, 8 the conversations.
 TEST_F(WorldMapScreenTest, TheMenuEntriesSendOrOpenTheirScreens)

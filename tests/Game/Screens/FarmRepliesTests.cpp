@@ -119,6 +119,7 @@ protected:
     void SetUp() override
     {
         EnsureGameTestRuntime();
+        ResetGameStatics();
         RepliesCall("ResetFarm");
     }
     void TearDown() override { RepliesCall("Disconnect"); }

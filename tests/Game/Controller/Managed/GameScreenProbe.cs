@@ -163,6 +163,57 @@ namespace GameTests
             return result;
         }
 
+        // The player walking (state 1) and standing on its target or not, then one input step
+        // with a press at (x, y) (the top strip is 25 high): the player's state after it.
+        public static string MoveStateAfterInput(int x, int y, int atTarget)
+        {
+            GameCharacter player = Reset(9);
+            player.targetX = player.x + (atTarget != 0 ? 0 : 24);
+            player.targetY = player.y;
+            player.SetState(1);
+            GameController.TopOffset = 25;
+            string result;
+            try
+            {
+                GameController.OnPointerPressed(x, y);
+                GameController.CurrentScreen.ProcessInput();
+                result = "state " + player.state;
+            }
+            finally
+            {
+                GameController.PointerHeld = false;
+                GameController.PointerPressed = false;
+            }
+            Restore();
+            return result;
+        }
+
+        // The next-target command as the right soft command (the centre one set too), the
+        // selection kept or dropped, one frame step: "right <next|none|other> centre <set|none>".
+        public static string NextTargetUpkeep(int selected, int other)
+        {
+            Reset(9);
+            GameScreen screen = GameScreen.GetInstance();
+            SoftCommand otherCommand = new SoftCommand("Other", null);
+            screen.RightCommand = other != 0 ? otherCommand : World.nextTargetCommand;
+            screen.MiddleCommand = otherCommand;
+            World.selectedObject = selected != 0 ? new GameCharacter() : null;
+            string result;
+            try
+            {
+                screen.Update();
+                result = "right " + (screen.RightCommand == null ? "none" : screen.RightCommand == World.nextTargetCommand ? "next" : "other") +
+                         " centre " + (screen.MiddleCommand == null ? "none" : "set");
+            }
+            finally
+            {
+                screen.RightCommand = screen.MiddleCommand = null;
+                World.selectedObject = null;
+            }
+            Restore();
+            return result;
+        }
+
         // The key through the controller's routing with the map screen current: whether the
         // chat overlay opened with the screen as its listener, and the player's place and target.
         public static string Key(int code)

@@ -23,6 +23,8 @@ namespace GameTests
             public readonly List<string> Calls = new List<string>();
             public DrawSurface surface;
             public readonly Dictionary<GameImage, string> names = new Dictionary<GameImage, string>();
+            // Each call also names the GUI matrix's horizontal scale it is drawn under.
+            public bool withZoom;
             public void SetColor(int rgb) { }
             public bool FillRect(int x, int y, int width, int height) { return false; }
             public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
@@ -31,7 +33,7 @@ namespace GameTests
                 string name;
                 if (image != null && names.TryGetValue(image, out name))
                     Calls.Add(name + " " + (int)srcY / (h > 0 ? h : 1) + " at " + (x + surface.GetTranslateX()) + "," + (y + surface.GetTranslateY() - GameController.TopOffset) + " t" + transform +
-                              " a" + anchor);
+                              " a" + anchor + (withZoom ? " zoom " + MirelEngine.GUI.matrix.m00 : ""));
                 return false;
             }
         }
@@ -340,6 +342,67 @@ namespace GameTests
             {
                 GameController.OverlayPanel = null;
                 WorldMapScreen.bannerTimer = -1;
+            }
+            Finish(map);
+            return result;
+        }
+
+        // The settings flag set before the set-up; a farm held and the tutorial pending (or not)
+        // before the map opens twice: "flag f | cells held|none guide started|none owner map|other
+        // pending p | again guide started|none".
+        public static string Opening(bool pending)
+        {
+            GameSettings.WorldMapFlag = 1;
+            WorldMapScreen map = Build(20, 30, Places);
+            string result = "flag " + GameSettings.WorldMapFlag;
+            try
+            {
+                FarmScreen.cells = new ObjectList();
+                GameController.TutorialPending = pending;
+                GameController.Guide = null;
+                TutorialGuide.Owner = null;
+                map.Open(GameScreen.GetInstance());
+                result += " | cells " + (FarmScreen.cells == null ? "none" : "held") + " guide " + (GameController.Guide is TutorialGuide ? "started" : "none") +
+                          " owner " + (TutorialGuide.Owner == map ? "map" : "other") + " pending " + GameController.TutorialPending;
+                GameController.Guide = null;
+                map.Open(GameScreen.GetInstance());
+                result += " | again guide " + (GameController.Guide is TutorialGuide ? "started" : "none");
+            }
+            finally
+            {
+                GameController.Guide = null;
+                GameController.TutorialPending = false;
+                TutorialGuide.Owner = null;
+                TutorialGuide.Active = false;
+                WorldMapScreen.bannerTimer = -1;
+            }
+            Finish(map);
+            return result;
+        }
+
+        // A grid of 2 x 1 cells painted at that map zoom: the tiles' draws with the GUI scale each
+        // is drawn under, then the scale after the paint.
+        public static string PaintTiles(float zoom)
+        {
+            WorldMapScreen map = Build(2, 1, "");
+            float zoomBefore = UiComponent.Zoom;
+            MirelEngine.Matrix4x4 matrixBefore = MirelEngine.GUI.matrix;
+            DrawRecorder recorder = Recorder();
+            recorder.withZoom = true;
+            recorder.names[WorldMapScreen.tileSheet.image] = "tile";
+            string result;
+            try
+            {
+                UiComponent.Zoom = zoom;
+                MirelEngine.GUI.matrix = MirelEngine.Matrix4x4.identity;
+                map.PaintContent(recorder.surface);
+                result = string.Join(" | ", recorder.Calls.ToArray()) + " | after " + MirelEngine.GUI.matrix.m00;
+            }
+            finally
+            {
+                UiComponent.Zoom = zoomBefore;
+                MirelEngine.GUI.matrix = matrixBefore;
+                Restore();
             }
             Finish(map);
             return result;

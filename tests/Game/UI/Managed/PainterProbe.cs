@@ -63,11 +63,13 @@ namespace GameTests
             ScreenScaler.Density = scale;
         }
 
-        // The painter of that scale, made once, with its shared pictures loaded.
+        // The painter of that scale, made once after each reset of the game's statics (which
+        // clears the scale's pictures and what they installed in other classes), with its shared
+        // pictures loaded.
         public static UiPainter Painter(int scale)
         {
             UseScale(scale);
-            if (painters[scale] == null)
+            if (painters[scale] == null || (scale == 2 ? UiPainter2x.Pictures : UiPainter1x.Pictures) == null)
             {
                 painters[scale] = scale == 2 ? (UiPainter)new UiPainter2x() : new UiPainter1x();
                 painters[scale].LoadSharedImages();
