@@ -176,6 +176,23 @@ TEST_F(RoomTest, EnteringBuildsTheGridDoorsEntranceAndPlacesItems)
     });
 }
 
+// The local player's companion comes into the room with the player: it stands at the entrance
+// with it, at rest, instead of walking in from where the player stood on the map before.
+TEST_F(RoomTest, TheCompanionEntersAtTheEntranceWithThePlayer)
+{
+    RunRoomCases({
+        {"one door: the entrance 36, 42",
+         [](std::string* raised) {
+             MonoArray* image = NewByteArray(TileImage(4));
+             int threshold = 5, width = 3;
+             return CallStatic(Room(), "EnterWithCompanion", {image, &threshold, RoomShorts({5, 5, 5, 1, 2, 1, 1, 3, 1}), &width}, raised);
+         },
+         // The companion's record is asked for (-97, 32000) as the map load makes the figure.
+         {"-97: 7D 00", "54: 00 24 00 2A 02"},
+         "companion 36,42 target 36,42 player 36,42"},
+    });
+}
+
 // A body whose cells are not width x height, or of width 0, is refused with one error line and
 // leaves the room as it was (the 2 x 2 room of the first entry, all walls at threshold 0, kind 1,
 // owner 7).
