@@ -335,6 +335,34 @@ namespace GameTests
             }
         }
 
+        // Ten cards 0..9 (values 0, 4, .. 36) at rest; card `from` dropped at (its x + dx, its y +
+        // dy) and moved into slot `to`: "values <slot order> | targets <target x per slot> |
+        // dropped <x>,<y> homes <home x per slot before>".
+        public static string MoveHand(int from, int to, int dx, int dy)
+        {
+            using (new Saved())
+            {
+                MainArea area = Rummy(1);
+                SetHand(area, new[] { 0, 4, 8, 12, 16, 20, 24, 28, 32, 36 }, null, null);
+                List<int> homes = new List<int>();
+                foreach (PlayingCard card in area.hand)
+                    homes.Add(card.x);
+                PlayingCard dragged = area.hand[from];
+                dragged.x += dx;
+                dragged.y += dy;
+                int dropX = dragged.x, dropY = dragged.y;
+                area.MoveHandCard(from, to);
+                List<int> values = new List<int>(), targets = new List<int>();
+                foreach (PlayingCard card in area.hand)
+                {
+                    values.Add(card.value);
+                    targets.Add(card.targetX);
+                }
+                return "values " + Join(values) + " | targets " + Join(targets) + " | dropped " + (dragged.x - dropX) + "," + (dragged.y - dropY) +
+                       " homes " + Join(homes);
+            }
+        }
+
         // ---- Turn timer -----------------------------------------------------------------------
 
         // The turn started `elapsed` seconds ago with a limit of `limit`, in phase 0 (take or
