@@ -469,6 +469,13 @@ TEST_F(CardTableTest, CoveredHandCardsTakeFormBAboveFourteenPixelsElseByTheNeigh
     }
 }
 
+// A speaking seat's bubble is drawn last, over the table's cards (the seat figure draws it too,
+// under them).
+TEST_F(CardTableTest, ChatBubblesAreDrawnOverTheCards)
+{
+    EXPECT_EQ(ProbeStr(CardCall("BubbleOrder", {})), "bubble x3, C x1, B x8, C x1, bubble x3");
+}
+
 TEST_F(CardTableTest, GroupMarksShareColoursByThree)
 {
     const std::vector<int> colours = ProbeIntsOf(CardCall("MarkColours", {ProbeInts({1, 2, 3, 4, 5, 6, 7, 0})}));

@@ -597,6 +597,77 @@ namespace GameTests
             }
         }
 
+        // The rummy table in play with a dealt hand, seat 2 speaking: what its content paint
+        // draws, in order, as card forms ("C" .. "D") and "bubble" for each fill of the bubble's
+        // colour, runs of the same kind joined ("C x10").
+        public static string BubbleOrder()
+        {
+            using (new Saved())
+            {
+                MainArea area = Rummy(1);
+                SetHand(area, new[] { 0, 4, 8, 12, 16, 20, 24, 28, 32, 36 }, null, null);
+                GameCharacter speaker = AreaBase.Seat(1);
+                speaker.bubble = new SpeechBubble();
+                speaker.bubble.Init(40, "hello", 0);
+                speaker.bubble.SetPosition(speaker.x, speaker.y);
+                CardFormPainter painter = UsePainter();
+                DrawSurface surface = new DrawSurface();
+                BubbleFills fills = new BubbleFills();
+                fills.lines = painter.Lines;
+                surface.Recorder = fills;
+                // Texts drawn with fonts that keep them (the real ones draw through the GUI pass).
+                UiFont bubbleFont = GameController.Font16, labels = GameController.Font0, timer = GameController.Font2;
+                GameController.Font16 = new CardLabelFont();
+                GameController.Font0 = new CardLabelFont();
+                GameController.Font2 = new CardLabelFont();
+                try
+                {
+                    area.PaintContent(surface);
+                }
+                finally
+                {
+                    GameController.Font16 = bubbleFont;
+                    GameController.Font0 = labels;
+                    GameController.Font2 = timer;
+                }
+                List<string> runs = new List<string>();
+                string last = null;
+                int n = 0;
+                foreach (string line in painter.Lines)
+                {
+                    string kind = line == "bubble" ? line : line.Substring(0, 1);
+                    if (kind == last)
+                    {
+                        n++;
+                        continue;
+                    }
+                    if (last != null)
+                        runs.Add(last + " x" + n);
+                    last = kind;
+                    n = 1;
+                }
+                if (last != null)
+                    runs.Add(last + " x" + n);
+                return string.Join(", ", runs.ToArray());
+            }
+        }
+
+        // Adds "bubble" to the lines for each fill made in the bubble's fill colour.
+        sealed class BubbleFills : ISurfaceRecorder
+        {
+            public List<string> lines;
+            int colour = -1;
+            public void SetColor(int rgb) { colour = rgb; }
+            public bool FillRect(int x, int y, int width, int height)
+            {
+                if (colour == SpeechBubble.FillColor0)
+                    lines.Add("bubble");
+                return false;
+            }
+            public bool DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor) { return false; }
+            public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
+        }
+
         // The colour of the group mark of each group given.
         public static int[] MarkColours(int[] groups)
         {
