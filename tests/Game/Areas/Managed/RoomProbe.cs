@@ -442,10 +442,14 @@ namespace GameTests
             fields[1].SetText(b);
             fields[2].SetText(c);
             UiComponent dialog = new UiComponent();
-            GameController.ActiveDialog = dialog;
+            GameController.OverlayPanel = dialog;
+            GameController.HideMessageBox();
+            GameController.MessageBox.text = "";
             new DialogSubmitAction(fields).Run();
-            UiComponent after = GameController.ActiveDialog;
-            return End("dialog " + (after == dialog ? "open" : after == null ? "closed" : "replaced by " + after.GetType().Name));
+            UiComponent after = GameController.OverlayPanel;
+            GameController.OverlayPanel = null;
+            return End("dialog " + (after == dialog ? "open" : after == null ? "closed" : "replaced by " + after.GetType().Name) +
+                       " | message '" + GameController.MessageBox.text + "'");
         }
 
         // A PaintOptionCommand row for that paint value over a tile sheet of that many frames,
