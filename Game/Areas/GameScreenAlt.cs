@@ -170,7 +170,17 @@ namespace Game.Areas
             entrance.Y = h * Cell - 30;
             GameCharacter player = GameSettings.Player;
             if (player != null)
+            {
                 player.SetPosition(entrance.X, entrance.Y);
+                // The player's companion came back with the map load at the player's place on
+                // the map before: it stands at the entrance too, at rest.
+                CompanionEntity companion = World.FindLinkedObjectById(player.id);
+                if (companion != null)
+                {
+                    companion.SetPosition(entrance.X, entrance.Y);
+                    companion.StopMoving();
+                }
+            }
             MapCamera.GetInstance().Reset(kind + CameraKeyBase);
             if (tileSet != null && tileSet.image != null)
                 World.tileSheet = new SpriteSheet(tileSet.image, Cell * Scale, Cell * Scale);

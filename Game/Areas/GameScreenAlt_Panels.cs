@@ -215,7 +215,8 @@ namespace Game.Areas
         }
 
         // Menu 15: the hand-over dialog, three hidden-text fields (a name, a code and the code
-        // again) over one DialogSubmitAction; it is the open dialog, its left soft key cancels
+        // again) over one DialogSubmitAction; it is the open dialog overlay (as the map screen's
+        // three-field form: a refusal's message box stands over it), its left soft key cancels
         // (command 8) and its confirm command and confirm corner submit.
         public void OpenTransferDialog()
         {
@@ -233,7 +234,7 @@ namespace Game.Areas
             dialog.action = submit;
             dialog.focusIndex = 0;
             dialog.Open(fields, RoomTexts.TransferDialogTitle, RoomTexts.TransferFieldLabels, new SoftCommand(RoomTexts.Finish, submit));
-            dialog.Show();
+            GameController.OverlayPanel = dialog;
             dialog.LeftCommand = SoftCommand.CreateWithId(RoomTexts.Cancel, 8);
         }
 
@@ -247,7 +248,7 @@ namespace Game.Areas
             case 3: OpenItemPanel(); break;
             case 5: OpenPaintMenu(); break;
             case 8:
-                GameController.ActiveDialog = null;
+                GameController.OverlayPanel = null;
                 break;
             case 53:
                 GameController.ShowLoading();

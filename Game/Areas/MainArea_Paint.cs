@@ -26,12 +26,15 @@ namespace Game.Areas
             base.PaintContent(surface);
             PaintSeatObjects(surface);
             PaintCountdown(surface);
-            if (!IsPlaying)
-                return;
-            PaintSeatLabels(surface);
-            PaintSeatCards(surface);
-            if (!roundOver)
-                PaintTurnMarker(surface);
+            if (IsPlaying)
+            {
+                PaintSeatLabels(surface);
+                PaintSeatCards(surface);
+                if (!roundOver)
+                    PaintTurnMarker(surface);
+            }
+            // Last, so that what the seats say stands over the cards.
+            PaintBubbles(surface);
         }
 
         void PaintTurnMarker(DrawSurface surface)

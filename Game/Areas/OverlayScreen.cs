@@ -263,7 +263,9 @@ namespace Game.Areas
             frameCounter += 1f;
             int s = UiComponent.Unit;
             IUiPainter painter = GameController.Painter;
-            if (GameController.PointerPressed && !GuideTargetsCurrent())
+            // The top bar's buttons wait while an active guide holds the hall's input; a guide
+            // that only shows its page (not active) leaves them to the player.
+            if (GameController.PointerPressed && !GuideHoldsInput())
                 painter.HandleHudButtons();
             if (GameController.PointerPressed)
             {
@@ -350,12 +352,6 @@ namespace Game.Areas
                 GameController.Painter.TickerOperation18();
             }
             holding = false;
-        }
-
-        static bool GuideTargetsCurrent()
-        {
-            TutorialGuide guide = GameController.Guide as TutorialGuide;
-            return guide != null && TutorialGuide.Owner != null && TutorialGuide.Owner == GameController.CurrentScreen;
         }
 
         public override void Update()

@@ -135,36 +135,25 @@ namespace Game.Areas
         }
     }
 
-    // The transfer dialog's submit: -88 with 1 and the first two fields once the fields are
-    // accepted; a refused dialog stays open and nothing is sent.
+    // The transfer dialog's submit: -88 with 1 and the first two fields once the map screen's
+    // three-field check accepts them, and the dialog overlay closes; a refusal shows the check's
+    // message over the dialog, which stays open, and nothing is sent.
     public class DialogSubmitAction : CommandAction
     {
         public readonly TextField[] fields;
 
         public DialogSubmitAction(TextField[] fields) { this.fields = fields; }
 
-        // A name and a secret entered twice alike. A refusal leaves the dialog as it is (it
-        // stays the modal owner; a message box would take its place).
-        public static bool Accepts(TextField[] fields)
-        {
-            if (fields == null || fields.Length < 3 || fields[0] == null || fields[1] == null || fields[2] == null)
-                return false;
-            if (fields[0].GetText().Trim().Length == 0 || fields[1].GetText().Length == 0)
-                return false;
-            return fields[1].GetText() == fields[2].GetText();
-        }
-
         public override void Run()
         {
-            if (!Accepts(fields))
+            if (!GameScreen.CheckInputForm(fields))
                 return;
             GameRequests.GetInstance().SendCmdM88Variant2(fields[0].GetText(), fields[1].GetText());
             GameController.ShowLoading();
-            GameController.ActiveDialog = null;
+            GameController.OverlayPanel = null;
         }
     }
 
-    // Removes the item: the room handler takes the reply, -66 (id, tile x, tile y, mirror).
     public class RemoveItemAction : CommandAction
     {
         public readonly MapMarker item;

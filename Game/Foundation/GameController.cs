@@ -221,7 +221,8 @@ namespace Game.Foundation
                 AreaTextScreen.Instance.Relayout();
             if (TextEntryDialog != null)
                 TextEntryDialog.Relayout();
-            InputDialog openInput = ActiveDialog as InputDialog;
+            // The input dialog is the modal box or, for the three-field forms, the open overlay.
+            InputDialog openInput = (ActiveDialog as InputDialog) ?? (OverlayPanel as InputDialog);
             if (openInput != null)
                 openInput.Relayout();
             if (IsCurrent(ShopScreen.Instance))

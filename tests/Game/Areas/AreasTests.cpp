@@ -172,6 +172,29 @@ TEST_F(AreasTest, HallTapsEnterTheItemUnderTheFingerOnce)
     }
 }
 
+// A press in the hall goes to the top bar's buttons unless an active guide holds the hall's
+// input: a guide that only shows its page, or one bound to another screen, leaves them.
+TEST_F(AreasTest, HallTopBarTakesPressesUnlessAnActiveGuideHoldsTheHall)
+{
+    const struct
+    {
+        const char* name;
+        int guideMode;
+        int steps;
+    } cases[] = {
+        {"no guide", 0, 1},
+        {"active guide on the hall", 1, 0},
+        {"guide on the hall, not active", 2, 1},
+        {"active guide on another screen", 3, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int mode = c.guideMode;
+        EXPECT_EQ(*static_cast<int*>(mono_object_unbox(CallStatic(Areas(), "HallTopBarSteps", {&mode}))), c.steps);
+    }
+}
+
 // ScrollMax 0: the grid follows half the finger's movement either way, and after the release
 // the easing pulls it back to 0 without overshooting.
 TEST_F(AreasTest, HallDragsMoveTheGridByHalfAndEaseBack)
@@ -504,6 +527,40 @@ TEST_F(AreasTest, PickerDrawsOnlyTheRowsAroundTheView)
 
 // The confirmed choice as the peer receives it: 50 with the list context, the index and the
 // builder's two 16-bit fields.
+// The grid at 320 x 480 (cell 50 at scale 1): translated to the panel's left + 5 and the scroll
+// view's y less the scroll, clipped to the view below its top 3 pixels; the selection under the
+// icons unless hidden; every cell's icon, then every cell's index above its centre. Scrolled by
+// two rows, the first row drawn is one above the view.
+TEST_F(AreasTest, PickerPaintsItsGridInsideTheScrolledView)
+{
+    // Grid x = 160 - 310/2 = 5, so column 0's centre is at 5 + 4 + 1 + 25 = 35; the scroll
+    // view's y is the grid y = 240 - 100 + 20 = 160, and row 0's centre 160 + 25 = 185.
+    const struct
+    {
+        const char* name;
+        std::vector<int> cells;
+        int selected;
+        bool hidden;
+        int scrolled;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"two cells, the second selected", {3, 0}, 1, false, 0,
+         {"clip 9,163 302x192", "selection 85,185 3", "icon 3 35,185 3", "icon 0 85,185 3", "text 0 35,179 2", "text 1 85,179 2"}},
+        {"the selection hidden", {1}, 0, true, 0, {"clip 9,163 302x192", "icon 1 35,185 3", "text 0 35,179 2"}},
+        {"scrolled by two rows: from row 1", {1, 1, 1, 1, 1, 1, 2, 0, 0, 0, 0, 0, 4}, 12, false, 100,
+         {"clip 9,163 302x192", "selection 35,185 3", "icon 2 35,135 3", "icon 0 85,135 3", "icon 0 135,135 3", "icon 0 185,135 3",
+          "icon 0 235,135 3", "icon 0 285,135 3", "icon 4 35,185 3", "text 6 35,129 2", "text 7 85,129 2", "text 8 135,129 2",
+          "text 9 185,129 2", "text 10 235,129 2", "text 11 285,129 2", "text 12 35,179 2"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int selected = c.selected, scrolled = c.scrolled;
+        mono_bool hidden = c.hidden;
+        EXPECT_EQ(Join(Strings(CallStatic(Areas(), "PickerPaint", {Ints(c.cells), &selected, &hidden, &scrolled}))), Join(c.expected));
+    }
+}
+
 TEST_F(AreasTest, PickerChoiceReachesTheServer)
 {
     Peer peer({});

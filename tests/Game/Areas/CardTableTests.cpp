@@ -245,6 +245,31 @@ TEST_F(CardTableTest, HandInputTakesTheTopCardFollowsDiagonalDragsAndTogglesOnTa
     }
 }
 
+// A dropped card goes into the slot it was dropped on and glides there from where it was dropped;
+// the cards between shift one slot toward its old slot, each gliding to the home of its new slot.
+TEST_F(CardTableTest, ADroppedCardTakesTheSlotAndTheCardsBetweenShift)
+{
+    const struct
+    {
+        const char* name;
+        int from, to, dx, dy;
+        const char* outcome;
+    } cases[] = {
+        {"to the right", 1, 4, 60, -20,
+         "values 0 8 12 16 4 20 24 28 32 36 | targets 36 64 92 120 148 176 204 232 260 288 | dropped 0,0 homes 36 64 92 120 148 176 204 232 260 288"},
+        {"to the left", 8, 2, -150, -20,
+         "values 0 4 32 8 12 16 20 24 28 36 | targets 36 64 92 120 148 176 204 232 260 288 | dropped 0,0 homes 36 64 92 120 148 176 204 232 260 288"},
+        {"onto itself: nothing", 3, 3, 5, 5,
+         "values 0 4 8 12 16 20 24 28 32 36 | targets 36 64 92 120 148 176 204 232 260 288 | dropped 0,0 homes 36 64 92 120 148 176 204 232 260 288"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int from = c.from, to = c.to, dx = c.dx, dy = c.dy;
+        EXPECT_EQ(ProbeStr(CardCall("MoveHand", {&from, &to, &dx, &dy})), c.outcome);
+    }
+}
+
 // At scale 2 the thresholds double: 10 px on both axes before the card follows, 20 px for a tap.
 TEST_F(CardTableTest, HandInputThresholdsScaleWithTheDisplay)
 {
@@ -442,6 +467,13 @@ TEST_F(CardTableTest, CoveredHandCardsTakeFormBAboveFourteenPixelsElseByTheNeigh
         int spacing = c.spacing, cursor = c.cursor;
         EXPECT_EQ(ProbeStr(CardCall("HandForms", {&spacing, ProbeInts(c.moving), &cursor})), c.forms);
     }
+}
+
+// A speaking seat's bubble is drawn last, over the table's cards (the seat figure draws it too,
+// under them).
+TEST_F(CardTableTest, ChatBubblesAreDrawnOverTheCards)
+{
+    EXPECT_EQ(ProbeStr(CardCall("BubbleOrder", {})), "bubble x3, C x1, B x8, C x1, bubble x3");
 }
 
 TEST_F(CardTableTest, GroupMarksShareColoursByThree)

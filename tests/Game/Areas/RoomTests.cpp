@@ -176,6 +176,23 @@ TEST_F(RoomTest, EnteringBuildsTheGridDoorsEntranceAndPlacesItems)
     });
 }
 
+// The local player's companion comes into the room with the player: it stands at the entrance
+// with it, at rest, instead of walking in from where the player stood on the map before.
+TEST_F(RoomTest, TheCompanionEntersAtTheEntranceWithThePlayer)
+{
+    RunRoomCases({
+        {"one door: the entrance 36, 42",
+         [](std::string* raised) {
+             MonoArray* image = NewByteArray(TileImage(4));
+             int threshold = 5, width = 3;
+             return CallStatic(Room(), "EnterWithCompanion", {image, &threshold, RoomShorts({5, 5, 5, 1, 2, 1, 1, 3, 1}), &width}, raised);
+         },
+         // The companion's record is asked for (-97, 32000) as the map load makes the figure.
+         {"-97: 7D 00", "54: 00 24 00 2A 02"},
+         "companion 36,42 target 36,42 player 36,42"},
+    });
+}
+
 // A body whose cells are not width x height, or of width 0, is refused with one error line and
 // leaves the room as it was (the 2 x 2 room of the first entry, all walls at threshold 0, kind 1,
 // owner 7).
@@ -331,8 +348,8 @@ TEST_F(RoomTest, ChatAndLeavingByTheDoor)
 }
 
 // The actions: BuyItemAction sends -74 (id, x / 24, y / 24, currency) and reopens only the
-// entries whose name contains the item's name; a refused DialogSubmitAction keeps the dialog
-// and sends nothing; RemoveItemAction sends -66 with the room handler installed; a
+// entries whose name contains the item's name; a refused DialogSubmitAction shows the map
+// screen's form message of the check that failed last, keeps the dialog and sends nothing; RemoveItemAction sends -66 with the room handler installed; a
 // PaintOptionCommand outside the tile sheet draws no frame.
 TEST_F(RoomTest, TheRoomActionsSendTheirRequests)
 {
@@ -357,9 +374,12 @@ TEST_F(RoomTest, TheRoomActionsSendTheirRequests)
          "rows chair, big chair | close ReopenCategoriesAction"},
         {"buy with the second currency", buy({"seats/chair", "seats/big chair", "tables/desk"}, 2, 2, 24, 0), {"-74: 00 66 01 00 02"},
          "rows desk | close ReopenCategoriesAction"},
-        {"the dialog accepted", dialog("bo", "pw", "pw"), {"-88: 01 00 02 62 6F 00 02 70 77"}, "dialog closed"},
-        {"a field empty: refused", dialog("", "pw", "pw"), {}, "dialog open"},
-        {"the entries differ: refused", dialog("bo", "pw", "px"), {}, "dialog open"},
+        {"the dialog accepted", dialog("bo", "pw", "pw"), {"-88: 01 00 02 62 6F 00 02 70 77"}, "dialog closed | message 'Please wait...'"},
+        {"the first field empty: refused", dialog("", "pw", "pw"), {}, "dialog open | message 'Enter the current value.'"},
+        {"the third field empty: refused", dialog("bo", "pw", ""), {}, "dialog open | message 'The two new values differ.'"},
+        {"all empty: the last empty field", dialog("", "", ""), {}, "dialog open | message 'Repeat the new value.'"},
+        {"the entries differ: refused", dialog("bo", "pw", "px"), {}, "dialog open | message 'The two new values differ.'"},
+        {"the name is the code: refused", dialog("pw", "pw", "pw"), {}, "dialog open | message 'The new value is the current one.'"},
         {"remove", [](std::string* raised) {
              int id = 300, x = 2, y = 3, m = 2;
              return CallStatic(Room(), "RemoveItem", {&id, &x, &y, &m}, raised);
@@ -503,9 +523,9 @@ TEST_F(RoomTest, TheHandOverDialogSendsTheNameAndCode)
     const std::string opened =
         "view was up now GameScreenAlt | dialog 'Hand over' modes 222 focus 0 | left Cancel id 8 | confirm Done runs DialogSubmitAction";
     RunRoomCases({
-        {"confirmed", handOver("bo", "pw", "pw", 0), {"-88: 01 00 02 62 6F 00 02 70 77"}, opened + " | open none"},
-        {"the code differs: kept open", handOver("bo", "pw", "px", 0), {}, opened + " | open dialog"},
-        {"cancelled", handOver("bo", "pw", "pw", 1), {}, opened + " | open none"},
+        {"confirmed", handOver("bo", "pw", "pw", 0), {"-88: 01 00 02 62 6F 00 02 70 77"}, opened + " | open none | message 'Please wait...'"},
+        {"the code differs: kept open under the message", handOver("bo", "pw", "px", 0), {}, opened + " | open dialog | message 'The two new values differ.'"},
+        {"cancelled", handOver("bo", "pw", "pw", 1), {}, opened + " | open none | message ''"},
     });
 }
 

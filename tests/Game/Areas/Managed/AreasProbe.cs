@@ -52,6 +52,51 @@ namespace GameTests
 
         // ---- Hall ------------------------------------------------------------------------------
 
+        // Counts the top bar's input steps.
+        sealed class TopBarCountingPainter : ProbePainter
+        {
+            public int steps;
+            public override void HandleHudButtons() { steps++; }
+        }
+
+        // How often the hall's input step hands a press to the top bar's buttons, with a guide:
+        // 0 none, 1 active on the hall, 2 on the hall showing its page without being active,
+        // 3 active on another screen. (A behaviour case: the first level never opens the hall
+        // with a guide on it.)
+        public static int HallTopBarSteps(int guideMode)
+        {
+            using (new Saved())
+            {
+                IUiPainter painter = GameController.Painter;
+                UiComponent guide = GameController.Guide, owner = TutorialGuide.Owner;
+                bool active = TutorialGuide.Active;
+                try
+                {
+                    GameController.ScreenWidth = 320;
+                    GameController.FullHeight = 240;
+                    UiComponent.Unit = 1;
+                    OverlayScreen.Forget();
+                    OverlayScreen hall = OverlayScreen.GetInstance();
+                    hall.Show();
+                    TopBarCountingPainter counting = new TopBarCountingPainter();
+                    GameController.Painter = counting;
+                    GameController.Guide = guideMode == 0 ? null : new TutorialGuide();
+                    TutorialGuide.Owner = guideMode == 3 ? (UiComponent)NoticeScreen.GetInstance() : hall;
+                    TutorialGuide.Active = guideMode != 2;
+                    GameController.OnPointerPressed(300, 5);
+                    hall.ProcessInput();
+                    return counting.steps;
+                }
+                finally
+                {
+                    GameController.Painter = painter;
+                    GameController.Guide = guide;
+                    TutorialGuide.Owner = owner;
+                    TutorialGuide.Active = active;
+                }
+            }
+        }
+
         // { cell width, grid x, grid y, ScrollMax, title line height, footer height before the
         // relayout } after Relayout on a screen of that width and whole height.
         public static int[] HallLayout(int width, int fullHeight, int unit, int clientMode, int footer)
@@ -486,6 +531,105 @@ namespace GameTests
                 p.DrawnRange(out first, out end);
                 ScrollView.shownScrollY = 0;
                 return new int[] { first, end };
+            }
+        }
+
+        // Writes the picker's drawing as lines at screen pixels (the surface's translation added):
+        // "icon <frame> <x>,<y> <anchor>", "selection <x>,<y> <anchor>", "text <t> <x>,<y>
+        // <alignment>", and "clip <x>,<y> <w>x<h>" at each icon or selection draw whose clip
+        // differs from the line before's.
+        sealed class PickerRecorder : ISurfaceRecorder
+        {
+            public readonly List<string> lines = new List<string>();
+            public DrawSurface surface;
+            string lastClip;
+
+            void Clip()
+            {
+                string clip = "clip " + (surface.clipX + surface.clipTranslateX) + "," + (surface.clipY + surface.clipTranslateY) + " " +
+                              surface.clipWidth + "x" + surface.clipHeight;
+                if (clip != lastClip)
+                    lines.Add(clip);
+                lastClip = clip;
+            }
+
+            public void SetColor(int rgb) { }
+            public bool FillRect(int x, int y, int width, int height) { return false; }
+            public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
+
+            public bool DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor)
+            {
+                string at = (x + surface.translateX) + "," + (y + surface.translateY) + " " + anchor;
+                if (ListOverlayScreen.IconSheet != null && image == ListOverlayScreen.IconSheet.image)
+                {
+                    Clip();
+                    lines.Add("icon " + (int)srcY / h + " " + at);
+                }
+                else if (image != null && image == ListOverlayScreen.SelectionImage)
+                {
+                    Clip();
+                    lines.Add("selection " + at);
+                }
+                return false;
+            }
+        }
+
+        sealed class PickerFont : UiFont
+        {
+            public PickerRecorder recorder;
+            public PickerFont() : base(0) { }
+
+            public override void DrawString(DrawSurface g, string text, int x, int y, TextAlign anchor)
+            {
+                recorder.lines.Add("text " + text + " " + (x + g.translateX) + "," + (y + g.translateY) + " " + (int)anchor);
+            }
+        }
+
+        // The picker's grid (PaintGrid; Paint's panel needs the GUI pass) with the cells, the
+        // selected cell, the hidden flag and the grid scrolled by so many pixels.
+        public static string[] PickerPaint(int[] cells, int selected, bool hidden, int scrolled)
+        {
+            using (new Saved())
+            {
+                UiFont font = GameController.Font0;
+                sbyte lineHeight = UiComponent.FontHeight3;
+                float shown = ScrollView.shownScrollY;
+                int resources = GameController.ResourceSet;
+                try
+                {
+                    UiComponent.Unit = 1;
+                    GameController.ResourceSet = 1;
+                    GameController.TopOffset = 0;
+                    ListOverlayScreen.Forget();
+                    GameController.ScreenWidth = 320;
+                    GameController.CenterX = 160;
+                    GameController.FullHeight = 480;
+                    GameController.ScreenHeight = 440;
+                    UiComponent.FontHeight3 = 12;
+                    RecordingScreen.Trace.Clear();
+                    ListOverlayScreen p = ListOverlayScreen.GetInstance();
+                    p.Open(new RecordingScreen("from"));
+                    p.SetCells(cells);
+                    p.SetScrollOffset(selected, false);
+                    p.SetDragging(hidden);
+                    ScrollView.shownScrollY = scrolled;
+                    DrawSurface surface = new DrawSurface();
+                    PickerRecorder recorder = new PickerRecorder();
+                    recorder.surface = surface;
+                    surface.Recorder = recorder;
+                    PickerFont numbers = new PickerFont();
+                    numbers.recorder = recorder;
+                    GameController.Font0 = numbers;
+                    p.PaintGrid(surface);
+                    return recorder.lines.ToArray();
+                }
+                finally
+                {
+                    GameController.Font0 = font;
+                    GameController.ResourceSet = resources;
+                    UiComponent.FontHeight3 = lineHeight;
+                    ScrollView.shownScrollY = shown;
+                }
             }
         }
 

@@ -335,6 +335,34 @@ namespace GameTests
             }
         }
 
+        // Ten cards 0..9 (values 0, 4, .. 36) at rest; card `from` dropped at (its x + dx, its y +
+        // dy) and moved into slot `to`: "values <slot order> | targets <target x per slot> |
+        // dropped <x>,<y> homes <home x per slot before>".
+        public static string MoveHand(int from, int to, int dx, int dy)
+        {
+            using (new Saved())
+            {
+                MainArea area = Rummy(1);
+                SetHand(area, new[] { 0, 4, 8, 12, 16, 20, 24, 28, 32, 36 }, null, null);
+                List<int> homes = new List<int>();
+                foreach (PlayingCard card in area.hand)
+                    homes.Add(card.x);
+                PlayingCard dragged = area.hand[from];
+                dragged.x += dx;
+                dragged.y += dy;
+                int dropX = dragged.x, dropY = dragged.y;
+                area.MoveHandCard(from, to);
+                List<int> values = new List<int>(), targets = new List<int>();
+                foreach (PlayingCard card in area.hand)
+                {
+                    values.Add(card.value);
+                    targets.Add(card.targetX);
+                }
+                return "values " + Join(values) + " | targets " + Join(targets) + " | dropped " + (dragged.x - dropX) + "," + (dragged.y - dropY) +
+                       " homes " + Join(homes);
+            }
+        }
+
         // ---- Turn timer -----------------------------------------------------------------------
 
         // The turn started `elapsed` seconds ago with a limit of `limit`, in phase 0 (take or
@@ -567,6 +595,77 @@ namespace GameTests
                     forms.Add(line.Substring(0, 1));
                 return string.Join(" ", forms.ToArray());
             }
+        }
+
+        // The rummy table in play with a dealt hand, seat 2 speaking: what its content paint
+        // draws, in order, as card forms ("C" .. "D") and "bubble" for each fill of the bubble's
+        // colour, runs of the same kind joined ("C x10").
+        public static string BubbleOrder()
+        {
+            using (new Saved())
+            {
+                MainArea area = Rummy(1);
+                SetHand(area, new[] { 0, 4, 8, 12, 16, 20, 24, 28, 32, 36 }, null, null);
+                GameCharacter speaker = AreaBase.Seat(1);
+                speaker.bubble = new SpeechBubble();
+                speaker.bubble.Init(40, "hello", 0);
+                speaker.bubble.SetPosition(speaker.x, speaker.y);
+                CardFormPainter painter = UsePainter();
+                DrawSurface surface = new DrawSurface();
+                BubbleFills fills = new BubbleFills();
+                fills.lines = painter.Lines;
+                surface.Recorder = fills;
+                // Texts drawn with fonts that keep them (the real ones draw through the GUI pass).
+                UiFont bubbleFont = GameController.Font16, labels = GameController.Font0, timer = GameController.Font2;
+                GameController.Font16 = new CardLabelFont();
+                GameController.Font0 = new CardLabelFont();
+                GameController.Font2 = new CardLabelFont();
+                try
+                {
+                    area.PaintContent(surface);
+                }
+                finally
+                {
+                    GameController.Font16 = bubbleFont;
+                    GameController.Font0 = labels;
+                    GameController.Font2 = timer;
+                }
+                List<string> runs = new List<string>();
+                string last = null;
+                int n = 0;
+                foreach (string line in painter.Lines)
+                {
+                    string kind = line == "bubble" ? line : line.Substring(0, 1);
+                    if (kind == last)
+                    {
+                        n++;
+                        continue;
+                    }
+                    if (last != null)
+                        runs.Add(last + " x" + n);
+                    last = kind;
+                    n = 1;
+                }
+                if (last != null)
+                    runs.Add(last + " x" + n);
+                return string.Join(", ", runs.ToArray());
+            }
+        }
+
+        // Adds "bubble" to the lines for each fill made in the bubble's fill colour.
+        sealed class BubbleFills : ISurfaceRecorder
+        {
+            public List<string> lines;
+            int colour = -1;
+            public void SetColor(int rgb) { colour = rgb; }
+            public bool FillRect(int x, int y, int width, int height)
+            {
+                if (colour == SpeechBubble.FillColor0)
+                    lines.Add("bubble");
+                return false;
+            }
+            public bool DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor) { return false; }
+            public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
         }
 
         // The colour of the group mark of each group given.

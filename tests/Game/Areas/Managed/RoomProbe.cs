@@ -216,6 +216,36 @@ namespace GameTests
             }
         }
 
+        // Enter as Enter does, the local player standing at (400, 500) of the map before with a
+        // companion (a record id the cache does not hold): where the companion stands then, and
+        // where it is headed.
+        public static string EnterWithCompanion(byte[] tileImage, int threshold, short[] grid, int width)
+        {
+            GameScreenAlt room = Begin();
+            try
+            {
+                GameScreenAlt.WallThreshold = (short)threshold;
+                GameImage image = Decode(tileImage);
+                if (image != null)
+                {
+                    room.tileSet = new RoomTileSet();
+                    room.tileSet.image = image;
+                }
+                GameCharacter player = GameSettings.Player;
+                player.SetPosition(400, 500);
+                player.companionId = 32000;
+                room.Enter(1, 7, grid, width, new ObjectList(), new ObjectList());
+                CompanionEntity companion = World.FindLinkedObjectById(player.id);
+                return End(companion == null ? "no companion"
+                    : "companion " + companion.x + "," + companion.y + " target " + companion.targetX + "," + companion.targetY
+                        + " player " + player.x + "," + player.y);
+            }
+            catch (Exception e)
+            {
+                return End("raised " + e.GetType().Name + ": " + e.Message);
+            }
+        }
+
         // The room entered once (a 2 x 2 floor), then a second entry with that body: what the
         // room is afterwards.
         public static string EnterTwice(short[] grid, int width)
@@ -412,10 +442,14 @@ namespace GameTests
             fields[1].SetText(b);
             fields[2].SetText(c);
             UiComponent dialog = new UiComponent();
-            GameController.ActiveDialog = dialog;
+            GameController.OverlayPanel = dialog;
+            GameController.HideMessageBox();
+            GameController.MessageBox.text = "";
             new DialogSubmitAction(fields).Run();
-            UiComponent after = GameController.ActiveDialog;
-            return End("dialog " + (after == dialog ? "open" : after == null ? "closed" : "replaced by " + after.GetType().Name));
+            UiComponent after = GameController.OverlayPanel;
+            GameController.OverlayPanel = null;
+            return End("dialog " + (after == dialog ? "open" : after == null ? "closed" : "replaced by " + after.GetType().Name) +
+                       " | message '" + GameController.MessageBox.text + "'");
         }
 
         // A PaintOptionCommand row for that paint value over a tile sheet of that many frames,

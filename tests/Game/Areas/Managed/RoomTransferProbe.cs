@@ -159,7 +159,7 @@ namespace GameTests
                         menu.selectedIndex = i;
                 menu.Choose();
                 menu.open = false;
-                InputDialog dialog = GameController.ActiveDialog as InputDialog;
+                InputDialog dialog = GameController.OverlayPanel as InputDialog;
                 string result = "view was " + (viewUp ? "up" : "down") + " now " + (GameController.CurrentScreen == null ? "none" : GameController.CurrentScreen.GetType().Name);
                 if (dialog == null)
                     return End(result + " | no dialog");
@@ -175,12 +175,15 @@ namespace GameTests
                     dialog.OnCommand(dialog.LeftCommand.Id);
                 else
                     dialog.MiddleCommand.Action.Run();
-                result += " | open " + (GameController.ActiveDialog == dialog ? "dialog" : GameController.ActiveDialog == null ? "none" : GameController.ActiveDialog.GetType().Name);
+                result += " | open " + (GameController.OverlayPanel == dialog ? "dialog" : GameController.OverlayPanel == null ? "none" : GameController.OverlayPanel.GetType().Name)
+                    + " | message '" + (GameController.ActiveDialog == GameController.MessageBox ? GameController.MessageBox.text : "") + "'";
+                GameController.OverlayPanel = null;
                 GameController.ActiveDialog = null;
                 return End(result);
             }
             catch (Exception e)
             {
+                GameController.OverlayPanel = null;
                 GameController.ActiveDialog = null;
                 return End("raised " + e.GetType().Name + ": " + e.Message);
             }
