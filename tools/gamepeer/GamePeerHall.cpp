@@ -68,7 +68,20 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
         player.name = name;
         shedding.players.push_back(player);
     }
-    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 4, "xiangqi", seatDelayMilliseconds), dice, shedding};
+    // The gem duel: the person against one seat player.
+    TableOptions duel = HallTable(5, 21, -1, "duel", seatDelayMilliseconds);
+    duel.relays.clear();
+    duel.duelServer = true;
+    // The rummy table: the person owns it, three seat players fill the other seats.
+    TableOptions rummy = shedding;
+    rummy.room = 6;
+    rummy.areaKind = 7;
+    rummy.placeMap = -1;
+    rummy.sheddingServer = false;
+    rummy.rummyServer = true;
+    rummy.seatPlayer = SeatPlayerFor("rummy");
+    rummy.seatGame = "rummy";
+    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 4, "xiangqi", seatDelayMilliseconds), dice, shedding, duel, rummy};
 }
 
 namespace

@@ -25,7 +25,9 @@ constexpr int kHallSeatDelayMilliseconds = 1500;
 //   the table and starts each round once the others are ready; the scenario's player bets in
 //   seat 1 and "Ode" in seat 2; 15 seconds of bets, then the throw and the payouts;
 // - shedding (room 4, kind 3, four seats) behind map 25 ("the harbour"): the scenario's player
-//   owns the table, "Tam", "Ode" and "Lis" hold the other seats.
+//   owns the table, "Tam", "Ode" and "Lis" hold the other seats;
+// - the gem duel (room 5, kind 21) against "Tam", and rummy (room 6, kind 7, four seats) with
+//   "Tam", "Ode" and "Lis", both picked from the hall's list (no place map leads to them).
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayMilliseconds);
 
 // The dice table's pictures, which the game asks for as icons (-80 with the icon's number) and

@@ -137,6 +137,12 @@ struct TableOptions
     // The server's own part of the shedding game (GamePeerSeatCards.h): the deal to each seat,
     // the plays and passes checked and relayed, the results; four seats.
     bool sheddingServer = false;
+    // The server's own part of the gem duel (GamePeerSeatDuel.h): the board at the start, the
+    // swaps and reported lines checked, the match results and the result; two seats.
+    bool duelServer = false;
+    // The server's own part of the rummy table (GamePeerSeatRummy.h): the deal, the draws,
+    // takes, lay-downs and discards checked and told, the result; four seats, all taken.
+    bool rummyServer = false;
     // Hall mode: the seat a person takes first (the others are the seat players').
     int personSeat = 0;
     // Hall mode: the world map's place map (its number) whose way leads to this table's room; -1
@@ -148,7 +154,8 @@ struct TableOptions
 // "value V", "start B", "player ID NAME BALANCE [EXPERIENCE [ICON]]",
 // "relay CMD [as CMD] [mover] [keep N] [next] [others] [win]",
 // "deal SEAT PIECE...", "reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...",
-// "seat-players GAME" (five, xiangqi, dice, shedding), "seat-delay MS", "server dice|shedding",
+// "seat-players GAME" (five, xiangqi, dice, shedding, duel, rummy), "seat-delay MS",
+// "server dice|shedding|duel|rummy",
 // where a piece is hex bytes or mover, next or self (a player id); false with the reason.
 bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why);
 // The member list (8) of the table as it stands: room, table, owner id, table value, then each
@@ -227,6 +234,8 @@ private:
     void After(int milliseconds, std::function<void()> run);
     void CloseBets(int tableIndex);
     bool OnShedding(Table& table, Client& client, const Frame& frame);
+    bool OnDuel(Table& table, Client& client, const Frame& frame);
+    bool OnRummy(Table& table, Client& client, const Frame& frame);
 
     Options m_Connection;
     bool m_Hall = false;
