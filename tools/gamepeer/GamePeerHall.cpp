@@ -69,14 +69,14 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
         shedding.players.push_back(player);
     }
     // The gem duel: the person against one seat player.
-    TableOptions duel = HallTable(5, 21, -1, "duel", seatDelayMilliseconds);
+    TableOptions duel = HallTable(5, 21, 5, "duel", seatDelayMilliseconds);
     duel.relays.clear();
     duel.duelServer = true;
     // The rummy table: the person owns it, three seat players fill the other seats.
     TableOptions rummy = shedding;
     rummy.room = 6;
     rummy.areaKind = 7;
-    rummy.placeMap = -1;
+    rummy.placeMap = 6;
     rummy.sheddingServer = false;
     rummy.rummyServer = true;
     rummy.seatPlayer = SeatPlayerFor("rummy");

@@ -27,7 +27,7 @@ constexpr int kHallSeatDelayMilliseconds = 1500;
 // - shedding (room 4, kind 3, four seats) behind map 25 ("the harbour"): the scenario's player
 //   owns the table, "Tam", "Ode" and "Lis" hold the other seats;
 // - the gem duel (room 5, kind 21) against "Tam", and rummy (room 6, kind 7, four seats) with
-//   "Tam", "Ode" and "Lis", both picked from the hall's list (no place map leads to them).
+//   "Tam", "Ode" and "Lis", behind place maps 5 and 6.
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayMilliseconds);
 
 // The dice table's pictures, which the game asks for as icons (-80 with the icon's number) and
