@@ -151,4 +151,17 @@ TEST(PlayerGameTableRoundTest, ADiceRoundIsBetByTapsAndPlayedToItsPayouts)
         EXPECT_GT(RoundPixelsNear(end, DieRect(i), kDiceFace, 4), 4000) << i;
         EXPECT_GT(RoundPixelsNear(end, DieRect(i), kDiceSquareColours[dice[static_cast<size_t>(i)]], 6), 150) << i;
     }
+    // The side seats (the house at point 1, 40 across and 640 / 2 + 60 down; the other bettor at
+    // point 3, 960 - 28 across) draw their figures in the scenario's look, and their balance
+    // lines run inward from the point (left-anchored, right-anchored), whole on the screen: no ink
+    // between the screen's edges and the figures, the line's ink beside the figure.
+    const uint32_t background = ShotPixel(end, kScreenWidth / 2, 150);
+    const auto ink = [&](const WindowRect& rect) { return rect.width * rect.height - RoundPixelsNear(end, rect, background, 4); };
+    const int seatY = kScreenHeight / 2 + 60;
+    EXPECT_GT(RoundPixelsNear(end, {40 - 20, seatY - 70, 40, 110}, gamepeer::kPlayBodyColour, 16), 500) << "the house's figure";
+    EXPECT_GT(RoundPixelsNear(end, {kScreenWidth - 28 - 20, seatY - 70, 40, 110}, gamepeer::kPlayBodyColour, 16), 500) << "the bettor's figure";
+    EXPECT_EQ(ink({0, seatY + 5, 20, 30}), 0) << "the house's line starts at its point";
+    EXPECT_EQ(ink({kScreenWidth - 10, seatY + 5, 10, 30}), 0) << "the bettor's line ends at its point";
+    EXPECT_GT(ink({60, seatY + 5, 130, 30}), 200);
+    EXPECT_GT(ink({kScreenWidth - 28 - 160, seatY + 5, 130, 30}), 200);
 }

@@ -25,6 +25,9 @@ TableOptions HallTable(int8_t room, int8_t kind, int placeMap, const char* game,
     seat.record.id = kHallSeatPlayerId;
     seat.record.balance = 1000;
     seat.name = "Tam";
+    // The seat players wear the scenario's look (its figure picture's body, hair and shoes), so
+    // that their figures draw at the table as the person's does.
+    seat.look = {kPlayShoesTemplate, kPlayHairTemplate, kPlayBodyTemplate};
     table.players = {person, seat};
     TableRelay move;
     move.command = move.send = 21;

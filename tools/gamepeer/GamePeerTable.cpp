@@ -298,7 +298,10 @@ std::vector<uint8_t> MembersBody(const TableOptions& options, const std::vector<
         }
         const TablePlayer& player = options.players[seat];
         const bool mark = seat < static_cast<int>(ready.size()) && ready[seat];
-        body.Int(player.record.id).String(player.name).Int(player.record.balance).Byte(0).Int(player.experience).Byte(mark ? 1 : 0).Short(player.icon);
+        body.Int(player.record.id).String(player.name).Int(player.record.balance).Byte(static_cast<int8_t>(player.look.size()));
+        for (int16_t item : player.look)
+            body.Short(item);
+        body.Int(player.experience).Byte(mark ? 1 : 0).Short(player.icon);
     }
     return body;
 }

@@ -55,6 +55,8 @@ struct TablePlayer
     std::string name;
     int32_t experience = 0;
     int16_t icon = -1;
+    // The look the member list gives the seat's figure: the item (look template) ids it wears.
+    std::vector<int16_t> look;
 };
 
 // How the table answers one game command from a seat: [room, table, bytes...] comes in, and
@@ -159,7 +161,8 @@ struct TableOptions
 // where a piece is hex bytes or mover, next or self (a player id); false with the reason.
 bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why);
 // The member list (8) of the table as it stands: room, table, owner id, table value, then each
-// seat (id, name, balance, no items, experience, ready, icon; an empty seat is id -1 alone).
+// seat (id, name, balance, its look (item ids), experience, ready, icon; an empty seat is id -1
+// alone).
 // Seat i holds players[i] while occupied[i] is set.
 std::vector<uint8_t> MembersBody(const TableOptions& options, const std::vector<bool>& occupied, const std::vector<bool>& ready);
 // The bytes of scripted pieces with the ids filled in.
