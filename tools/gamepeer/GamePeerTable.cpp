@@ -1,5 +1,6 @@
 #include "tools/gamepeer/GamePeerTable.h"
 
+#include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerSeatCards.h"
 #include "tools/gamepeer/GamePeerSeatDice.h"
 #include "tools/gamepeer/GamePeerSeatDuel.h"
@@ -330,6 +331,7 @@ struct TablePeer::Client
     int pendingTable = -1;
     bool leaving = false;
     bool inAreas = false;   // given the areas' client state 3 (until it leaves)
+    int scale = 2;          // the display scale the client's -17 says
 
     bool Live() const { return socket >= 0 || seatPlayer != nullptr; }
     bool Person() const { return socket >= 0; }
@@ -737,6 +739,19 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
         }
         Wake();   // frames posted before the key went out are sent now
         return;
+    }
+    if (frame.command == kClientInfoCommand && !frame.body.empty())
+        client.scale = frame.body.back() == 1 ? 2 : 1;   // its last byte: the display scale - 1
+    if (m_Hall && frame.command == -80)
+    {
+        // The dice table's pictures in the client's own scale.
+        std::vector<Frame> answers = HallIconAnswer(frame, client.scale);
+        if (!answers.empty())
+        {
+            Note("connection " + std::to_string(client.number) + " answers -80 at scale " + std::to_string(client.scale));
+            RunSteps(client, {Step::Frames(std::move(answers))});
+            return;
+        }
     }
     for (const Rule& rule : m_Connection.rules)
         if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && client.socket >= 0 &&

@@ -47,6 +47,8 @@ constexpr int8_t kLeaveCommand = 15;
 constexpr int8_t kRoomCommand = 7;
 // What the game asks for as it enters map 21 (the games room).
 constexpr int8_t kHouseInfoCommand = -67;
+// The client's description of itself at the login (its screen, the display scale - 1 last).
+constexpr int8_t kClientInfoCommand = -17;
 
 // The player of one seat: the login's record and what the member list says of it.
 struct TablePlayer

@@ -1,5 +1,6 @@
 // The peer's table for several game clients: bare socket clients that do the key exchange, log
 // in, join and play; each reads what the table sends it over its own scrambled stream.
+#include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerSeatDuel.h"
 #include "tools/gamepeer/GamePeerSeatRummy.h"
 #include "tools/gamepeer/GamePeerTable.h"
@@ -917,4 +918,27 @@ TEST(GamePeerTable, TheDuelAndRummyTablesPlayThePersonsGameToTheResult)
         EXPECT_TRUE(refused.empty()) << refused.front();
         EXPECT_EQ(own->GamesEnded(), 1);
     }
+}
+
+// The dice table's pictures follow the client's display scale: the die frames 108 x 108 at
+// scale 2 and 54 x 50 at scale 1 (six frames down), the symbols the squares' 96 or 48; the
+// chips are one size.
+TEST(GamePeerTable, TheDiceTablesPicturesComeInTheClientsScale)
+{
+    const auto size = [](const std::vector<uint8_t>& png) {
+        // The header chunk: width and height after the signature, the length and the type.
+        EXPECT_GE(png.size(), 24u);
+        if (png.size() < 24)
+            return std::pair<int, int> {0, 0};
+        return std::pair<int, int> {BodyInt(Frame {0, png}, 16), BodyInt(Frame {0, png}, 20)};
+    };
+    EXPECT_EQ(size(HallIconPNG(kHallDiceIcon, 2)), (std::pair<int, int> {108, 6 * 108}));
+    EXPECT_EQ(size(HallIconPNG(kHallDiceIcon, 1)), (std::pair<int, int> {54, 6 * 50}));
+    EXPECT_EQ(size(HallIconPNG(kHallSymbolsIcon, 2)), (std::pair<int, int> {96, 6 * 96}));
+    EXPECT_EQ(size(HallIconPNG(kHallSymbolsIcon, 1)), (std::pair<int, int> {48, 6 * 48}));
+    EXPECT_EQ(size(HallIconPNG(kHallChipsIcon, 1)), size(HallIconPNG(kHallChipsIcon, 2)));
+    EXPECT_TRUE(HallIconPNG(999, 1).empty());
+    const std::vector<Frame> answer = HallIconAnswer({-80, {0x03, 0x6A}}, 1);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0].body.size(), 4 + HallIconPNG(kHallDiceIcon, 1).size());
 }
