@@ -182,6 +182,21 @@ namespace Game.Areas
             }
         }
 
+        // A seat's balance line follows its seat point's anchor: the side seats stand near the
+        // screen's edges, so their lines run inward from the point instead of centred on it.
+        static TextAlign SeatTextAlign(int seat)
+        {
+            int point = SeatAnchorMap.Length > seat ? SeatAnchorMap[seat] : 0;
+            if (point < 0 || point >= SeatPoints.Length || SeatPoints[point] == null)
+                return TextAlign.Centre;
+            int anchor = SeatPoints[point].Kind;
+            if ((anchor & DrawSurface.Left) != 0)
+                return TextAlign.Left;
+            if ((anchor & DrawSurface.Right) != 0)
+                return TextAlign.Right;
+            return TextAlign.Centre;
+        }
+
         static bool IsOwner() { return IsTableOwner(); }
 
         static int OwnSeat() { return PlayerSeat; }
@@ -767,7 +782,7 @@ namespace Game.Areas
                 if (seat.id == -1)
                     continue;
                 if (seat.id != currentActor || frame % 10 > 4)
-                    Text(surface, seat.GetBalance() + CurrencyText, seat.x, seat.y + 5, TextAlign.Centre);
+                    Text(surface, seat.GetBalance() + CurrencyText, seat.x, seat.y + 5, SeatTextAlign(i));
                 int column = IndexOfSeatText(bettorSeats, i);
                 if (column >= 0 && marker != null)
                     surface.DrawRegion(marker, 0, ChipColour(column) * 12, 12, 12, 0, seat.x, seat.y + 5 + LineHeight(), DrawSurface.HCenter | DrawSurface.Top);

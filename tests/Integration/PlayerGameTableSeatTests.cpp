@@ -332,7 +332,7 @@ TEST(PlayerGameTableSeatTest, APersonPlaysFiveInARowAgainstTheSeatPlayerFromTheW
     std::vector<std::string> requests = {"connection 1 frame 50 (6 bytes): 03", "connection 1 frame 50 (6 bytes): 00", "connection 1 sent 50 (56 bytes): 15",
                                          "connection 1 frame -67", "connection 1 sent -1 (1 bytes): 03", "connection 1 frame 61",
                                          "connection 1 sent 61 (1 bytes): 01", "connection 1 frame 6 (0 bytes)", "connection 1 sits in seat 0 of table 0",
-                                         "seat player -1 (five) sits in seat 1 of table 0", "connection 1 sent 8 (53 bytes): 01 01 " + mira,
+                                         "seat player -1 (five) sits in seat 1 of table 0", "connection 1 sent 8 (59 bytes): 01 01 " + mira,
                                          "seat player -1 frame 16 (3 bytes): 01 01 01", "connection 1 frame 20 (2 bytes): 01 01"};
     for (int k = 0; k <= last; ++k)
     {

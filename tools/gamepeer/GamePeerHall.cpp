@@ -25,6 +25,9 @@ TableOptions HallTable(int8_t room, int8_t kind, int placeMap, const char* game,
     seat.record.id = kHallSeatPlayerId;
     seat.record.balance = 1000;
     seat.name = "Tam";
+    // The seat players wear the scenario's look (its figure picture's body, hair and shoes), so
+    // that their figures draw at the table as the person's does.
+    seat.look = {kPlayShoesTemplate, kPlayHairTemplate, kPlayBodyTemplate};
     table.players = {person, seat};
     TableRelay move;
     move.command = move.send = 21;
@@ -68,7 +71,20 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds)
         player.name = name;
         shedding.players.push_back(player);
     }
-    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 4, "xiangqi", seatDelayMilliseconds), dice, shedding};
+    // The gem duel: the person against one seat player.
+    TableOptions duel = HallTable(5, 21, 5, "duel", seatDelayMilliseconds);
+    duel.relays.clear();
+    duel.duelServer = true;
+    // The rummy table: the person owns it, three seat players fill the other seats.
+    TableOptions rummy = shedding;
+    rummy.room = 6;
+    rummy.areaKind = 7;
+    rummy.placeMap = 6;
+    rummy.sheddingServer = false;
+    rummy.rummyServer = true;
+    rummy.seatPlayer = SeatPlayerFor("rummy");
+    rummy.seatGame = "rummy";
+    return {HallTable(1, 1, 3, "five", seatDelayMilliseconds), HallTable(2, 5, 4, "xiangqi", seatDelayMilliseconds), dice, shedding, duel, rummy};
 }
 
 namespace
@@ -116,39 +132,50 @@ uint32_t HallDie(int size, int x, int y, int k)
 }
 }
 
-std::vector<uint8_t> HallIconPNG(int16_t icon)
+std::vector<uint8_t> HallIconPNG(int16_t icon, int scale)
 {
-    const auto strip = [](int size, const std::function<uint32_t(int x, int y, int frame)>& pixel) {
-        return PicturePNG(size, 6 * size, [&](int x, int y) { return pixel(x, y % size, y / size); });
+    const auto strip = [](int width, int height, const std::function<uint32_t(int x, int y, int frame)>& pixel) {
+        return PicturePNG(width, 6 * height, [&](int x, int y) { return pixel(x, y % height, y / height); });
     };
+    const bool large = scale == 2;
     switch (icon)
     {
     case kHallChipsIcon:
-        return strip(23, [](int x, int y, int frame) { return HallChip(23, x, y, kHallChipColours[frame]); });
+        return strip(23, 23, [](int x, int y, int frame) { return HallChip(23, x, y, kHallChipColours[frame]); });
     case kHallSmallChipsIcon:
-        return strip(12, [](int x, int y, int frame) { return HallChip(12, x, y, kHallChipColours[frame]); });
+        return strip(12, 12, [](int x, int y, int frame) { return HallChip(12, x, y, kHallChipColours[frame]); });
     case kHallSymbolsIcon:
-        return strip(96, [](int x, int y, int frame) { return HallSymbol(96, x, y, frame); });
+    {
+        const int size = large ? 96 : 48;
+        return strip(size, size, [size](int x, int y, int frame) { return HallSymbol(size, x, y, frame); });
+    }
     case kHallDiceIcon:
-        return strip(108, [](int x, int y, int frame) { return HallDie(108, x, y, frame); });
+        if (large)
+            return strip(108, 108, [](int x, int y, int frame) { return HallDie(108, x, y, frame); });
+        // A 50 x 50 die in the middle of each 54 x 50 frame.
+        return strip(54, 50, [](int x, int y, int frame) { return x < 2 || x >= 52 ? 0u : HallDie(50, x - 2, y, frame); });
     default:
         return {};
     }
 }
 
+std::vector<Frame> HallIconAnswer(const Frame& request, int scale)
+{
+    if (request.body.size() < 2)
+        return {};
+    const int16_t icon = static_cast<int16_t>(request.body[0] << 8 | request.body[1]);
+    const std::vector<uint8_t> png = HallIconPNG(icon, scale);
+    if (png.empty() || png.size() > 32767)
+        return {};
+    return {{-80, Body().Short(icon).Short(static_cast<int16_t>(png.size())).Bytes(png).Take()}};
+}
+
 void AddHallIconRules(std::vector<Rule>& rules)
 {
+    // The single-connection peer does not follow a client's scale: the pictures of scale 2.
     Rule icons;
     icons.command = -80;
-    icons.answer = [](const Frame& request) {
-        if (request.body.size() < 2)
-            return std::vector<Frame>{};
-        const int16_t icon = static_cast<int16_t>(request.body[0] << 8 | request.body[1]);
-        const std::vector<uint8_t> png = HallIconPNG(icon);
-        if (png.empty() || png.size() > 32767)
-            return std::vector<Frame>{};
-        return std::vector<Frame>{{-80, Body().Short(icon).Short(static_cast<int16_t>(png.size())).Bytes(png).Take()}};
-    };
+    icons.answer = [](const Frame& request) { return HallIconAnswer(request, 2); };
     rules.push_back(icons);
 }
 }

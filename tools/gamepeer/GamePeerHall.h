@@ -25,16 +25,23 @@ constexpr int kHallSeatDelayMilliseconds = 1500;
 //   the table and starts each round once the others are ready; the scenario's player bets in
 //   seat 1 and "Ode" in seat 2; 15 seconds of bets, then the throw and the payouts;
 // - shedding (room 4, kind 3, four seats) behind map 25 ("the harbour"): the scenario's player
-//   owns the table, "Tam", "Ode" and "Lis" hold the other seats.
+//   owns the table, "Tam", "Ode" and "Lis" hold the other seats;
+// - the gem duel (room 5, kind 21) against "Tam", and rummy (room 6, kind 7, four seats) with
+//   "Tam", "Ode" and "Lis", behind place maps 5 and 6.
 std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayMilliseconds);
 
 // The dice table's pictures, which the game asks for as icons (-80 with the icon's number) and
 // the scenario answers with -80 [number, length, PNG]: 870 the chips (23 x 23 a colour, six
 // colours down), 871 the small chips beside the seats (12 x 12), 872 the six squares' symbols
-// (96 x 96 each, the size of a square at display scale 2), 874 the dice's six faces (108 x 108).
+// (the size of a square: 96 x 96 each at display scale 2, 48 x 48 at scale 1), 874 the dice's
+// six faces (the die's frame: 108 x 108 at scale 2, 54 x 50 at scale 1).
 constexpr int16_t kHallChipsIcon = 870, kHallSmallChipsIcon = 871, kHallSymbolsIcon = 872, kHallDiceIcon = 874;
-// The icon's PNG file; empty for another number.
-std::vector<uint8_t> HallIconPNG(int16_t icon);
+// The icon's PNG file for a client of the display scale (1 or 2; the game says it in its -17 at
+// the login); empty for another number.
+std::vector<uint8_t> HallIconPNG(int16_t icon, int scale = 2);
+// The icon request's answer (-80 [number, length, PNG]) for a client of the scale; none for
+// another number.
+std::vector<Frame> HallIconAnswer(const Frame& request, int scale);
 // Appends the rule that answers the icon requests for these pictures.
 void AddHallIconRules(std::vector<Rule>& rules);
 

@@ -29,7 +29,7 @@
 //                    deal SEAT PIECE...,
 //                    reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...
 //                    (a piece: hex bytes, or mover, next or self for a player's id),
-//                    seat-players GAME, seat-delay MS, server dice|shedding
+//                    seat-players GAME, seat-delay MS, server dice|shedding|duel|rummy
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerFarm.h"
 #include "tools/gamepeer/GamePeerHall.h"

@@ -2,7 +2,9 @@
 
 #include "tools/gamepeer/GamePeerSeatCards.h"
 #include "tools/gamepeer/GamePeerSeatDice.h"
+#include "tools/gamepeer/GamePeerSeatDuel.h"
 #include "tools/gamepeer/GamePeerSeatFive.h"
+#include "tools/gamepeer/GamePeerSeatRummy.h"
 #include "tools/gamepeer/GamePeerSeatXiangqi.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
@@ -189,6 +191,14 @@ SeatPlayerMaker SeatPlayerFor(const std::string& game)
     if (game == "shedding")
         return [](int8_t room, int8_t table, int32_t self, uint32_t seed) -> std::unique_ptr<SeatPlayer> {
             return std::make_unique<SheddingSeatPlayer>(room, table, self, seed);
+        };
+    if (game == "duel")
+        return [](int8_t room, int8_t table, int32_t self, uint32_t seed) -> std::unique_ptr<SeatPlayer> {
+            return std::make_unique<DuelSeatPlayer>(room, table, self, seed);
+        };
+    if (game == "rummy")
+        return [](int8_t room, int8_t table, int32_t self, uint32_t seed) -> std::unique_ptr<SeatPlayer> {
+            return std::make_unique<RummySeatPlayer>(room, table, self, seed);
         };
     return {};
 }

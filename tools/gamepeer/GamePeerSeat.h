@@ -71,7 +71,8 @@ private:
 // seed of its own.
 using SeatPlayerMaker = std::function<std::unique_ptr<SeatPlayer>(int8_t room, int8_t table, int32_t self, uint32_t seed)>;
 
-// The seat player of a game by its name ("five", "xiangqi", "dice", "shedding"); an empty maker
+// The seat player of a game by its name ("five", "xiangqi", "dice", "shedding", "duel",
+// "rummy"); an empty maker
 // for another name.
 SeatPlayerMaker SeatPlayerFor(const std::string& game);
 }

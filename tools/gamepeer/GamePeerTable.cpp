@@ -1,7 +1,10 @@
 #include "tools/gamepeer/GamePeerTable.h"
 
+#include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerSeatCards.h"
 #include "tools/gamepeer/GamePeerSeatDice.h"
+#include "tools/gamepeer/GamePeerSeatDuel.h"
+#include "tools/gamepeer/GamePeerSeatRummy.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -248,7 +251,7 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
             return false;
         SeatPlayerMaker maker = SeatPlayerFor(rest[0]);
         if (!maker)
-            return why = "'" + rest[0] + "' is not a game of the seat players (five, xiangqi, dice, shedding)", false;
+            return why = "'" + rest[0] + "' is not a game of the seat players (five, xiangqi, dice, shedding, duel, rummy)", false;
         options.seatPlayer = std::move(maker);
         options.seatGame = rest[0];
         return true;
@@ -257,9 +260,16 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
     {
         if (!want(1))
             return false;
-        if (rest[0] != "dice" && rest[0] != "shedding")
-            return why = "'" + rest[0] + "' is not a server part (dice, shedding)", false;
-        (rest[0] == "dice" ? options.diceServer : options.sheddingServer) = true;
+        if (rest[0] == "dice")
+            options.diceServer = true;
+        else if (rest[0] == "shedding")
+            options.sheddingServer = true;
+        else if (rest[0] == "duel")
+            options.duelServer = true;
+        else if (rest[0] == "rummy")
+            options.rummyServer = true;
+        else
+            return why = "'" + rest[0] + "' is not a server part (dice, shedding, duel, rummy)", false;
         return true;
     }
     if (key == "seat-delay")
@@ -289,7 +299,10 @@ std::vector<uint8_t> MembersBody(const TableOptions& options, const std::vector<
         }
         const TablePlayer& player = options.players[seat];
         const bool mark = seat < static_cast<int>(ready.size()) && ready[seat];
-        body.Int(player.record.id).String(player.name).Int(player.record.balance).Byte(0).Int(player.experience).Byte(mark ? 1 : 0).Short(player.icon);
+        body.Int(player.record.id).String(player.name).Int(player.record.balance).Byte(static_cast<int8_t>(player.look.size()));
+        for (int16_t item : player.look)
+            body.Short(item);
+        body.Int(player.experience).Byte(mark ? 1 : 0).Short(player.icon);
     }
     return body;
 }
@@ -322,6 +335,7 @@ struct TablePeer::Client
     int pendingTable = -1;
     bool leaving = false;
     bool inAreas = false;   // given the areas' client state 3 (until it leaves)
+    int scale = 2;          // the display scale the client's -17 says
 
     bool Live() const { return socket >= 0 || seatPlayer != nullptr; }
     bool Person() const { return socket >= 0; }
@@ -339,6 +353,8 @@ struct TablePeer::Table
     // The dice round while its bets are taken, and the rounds played (the throw's seed).
     std::unique_ptr<DiceRound> round;
     std::unique_ptr<SheddingRound> shedding;
+    std::unique_ptr<DuelRound> duel;
+    std::unique_ptr<RummyRound> rummy;
     int rounds = 0;
 };
 
@@ -753,6 +769,19 @@ void TablePeer::OnFrame(Client& client, const Frame& frame)
         Wake();   // frames posted before the key went out are sent now
         return;
     }
+    if (frame.command == kClientInfoCommand && !frame.body.empty())
+        client.scale = frame.body.back() == 1 ? 2 : 1;   // its last byte: the display scale - 1
+    if (m_Hall && frame.command == -80)
+    {
+        // The dice table's pictures in the client's own scale.
+        std::vector<Frame> answers = HallIconAnswer(frame, client.scale);
+        if (!answers.empty())
+        {
+            Note("connection " + std::to_string(client.number) + " answers -80 at scale " + std::to_string(client.scale));
+            RunSteps(client, {Step::Frames(std::move(answers))});
+            return;
+        }
+    }
     for (const Rule& rule : m_Connection.rules)
         if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && client.socket >= 0 &&
             (!rule.matchBody || rule.body == frame.body))
@@ -1075,6 +1104,11 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         const int32_t second = PlayerId(t.options, NextSeat(t, 0));
         if (t.options.sheddingServer)
             t.shedding = std::make_unique<SheddingRound>(static_cast<uint32_t>(client.table * 7727 + ++t.rounds));
+        if (t.options.duelServer)
+            t.duel = std::make_unique<DuelRound>(static_cast<uint32_t>(client.table * 7727 + ++t.rounds));
+        if (t.options.rummyServer)
+            t.rummy = std::make_unique<RummyRound>(static_cast<uint32_t>(client.table * 7727 + ++t.rounds));
+        Client* firstRummySeat = nullptr;
         for (auto& seated : m_Clients)
         {
             if (!seated->Live() || !seated->joined || seated->seat < 0 || seated->table != client.table)
@@ -1090,12 +1124,41 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
                     body.Byte(card);
                 body.Int(PlayerId(t.options, t.shedding->Current()));
             }
+            else if (t.duel)
+            {
+                // The board, the first mover (the owner) and both seats' values.
+                body.Byte(t.options.startByte).Int(id);
+                for (int8_t kind : t.duel->Cells())
+                    body.Byte(kind);
+                for (int s = 0; s < DuelRound::kSeats; ++s)
+                {
+                    const DuelRound::Seat& values = t.duel->SeatValues(s);
+                    body.Int(PlayerId(t.options, s)).Short(static_cast<int16_t>(values.power)).Short(static_cast<int16_t>(values.hitPoints));
+                    body.Short(static_cast<int16_t>(values.mana)).Short(DuelRound::kManaMaximum);
+                }
+            }
+            else if (t.rummy && seated->seat < RummyRound::kSeats)
+            {
+                // Nine cards; the first seat's tenth comes after the deal as its draw.
+                body.Byte(t.options.startByte);
+                std::vector<int> hand = t.rummy->Hand(seated->seat);
+                if (seated->seat == 0)
+                {
+                    hand.erase(std::find(hand.begin(), hand.end(), t.rummy->Extra()));
+                    firstRummySeat = seated.get();
+                }
+                for (int card : hand)
+                    body.Byte(card);
+                body.Int(id).Int(id);
+            }
             else if (seat < t.options.deals.size() && !t.options.deals[seat].empty())
                 body.Bytes(PieceBytes(t.options.deals[seat], id, second, PlayerId(t.options, seated->seat)));
             else
                 body.Byte(t.options.startByte).Int(id);
             SendFrame(*seated, {kStartCommand, body});
         }
+        if (firstRummySeat)
+            SendFrame(*firstRummySeat, {63, Body().Byte(room).Byte(tableByte).Byte(t.rummy->Extra())});
         // The server's own part of the start (an opening move, a first turn) follows the deals.
         RunReplies(t, client, frame.command, id, second);
         if (t.options.diceServer)
@@ -1112,6 +1175,10 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         return;
     }
     if (t.options.sheddingServer && OnShedding(t, client, frame))
+        return;
+    if (t.options.duelServer && OnDuel(t, client, frame))
+        return;
+    if (t.options.rummyServer && OnRummy(t, client, frame))
         return;
     if (t.options.diceServer && frame.command == 21)
     {
@@ -1208,6 +1275,186 @@ bool TablePeer::OnShedding(Table& t, Client& client, const Frame& frame)
     return true;
 }
 
+bool TablePeer::OnDuel(Table& t, Client& client, const Frame& frame)
+{
+    const std::vector<uint8_t>& in = frame.body;
+    const int8_t room = t.options.room, tableByte = t.options.table;
+    if (frame.command != 21 && frame.command != 64 && frame.command != 49 && frame.command != 24)
+        return false;
+    if (!t.duel || client.seat < 0 || client.seat >= DuelRound::kSeats)
+        return true;
+    const int32_t id = PlayerId(t.options, client.seat);
+    const std::vector<uint8_t> body(in.begin() + 2, in.end());
+    if (frame.command == 21)
+    {
+        if (body.size() != 2 || !t.duel->Swap(client.seat, static_cast<int8_t>(body[0]), static_cast<int8_t>(body[1])))
+        {
+            Note("seat " + std::to_string(client.seat) + "'s swap refused");
+            return true;
+        }
+        SendToSeats(t, {21, Body().Byte(room).Byte(tableByte).Int(id).Byte(body[0]).Byte(body[1])}, nullptr);
+        return true;
+    }
+    if (frame.command == 49)
+    {
+        if (!t.duel->Pass(client.seat))
+        {
+            Note("seat " + std::to_string(client.seat) + "'s pass refused");
+            return true;
+        }
+        SendToSeats(t, {49, Body().Byte(room).Byte(tableByte).Int(PlayerId(t.options, t.duel->Current()))}, nullptr);
+        return true;
+    }
+    if (frame.command == 24)
+    {
+        if (!t.duel->NewBoard(client.seat))
+        {
+            Note("seat " + std::to_string(client.seat) + "'s new board refused");
+            return true;
+        }
+        Body board;
+        board.Byte(room).Byte(tableByte).Int(id);
+        for (int8_t kind : t.duel->Cells())
+            board.Byte(kind);
+        SendToSeats(t, {24, board}, nullptr);
+        return true;
+    }
+    std::vector<int> cells;
+    for (uint8_t cell : body)
+        cells.push_back(static_cast<int8_t>(cell));
+    const DuelRound::Result result = t.duel->Match(client.seat, cells);
+    if (!result.taken)
+    {
+        Note("seat " + std::to_string(client.seat) + "'s lines refused");
+        return true;
+    }
+    Body out;
+    out.Byte(room).Byte(tableByte).Byte(static_cast<int>(result.matched.size()));
+    for (size_t i = 0; i < result.matched.size(); ++i)
+        out.Byte(result.matched[i]).Byte(result.fresh[i].first).Byte(result.fresh[i].second);
+    out.Byte(result.combo).Byte(0);
+    for (int s = 0; s < DuelRound::kSeats; ++s)
+    {
+        const DuelRound::Seat& values = t.duel->SeatValues(s);
+        out.Int(PlayerId(t.options, s)).Byte(result.hit[static_cast<size_t>(s)] ? 1 : 0).Short(static_cast<int16_t>(values.power));
+        out.Short(static_cast<int16_t>(values.hitPoints)).Short(static_cast<int16_t>(values.mana)).Byte(0);
+    }
+    SendToSeats(t, {64, out}, nullptr);
+    if (!t.duel->Over())
+        return true;
+    Body results;
+    results.Byte(room).Byte(tableByte);
+    for (int s = 0; s < DuelRound::kSeats; ++s)
+        results.Int(PlayerId(t.options, s)).Int(s == t.duel->Winner() ? 20 : -20);
+    SendToSeats(t, {51, results}, nullptr);
+    EndGame(t, "the game is over: seat " + std::to_string(t.duel->Winner()) + " won the duel");
+    return true;
+}
+
+bool TablePeer::OnRummy(Table& t, Client& client, const Frame& frame)
+{
+    const std::vector<uint8_t>& in = frame.body;
+    const int8_t room = t.options.room, tableByte = t.options.table;
+    if (frame.command != 21 && frame.command != 63 && frame.command != 64 && frame.command != 65)
+        return false;
+    if (!t.rummy || client.seat < 0 || client.seat >= RummyRound::kSeats)
+        return true;
+    RummyRound& round = *t.rummy;
+    const int32_t id = PlayerId(t.options, client.seat);
+    const std::vector<uint8_t> body(in.begin() + 2, in.end());
+    const int32_t discarder = round.LastDiscarder() >= 0 ? PlayerId(t.options, round.LastDiscarder()) : id;
+    if (frame.command == 63)
+    {
+        const int card = round.Draw(client.seat);
+        if (card < 0)
+        {
+            Note("seat " + std::to_string(client.seat) + "'s draw refused");
+            return true;
+        }
+        SendFrame(client, {63, Body().Byte(room).Byte(tableByte).Byte(card)});
+        return true;
+    }
+    if (frame.command == 64)
+    {
+        std::vector<int> with;
+        for (size_t i = 0; i < 5 && i < body.size(); ++i)
+            if (body[i] != 255)
+                with.push_back(static_cast<int8_t>(body[i]));
+        const int slot = round.LastDiscarder() >= 0 ? std::max(0, round.Discards(round.LastDiscarder()) - 1) : 0;
+        if (body.size() != 6 || !round.Take(client.seat, with, body[5]))
+        {
+            SendFrame(client, {64, Body().Byte(room).Byte(tableByte).Int(discarder).Byte(0).Byte(slot)});
+            return true;
+        }
+        // The turn marker moves to the discarder first, so that the taken card leaves its own row.
+        SendToSeats(t, {49, Body().Byte(room).Byte(tableByte).Int(id).Int(discarder)}, nullptr);
+        SendToSeats(t, {64, Body().Byte(room).Byte(tableByte).Int(discarder).Byte(1).Byte(static_cast<int>(with.size())).Byte(slot)}, nullptr);
+        return true;
+    }
+    if (frame.command == 65)
+    {
+        std::vector<std::vector<int>> melds(1);
+        for (uint8_t b : body)
+            if (b == 255)
+                melds.emplace_back();
+            else
+                melds.back().push_back(static_cast<int8_t>(b));
+        melds.erase(std::remove_if(melds.begin(), melds.end(), [](const std::vector<int>& m) { return m.empty(); }), melds.end());
+        if (!round.LayDown(client.seat, melds))
+        {
+            SendFrame(client, {65, Body().Byte(room).Byte(tableByte).Int(id).Byte(0).Byte(0)});
+            return true;
+        }
+        Body out;
+        out.Byte(room).Byte(tableByte).Int(id).Byte(1).Byte(0).Int(0).Int(0).Int(0).Int(0);
+        int written = 0;
+        for (const std::vector<int>& meld : melds)
+        {
+            for (int card : meld)
+                if (written++ < 12)
+                    out.Byte(card);
+            if (written++ < 12)
+                out.Byte(-1);
+        }
+        SendToSeats(t, {65, out}, nullptr);
+        return true;
+    }
+    if (body.size() != 1)
+        return true;
+    const int card = static_cast<int8_t>(body[0]);
+    const RummyRound::Discard discard = round.Play(client.seat, card);
+    if (!discard.taken)
+    {
+        // Refused: the discarder keeps its turn and may choose again.
+        SendFrame(client, {21, Body().Byte(room).Byte(tableByte).Int(id).Int(id).Byte(-1)});
+        return true;
+    }
+    const int32_t next = discard.next >= 0 ? PlayerId(t.options, discard.next) : -1;
+    SendToSeats(t, {21, Body().Byte(room).Byte(tableByte).Int(next).Int(id).Byte(card).Byte(discard.slot)}, nullptr);
+    if (!round.Over())
+        return true;
+    // The result: balance changes, points, then each seat's cards left (a -1 after each of the
+    // first three rows). The fewest points win.
+    const std::array<int, RummyRound::kSeats> points = round.Points();
+    const int winner = static_cast<int>(std::min_element(points.begin(), points.end()) - points.begin());
+    Body result;
+    result.Byte(room).Byte(tableByte);
+    for (int s = 0; s < RummyRound::kSeats; ++s)
+        result.Int(s == winner ? 30 : -10);
+    for (int s = 0; s < RummyRound::kSeats; ++s)
+        result.Int(points[static_cast<size_t>(s)]);
+    for (int s = 0; s < RummyRound::kSeats; ++s)
+    {
+        for (int left : round.Hand(s))
+            result.Byte(left);
+        if (s < RummyRound::kSeats - 1)
+            result.Byte(-1);
+    }
+    SendToSeats(t, {51, result}, nullptr);
+    EndGame(t, "the game is over: seat " + std::to_string(winner) + " has the fewest points");
+    return true;
+}
+
 void TablePeer::RunReplies(Table& t, Client& client, int8_t command, int32_t id, int32_t nextId)
 {
     // The server's own answers: each reply for this arrival of the command, in the file's order,
@@ -1259,6 +1506,8 @@ void TablePeer::EndGame(Table& table, const std::string& why)
         ++table.rounds;   // a round ended early: its timed steps are void
     table.round.reset();
     table.shedding.reset();
+    table.duel.reset();
+    table.rummy.reset();
     table.playing = false;
     table.turnSeat = -1;
     std::fill(table.ready.begin(), table.ready.end(), false);

@@ -47,6 +47,8 @@ constexpr int8_t kLeaveCommand = 15;
 constexpr int8_t kRoomCommand = 7;
 // What the game asks for as it enters map 21 (the games room).
 constexpr int8_t kHouseInfoCommand = -67;
+// The client's description of itself at the login (its screen, the display scale - 1 last).
+constexpr int8_t kClientInfoCommand = -17;
 
 // The player of one seat: the login's record and what the member list says of it.
 struct TablePlayer
@@ -55,6 +57,8 @@ struct TablePlayer
     std::string name;
     int32_t experience = 0;
     int16_t icon = -1;
+    // The look the member list gives the seat's figure: the item (look template) ids it wears.
+    std::vector<int16_t> look;
 };
 
 // How the table answers one game command from a seat: [room, table, bytes...] comes in, and
@@ -137,6 +141,12 @@ struct TableOptions
     // The server's own part of the shedding game (GamePeerSeatCards.h): the deal to each seat,
     // the plays and passes checked and relayed, the results; four seats.
     bool sheddingServer = false;
+    // The server's own part of the gem duel (GamePeerSeatDuel.h): the board at the start, the
+    // swaps and reported lines checked, the match results and the result; two seats.
+    bool duelServer = false;
+    // The server's own part of the rummy table (GamePeerSeatRummy.h): the deal, the draws,
+    // takes, lay-downs and discards checked and told, the result; four seats, all taken.
+    bool rummyServer = false;
     // Hall mode: the seat a person takes first (the others are the seat players').
     int personSeat = 0;
     // Hall mode: the world map's place map (its number) whose way leads to this table's room; -1
@@ -148,11 +158,13 @@ struct TableOptions
 // "value V", "start B", "player ID NAME BALANCE [EXPERIENCE [ICON]]",
 // "relay CMD [as CMD] [mover] [keep N] [next] [others] [win]",
 // "deal SEAT PIECE...", "reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...",
-// "seat-players GAME" (five, xiangqi, dice, shedding), "seat-delay MS", "server dice|shedding",
+// "seat-players GAME" (five, xiangqi, dice, shedding, duel, rummy), "seat-delay MS",
+// "server dice|shedding|duel|rummy",
 // where a piece is hex bytes or mover, next or self (a player id); false with the reason.
 bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why);
 // The member list (8) of the table as it stands: room, table, owner id, table value, then each
-// seat (id, name, balance, no items, experience, ready, icon; an empty seat is id -1 alone).
+// seat (id, name, balance, its look (item ids), experience, ready, icon; an empty seat is id -1
+// alone).
 // Seat i holds players[i] while occupied[i] is set.
 std::vector<uint8_t> MembersBody(const TableOptions& options, const std::vector<bool>& occupied, const std::vector<bool>& ready);
 // The bytes of scripted pieces with the ids filled in.
@@ -230,6 +242,8 @@ private:
     void After(int milliseconds, std::function<void()> run);
     void CloseBets(int tableIndex);
     bool OnShedding(Table& table, Client& client, const Frame& frame);
+    bool OnDuel(Table& table, Client& client, const Frame& frame);
+    bool OnRummy(Table& table, Client& client, const Frame& frame);
 
     Options m_Connection;
     bool m_Hall = false;

@@ -4,7 +4,9 @@
 // players' answers to the lobby (ready, the owner's start).
 #include "tools/gamepeer/GamePeerSeatCards.h"
 #include "tools/gamepeer/GamePeerSeatDice.h"
+#include "tools/gamepeer/GamePeerSeatDuel.h"
 #include "tools/gamepeer/GamePeerSeatFive.h"
+#include "tools/gamepeer/GamePeerSeatRummy.h"
 #include "tools/gamepeer/GamePeerSeatXiangqi.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
@@ -877,4 +879,397 @@ TEST(GamePeerSeatCards, TheRoundRefusesWhatTheRulesRefuse)
     EXPECT_TRUE(back.taken);
     EXPECT_TRUE(back.clear) << "everyone else passed: a new lead for the last player";
     EXPECT_EQ(back.next, other);
+}
+
+namespace seat_tests
+{
+// A line as this file's check sees it: three equal kinds in a row or column window.
+bool AnyLine(const duel::Board& b)
+{
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+        {
+            const int k = b[static_cast<size_t>(r * 8 + c)];
+            if (k < 0)
+                continue;
+            if (c <= 5 && b[static_cast<size_t>(r * 8 + c + 1)] == k && b[static_cast<size_t>(r * 8 + c + 2)] == k)
+                return true;
+            if (r <= 5 && b[static_cast<size_t>((r + 1) * 8 + c)] == k && b[static_cast<size_t>((r + 2) * 8 + c)] == k)
+                return true;
+        }
+    return false;
+}
+
+Body DuelStart(const DuelRound& round, int32_t first)
+{
+    Body start;
+    start.Byte(kRoom).Byte(kTable).Byte(30).Int(first);
+    for (int8_t kind : round.Cells())
+        start.Byte(kind);
+    for (int seat = 0; seat < 2; ++seat)
+        start.Int(301 + seat).Short(0).Short(DuelRound::kHitPoints).Short(0).Short(DuelRound::kManaMaximum);
+    return start;
+}
+}
+
+// Duels between two seat players through the server's part of the duel: every swap is of two
+// neighbours on the mover's turn and makes a line (by this file's own check), every report of
+// lines is what the board holds, the players' boards stay the table's, and the duel ends with a
+// participant without hit points.
+TEST(GamePeerSeatDuel, SeatPlayersDuelWithLegalSwapsToTheEnd)
+{
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DuelRound round(seed);
+        ASSERT_FALSE(AnyLine(round.Cells())) << "a new board holds no line";
+        std::array<std::unique_ptr<DuelSeatPlayer>, 2> players;
+        for (int seat = 0; seat < 2; ++seat)
+            players[seat] = std::make_unique<DuelSeatPlayer>(kRoom, kTable, 301 + seat, seed * 2 + seat);
+        const Body start = DuelStart(round, 301);
+        for (auto& p : players)
+            p->Receive({kStartCommand, start});
+        int steps = 0, swaps = 0;
+        for (; steps < 5000 && !round.Over(); ++steps)
+        {
+            const int seat = round.Current();
+            const std::vector<Frame> idle = players[1 - seat]->TakeRequests();
+            for (const Frame& f : idle)
+                EXPECT_EQ(f.command, kReadyCommand) << "seat " << 1 - seat << " moved out of turn";
+            const std::vector<Frame> requests = players[seat]->TakeRequests();
+            ASSERT_EQ(requests.size(), 1u) << "the seat to move makes one request at a time";
+            const Frame& request = requests[0];
+            ASSERT_GE(request.body.size(), 2u);
+            const std::vector<uint8_t> body(request.body.begin() + 2, request.body.end());
+            const int32_t id = 301 + seat;
+            if (request.command == 21)
+            {
+                ASSERT_EQ(body.size(), 2u);
+                const int a = body[0], b = body[1];
+                ASSERT_EQ(std::abs(a / 8 - b / 8) + std::abs(a % 8 - b % 8), 1) << "neighbours";
+                duel::Board swapped = round.Cells();
+                std::swap(swapped[static_cast<size_t>(a)], swapped[static_cast<size_t>(b)]);
+                ASSERT_TRUE(AnyLine(swapped)) << "the swap makes a line";
+                ASSERT_TRUE(round.Swap(seat, a, b));
+                ++swaps;
+                for (auto& p : players)
+                    p->Receive({21, Body().Byte(kRoom).Byte(kTable).Int(id).Byte(a).Byte(b)});
+            }
+            else if (request.command == 64)
+            {
+                const std::vector<int> cells(body.begin(), body.end());
+                const DuelRound::Result result = round.Match(seat, cells);
+                ASSERT_TRUE(result.taken) << "the reported cells are the board's lines";
+                Body out;
+                out.Byte(kRoom).Byte(kTable).Byte(static_cast<int>(result.matched.size()));
+                for (size_t i = 0; i < result.matched.size(); ++i)
+                    out.Byte(result.matched[i]).Byte(result.fresh[i].first).Byte(result.fresh[i].second);
+                out.Byte(result.combo).Byte(0);
+                for (int s = 0; s < 2; ++s)
+                    out.Int(301 + s).Byte(result.hit[s] ? 1 : 0).Short(round.SeatValues(s).power).Short(round.SeatValues(s).hitPoints).Short(round.SeatValues(s).mana).Byte(0);
+                for (auto& p : players)
+                    p->Receive({64, out});
+            }
+            else if (request.command == 49)
+            {
+                ASSERT_FALSE(AnyLine(round.Cells())) << "passes only once no line is left";
+                ASSERT_TRUE(round.Pass(seat));
+                for (auto& p : players)
+                    p->Receive({49, Body().Byte(kRoom).Byte(kTable).Int(301 + round.Current())});
+            }
+            else
+            {
+                ASSERT_EQ(request.command, 24);
+                ASSERT_TRUE(duel::Swaps(round.Cells()).empty()) << "a new board only without a move";
+                ASSERT_TRUE(round.NewBoard(seat));
+                Body board;
+                board.Byte(kRoom).Byte(kTable).Int(id);
+                for (int8_t kind : round.Cells())
+                    board.Byte(kind);
+                for (auto& p : players)
+                    p->Receive({24, board});
+            }
+            for (auto& p : players)
+                ASSERT_EQ(p->Cells(), round.Cells()) << "the player's board is the table's";
+        }
+        ASSERT_TRUE(round.Over()) << steps << " requests";
+        EXPECT_EQ(round.SeatValues(1 - round.Winner()).hitPoints, 0);
+        EXPECT_GT(swaps, 2);
+        Body result;
+        result.Byte(kRoom).Byte(kTable).Int(301).Int(round.Winner() == 0 ? 20 : -20).Int(302).Int(round.Winner() == 1 ? 20 : -20);
+        for (auto& p : players)
+        {
+            p->Receive({51, result});
+            EXPECT_EQ(p->GamesEnded(), 1);
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// The duel's rules as the client's: lines of three and more, a line of four marked whole, a
+// swap that makes a line only at its second gem, the refill that drops the gems above.
+TEST(GamePeerSeatDuel, TheBoardRulesOfLinesSwapsAndRefills)
+{
+    duel::Board b {};
+    for (int p = 0; p < 64; ++p)
+        b[static_cast<size_t>(p)] = static_cast<int8_t>((p / 8 * 3 + p % 8 * 2) % 6);   // no line
+    EXPECT_TRUE(duel::Matches(b).empty());
+    duel::Board four = b;
+    for (int c = 2; c < 6; ++c)
+        four[static_cast<size_t>(8 + c)] = 5;
+    four[8 + 1] = 0;
+    four[8 + 6] = 1;
+    // Rows 0 and 2 around it get kinds that make no line with the 5s or each other.
+    for (int c = 2; c < 6; ++c)
+    {
+        four[static_cast<size_t>(c)] = static_cast<int8_t>((c + 1) % 6);
+        four[static_cast<size_t>(16 + c)] = static_cast<int8_t>(c - 2);
+    }
+    EXPECT_EQ(duel::Matches(four), (std::vector<int> {10, 11, 12, 13}));
+    // Row 1 reads 4 4 2 with a 4 under the 2: that swap makes the line, from either gem.
+    duel::Board gap = b;
+    gap[8] = 4;
+    gap[9] = 4;
+    gap[10] = 2;
+    ASSERT_EQ(gap[18], 4);
+    ASSERT_TRUE(duel::Matches(gap).empty());
+    EXPECT_TRUE(duel::SwapMakesLine(gap, 10, 18));
+    EXPECT_TRUE(duel::SwapMakesLine(gap, 18, 10));
+    EXPECT_FALSE(duel::SwapMakesLine(gap, 10, 11));
+    EXPECT_FALSE(duel::SwapMakesLine(gap, 8, 10)) << "not neighbours";
+    EXPECT_FALSE(duel::SwapMakesLine(gap, 7, 8)) << "the row's end is no neighbour of the next row";
+    // Matched 10..13 leave: the gems above (row 0) fall into row 1, new ones come into row 0.
+    duel::Board refilled = four;
+    const std::vector<std::pair<int, int>> fresh = duel::Refill(refilled, {10, 11, 12, 13}, {0, 1, 2, 3});
+    EXPECT_EQ(fresh, (std::vector<std::pair<int, int>> {{2, 0}, {3, 1}, {4, 2}, {5, 3}}));
+    for (int c = 2; c < 6; ++c)
+        EXPECT_EQ(refilled[static_cast<size_t>(8 + c)], four[static_cast<size_t>(c)]);
+    // A column losing three gems gets three new ones at its top.
+    duel::Board column = b;
+    const std::vector<std::pair<int, int>> three = duel::Refill(column, {24, 32, 40}, {5, 5, 4});
+    EXPECT_EQ(three, (std::vector<std::pair<int, int>> {{0, 5}, {8, 5}, {16, 4}}));
+    EXPECT_EQ(column[24], b[0]);
+    EXPECT_EQ(column[40], b[16]);
+    EXPECT_EQ(column[48], b[48]);
+    // The round takes only the mover's legal swap, once, and only the board's own lines.
+    DuelRound round(7);
+    const auto swaps = duel::Swaps(round.Cells());
+    ASSERT_FALSE(swaps.empty());
+    EXPECT_FALSE(round.Swap(1, swaps[0].first, swaps[0].second)) << "not its turn";
+    EXPECT_FALSE(round.Match(0, {0, 1, 2}).taken) << "lines before a swap";
+    EXPECT_TRUE(round.Swap(0, swaps[0].first, swaps[0].second));
+    EXPECT_FALSE(round.Swap(0, swaps[0].first, swaps[0].second)) << "one swap a turn";
+    const std::vector<int> lines = duel::Matches(round.Cells());
+    std::vector<int> fewer(lines.begin(), lines.end() - 1);
+    EXPECT_FALSE(round.Match(0, fewer).taken) << "cells that are not the lines";
+    EXPECT_TRUE(round.Match(0, lines).taken);
+    EXPECT_FALSE(round.NewBoard(0)) << "no new board after a swap";
+    EXPECT_TRUE(round.Pass(0));
+    EXPECT_EQ(round.Current(), 1);
+}
+
+namespace seat_tests
+{
+// A meld as this file's check sees it: three or more distinct cards, all one rank, or all one
+// suit with ranks that follow each other.
+bool CheckMeld(std::vector<int> c)
+{
+    if (c.size() < 3)
+        return false;
+    std::sort(c.begin(), c.end());
+    std::set<int> ranks, suits;
+    for (int card : c)
+    {
+        ranks.insert(card >> 2);
+        suits.insert(card & 3);
+    }
+    if (std::set<int>(c.begin(), c.end()).size() != c.size())
+        return false;
+    if (ranks.size() == 1)
+        return true;
+    return suits.size() == 1 && ranks.size() == c.size() && *ranks.rbegin() - *ranks.begin() == static_cast<int>(c.size()) - 1;
+}
+}
+
+// Rounds between four seat players through the server's part of the round: every draw, take,
+// lay-down and discard is the turn's seat's, of cards it holds (by this file's own count of the
+// hands), a take and every laid meld a meld, each seat discarding four times; the round ends
+// after the last discard and every request was taken.
+TEST(GamePeerSeatRummy, SeatPlayersPlayRoundsWithLegalMovesToTheResult)
+{
+    int takes = 0, laid = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RummyRound round(seed);
+        std::array<std::unique_ptr<RummySeatPlayer>, 4> players;
+        std::array<std::vector<int>, 4> hands;
+        const auto id = [](int seat) { return 401 + seat; };
+        const auto toAll = [&](int8_t command, const Body& body) {
+            for (auto& p : players)
+                p->Receive({command, body});
+        };
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            players[seat] = std::make_unique<RummySeatPlayer>(kRoom, kTable, id(seat), seed * 4 + seat);
+            hands[seat] = round.Hand(seat);
+        }
+        ASSERT_EQ(hands[0].size(), 10u);
+        hands[0].erase(std::find(hands[0].begin(), hands[0].end(), round.Extra()));
+        for (int seat = 0; seat < 4; ++seat)
+        {
+            ASSERT_EQ(hands[seat].size(), 9u);
+            Body deal;
+            deal.Byte(kRoom).Byte(kTable).Byte(30);
+            for (int card : hands[seat])
+                deal.Byte(card);
+            deal.Int(id(0)).Int(id(0));
+            players[seat]->Receive({kStartCommand, deal});
+        }
+        hands[0].push_back(round.Extra());
+        players[0]->Receive({63, Body().Byte(kRoom).Byte(kTable).Byte(round.Extra())});
+        std::array<int, 4> discards {};
+        int lastDiscard = -1;
+        int steps = 0;
+        for (; steps < 200 && !round.Over(); ++steps)
+        {
+            const int seat = round.Current();
+            std::vector<Frame> requests;
+            for (int s = 0; s < 4; ++s)
+            {
+                std::vector<Frame> got = players[s]->TakeRequests();
+                if (s != seat)
+                    EXPECT_TRUE(got.empty() || got[0].command == kReadyCommand) << "seat " << s << " moved out of turn";
+                else
+                    requests = got;
+            }
+            ASSERT_EQ(requests.size(), 1u) << "the seat to move makes one request at a time";
+            const Frame& request = requests[0];
+            const std::vector<uint8_t> body(request.body.begin() + 2, request.body.end());
+            std::vector<int>& hand = hands[seat];
+            const auto holds = [&](int card) { return std::find(hand.begin(), hand.end(), card) != hand.end(); };
+            if (request.command == 63)
+            {
+                const int card = round.Draw(seat);
+                ASSERT_GE(card, 0) << "the round lets it draw";
+                hand.push_back(card);
+                players[seat]->Receive({63, Body().Byte(kRoom).Byte(kTable).Byte(card)});
+            }
+            else if (request.command == 64)
+            {
+                ASSERT_EQ(body.size(), 6u);
+                std::vector<int> with;
+                for (int i = 0; i < 5; ++i)
+                    if (body[i] != 255)
+                        with.push_back(body[i]);
+                for (int card : with)
+                    EXPECT_TRUE(holds(card)) << card;
+                std::vector<int> meld = with;
+                meld.push_back(lastDiscard);
+                EXPECT_TRUE(CheckMeld(meld)) << "the take makes a meld";
+                ASSERT_TRUE(round.Take(seat, with, body[5]));
+                ++takes;
+                hand.push_back(lastDiscard);
+                toAll(49, Body().Byte(kRoom).Byte(kTable).Int(id(seat)).Int(id(round.LastDiscarder())));
+                toAll(64, Body().Byte(kRoom).Byte(kTable).Int(id(round.LastDiscarder())).Byte(1).Byte(static_cast<int>(with.size())).Byte(0));
+            }
+            else if (request.command == 65)
+            {
+                EXPECT_EQ(discards[seat], 3) << "lays down on its last turn";
+                std::vector<std::vector<int>> melds(1);
+                for (uint8_t b : body)
+                    if (b == 255)
+                        melds.emplace_back();
+                    else
+                        melds.back().push_back(b);
+                if (melds.size() == 1 && melds[0].empty())
+                    melds.clear();
+                Body out;
+                out.Byte(kRoom).Byte(kTable).Int(id(seat)).Byte(1).Byte(0).Int(0).Int(0).Int(0).Int(0);
+                for (const std::vector<int>& meld : melds)
+                {
+                    EXPECT_TRUE(CheckMeld(meld)) << "every laid meld is a meld";
+                    for (int card : meld)
+                    {
+                        ASSERT_TRUE(holds(card)) << card;
+                        hand.erase(std::find(hand.begin(), hand.end(), card));
+                        out.Byte(card);
+                    }
+                    out.Byte(-1);
+                    ++laid;
+                }
+                ASSERT_TRUE(round.LayDown(seat, melds));
+                toAll(65, out);
+            }
+            else
+            {
+                ASSERT_EQ(request.command, 21);
+                ASSERT_EQ(body.size(), 1u);
+                const int card = body[0];
+                ASSERT_TRUE(holds(card)) << card;
+                const RummyRound::Discard discard = round.Play(seat, card);
+                ASSERT_TRUE(discard.taken) << "the round takes the discard";
+                hand.erase(std::find(hand.begin(), hand.end(), card));
+                ++discards[seat];
+                lastDiscard = card;
+                toAll(21, Body().Byte(kRoom).Byte(kTable).Int(discard.next >= 0 ? id(discard.next) : -1).Int(id(seat)).Byte(card).Byte(discard.slot));
+            }
+            for (int s = 0; s < 4; ++s)
+            {
+                std::vector<int> mine = hands[s], theirs = players[s]->Hand();
+                std::sort(mine.begin(), mine.end());
+                std::sort(theirs.begin(), theirs.end());
+                ASSERT_EQ(theirs, mine) << "seat " << s << "'s own hand";
+            }
+        }
+        ASSERT_TRUE(round.Over()) << steps << " requests";
+        EXPECT_EQ(discards, (std::array<int, 4> {4, 4, 4, 4}));
+        const std::array<int, 4> points = round.Points();
+        for (int s = 0; s < 4; ++s)
+        {
+            int sum = 0;
+            for (int card : hands[s])
+                sum += card / 4 + 1;
+            EXPECT_EQ(points[s], sum);
+        }
+        toAll(51, Body().Byte(kRoom).Byte(kTable));
+        for (auto& p : players)
+            EXPECT_EQ(p->GamesEnded(), 1);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(takes, 0) << "over thirty rounds some discard is taken";
+    EXPECT_GT(laid, 0);
+}
+
+// The meld rules and what the round refuses: another seat's turn, a discard before the draw, a
+// card it does not hold, a take that makes no meld, a discard of a card bound to its meld, the
+// last discard before the lay-down.
+TEST(GamePeerSeatRummy, TheMeldRulesAndWhatTheRoundRefuses)
+{
+    EXPECT_TRUE(rummy::IsRun({4, 8, 12}));
+    EXPECT_FALSE(rummy::IsRun({4, 8, 13})) << "suits differ";
+    EXPECT_FALSE(rummy::IsRun({48, 0, 4})) << "no wrap";
+    EXPECT_TRUE(rummy::IsSet({0, 1, 2}));
+    EXPECT_FALSE(rummy::IsSet({0, 1}));
+    EXPECT_FALSE(rummy::IsSet({0, 1, 2, 4}));
+    EXPECT_FALSE(rummy::IsSet({0, 0, 1}));
+    EXPECT_EQ(rummy::Melds({0, 1, 2, 20, 24, 28, 33}, {}), (std::vector<std::vector<int>> {{0, 1, 2}, {20, 24, 28}}));
+    EXPECT_EQ(rummy::Melds({0, 1, 2, 3, 9}, {{3, 9, 5}}).size(), 1u) << "a bound meld whose card is gone is not laid";
+
+    RummyRound round(5);
+    EXPECT_EQ(round.Hand(0).size(), 10u);
+    EXPECT_EQ(round.Draw(0), -1) << "the first seat has its tenth card";
+    EXPECT_FALSE(round.Play(1, round.Hand(1)[0]).taken) << "not its turn";
+    EXPECT_FALSE(round.Play(0, round.Hand(1)[0]).taken) << "a card it does not hold";
+    const int first = round.Hand(0)[0];
+    EXPECT_TRUE(round.Play(0, first).taken);
+    EXPECT_FALSE(round.Play(1, round.Hand(1)[0]).taken) << "a discard before the draw";
+    EXPECT_FALSE(round.Take(1, {round.Hand(1)[0]}, 0)) << "one card of its own is too few";
+    EXPECT_FALSE(round.LayDown(1, {})) << "lays down only on its last turn";
+    EXPECT_GE(round.Draw(1), 0);
+    EXPECT_EQ(round.Draw(1), -1) << "one draw a turn";
+    EXPECT_TRUE(round.Play(1, round.Hand(1).back()).taken);
+    EXPECT_EQ(round.Current(), 2);
 }

@@ -1,5 +1,8 @@
 // The peer's table for several game clients: bare socket clients that do the key exchange, log
 // in, join and play; each reads what the table sends it over its own scrambled stream.
+#include "tools/gamepeer/GamePeerHall.h"
+#include "tools/gamepeer/GamePeerSeatDuel.h"
+#include "tools/gamepeer/GamePeerSeatRummy.h"
 #include "tools/gamepeer/GamePeerTable.h"
 #include "tools/gamepeer/GamePeerSeatXiangqi.h"
 
@@ -850,4 +853,92 @@ TEST(GamePeerTable, TheSheddingTableDealsChecksThePlaysAndRanksThePlayers)
             dealt.insert(start->body[3 + i]);
     }
     EXPECT_EQ(dealt.size(), 52u);
+}
+
+// The duel and rummy tables as the server plays them: the person owns the table and starts once
+// the seat players are ready; a seat player of the test's own plays the person's part over the
+// connection (its requests are a client's), and the game runs to the result (51) without a
+// refused request, the peer's record holding the person's moves.
+TEST(GamePeerTable, TheDuelAndRummyTablesPlayThePersonsGameToTheResult)
+{
+    struct Case
+    {
+        const char* game;
+        int seats;
+        int8_t kind;
+    };
+    for (const Case& c : {Case {"duel", 2, 21}, Case {"rummy", 4, 7}})
+    {
+        SCOPED_TRACE(c.game);
+        TableOptions options;
+        std::vector<std::string> lines = {"seats " + std::to_string(c.seats), "area 5 1", "kind " + std::to_string(c.kind), "start 30",
+                                          std::string("seat-players ") + c.game, "seat-delay 0", std::string("server ") + c.game};
+        for (int i = 0; i < c.seats; ++i)
+            lines.push_back("player " + std::to_string(101 + i) + " P" + std::to_string(i) + " 1000");
+        std::vector<std::string> refused;
+        for (const std::string& line : lines)
+        {
+            std::string why;
+            ASSERT_TRUE(ParseTableLine(line, options, why)) << line << ": " << why;
+        }
+        TablePeer peer(options);
+        peer.SetLog([&refused](const std::string& line) {
+            if (line.find("refused") != std::string::npos)
+                refused.push_back(line);
+        });
+        ASSERT_TRUE(peer.Start());
+        TableClient person(peer.Port());
+        ASSERT_TRUE(person.Connected());
+        person.Write(kLoginLastCommand, {});
+        person.Write(kLoginTakenCommand, {});
+        EXPECT_EQ(person.Until(kAreaKindCommand), Hex({static_cast<uint8_t>(c.kind)}));
+        person.Write(kAreaRequestCommand, {});
+        for (int i = 1; i < c.seats; ++i)
+            EXPECT_EQ(person.Until(kReadyCommand), IdHex(101 + i) + " 01");
+        std::unique_ptr<SeatPlayer> own = SeatPlayerFor(c.game)(5, 1, 101, 77);
+        person.Write(kStartCommand, {0x05, 0x01});
+        bool over = false;
+        int moves = 0;
+        Frame frame;
+        for (int frames = 0; frames < 5000 && !over && person.NextFrame(frame); ++frames)
+        {
+            own->Receive(frame);
+            over = frame.command == 51;
+            if (over)
+                break;
+            for (const Frame& request : own->TakeRequests())
+                if (request.command != kReadyCommand)
+                {
+                    person.Write(request.command, request.body);
+                    ++moves;
+                }
+        }
+        ASSERT_TRUE(over) << "the result came";
+        EXPECT_GT(moves, 2);
+        EXPECT_TRUE(refused.empty()) << refused.front();
+        EXPECT_EQ(own->GamesEnded(), 1);
+    }
+}
+
+// The dice table's pictures follow the client's display scale: the die frames 108 x 108 at
+// scale 2 and 54 x 50 at scale 1 (six frames down), the symbols the squares' 96 or 48; the
+// chips are one size.
+TEST(GamePeerTable, TheDiceTablesPicturesComeInTheClientsScale)
+{
+    const auto size = [](const std::vector<uint8_t>& png) {
+        // The header chunk: width and height after the signature, the length and the type.
+        EXPECT_GE(png.size(), 24u);
+        if (png.size() < 24)
+            return std::pair<int, int> {0, 0};
+        return std::pair<int, int> {BodyInt(Frame {0, png}, 16), BodyInt(Frame {0, png}, 20)};
+    };
+    EXPECT_EQ(size(HallIconPNG(kHallDiceIcon, 2)), (std::pair<int, int> {108, 6 * 108}));
+    EXPECT_EQ(size(HallIconPNG(kHallDiceIcon, 1)), (std::pair<int, int> {54, 6 * 50}));
+    EXPECT_EQ(size(HallIconPNG(kHallSymbolsIcon, 2)), (std::pair<int, int> {96, 6 * 96}));
+    EXPECT_EQ(size(HallIconPNG(kHallSymbolsIcon, 1)), (std::pair<int, int> {48, 6 * 48}));
+    EXPECT_EQ(size(HallIconPNG(kHallChipsIcon, 1)), size(HallIconPNG(kHallChipsIcon, 2)));
+    EXPECT_TRUE(HallIconPNG(999, 1).empty());
+    const std::vector<Frame> answer = HallIconAnswer({-80, {0x03, 0x6A}}, 1);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0].body.size(), 4 + HallIconPNG(kHallDiceIcon, 1).size());
 }
