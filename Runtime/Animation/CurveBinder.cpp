@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,7 +47,12 @@ bool CurveBinder::ParseMaterialAttribute(const std::string& attribute, int& mate
         const size_t dot = rest.find('.');
         if (dot == std::string::npos)
             return false;
-        materialIndex = std::atoi(rest.c_str() + 1);   // the digits up to the ']'
+        // The digits up to the ']'. A negative index (or one past an int) fails the binding: the
+        // renderer would instantiate its material at that index and write before its list.
+        const long index = std::strtol(rest.c_str() + 1, nullptr, 10);
+        if (index < 0 || index > INT_MAX)
+            return false;
+        materialIndex = static_cast<int>(index);
         rest = rest.substr(dot + 1);
     }
     const size_t dot = rest.find('.');

@@ -141,6 +141,10 @@ TEST_F(CurveBinderTest, MaterialAttributesParse)
         { "_MainTex.ox", true, 0, kBindMaterialScaleOffset, 2, "_MainTex" },
         { "_MainTex.offset", true, 0, kBindMaterialScaleOffset, 3, "_MainTex" },
         { "[1", false, 0, 0, 0, "" },
+        // An index below 0 or past an int names no material (the renderer would write before
+        // its list).
+        { "[-1]._Color.r", false, 0, 0, 0, "" },
+        { "[99999999999]._Color.r", false, 0, 0, 0, "" },
         { "[1]_Color", false, 0, 0, 0, "" },
         { "_Color.q", false, 0, 0, 0, "" },
         { "_Color.", false, 0, 0, 0, "" },
