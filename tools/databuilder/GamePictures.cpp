@@ -241,6 +241,11 @@ namespace DataBuilder
                 }
                 return false;
             }
+            if (name == "TraderFrames")  // a picture frame: the frame colour around a light picture
+            {
+                const int border = frame == 0 ? m / 4 : m / 8;
+                return fx >= border && fx < w - border && fy >= border && fy < h - border ? ink(kGameIconInk) : false;
+            }
             if (name == "Ui/CloseIcon")  // close: a cross, open in its middle
                 return (std::abs(dx - dy) < t || std::abs(dx + dy) < t) && std::abs(dx) <= r && std::max(std::abs(dx), std::abs(dy)) > 2 * t
                            ? ink(kGameIconInk)

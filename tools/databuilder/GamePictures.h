@@ -169,6 +169,10 @@ namespace DataBuilder
         {"RingButton", {30, 60}, {30, 60}, 2, true},
         // The shop's row icon.
         {"ShopRow", {16, 32}, {16, 32}, 1, true},
+        // The trader list's two picture frames (GameScreen.ItemSheet, drawn by its frame rows in
+        // the grid's cells): frame 0 the small frame, frame 1 the large one, each a frame of its
+        // flat colour around a light picture, 32 x 32 per scale unit.
+        {"TraderFrames", {32, 64}, {32, 64}, 2, true},
         // The emblem the transition into the overlay shows centred over the panel background
         // (PanelScreen.EmblemName).
         {"Ui/PanelEmblem", {60, 120}, {40, 80}, 1, false},
