@@ -83,6 +83,12 @@ namespace DataBuilder
         bool PanelPieceSides(const std::string& name, int frame, bool sides[4])
         {
             const bool corner = name == "Ui/PanelCorners";
+            if (corner && GamePanelTabEndStyle(frame) >= 0)
+            {
+                sides[0] = sides[1] = true;
+                sides[2] = sides[3] = false;
+                return true;
+            }
             if ((!corner && name != "Ui/PanelEdges") || frame < 0 || frame >= 4 * kGamePanelStyles)
                 return false;
             const int n = frame % 4;
@@ -475,7 +481,7 @@ namespace DataBuilder
             rgb = kGamePictureMarker;
         else if (!icon && piece && !(sides[0] && fy < band) && !(sides[1] && fx >= width - band) && !(sides[2] && fy >= frameHeight - band) &&
                  !(sides[3] && fx < band))
-            rgb = kGamePanelFills[scale][frame / 4];
+            rgb = kGamePanelFills[scale][frame >= 4 * kGamePanelStyles ? GamePanelTabEndStyle(frame) : frame / 4];
     }
 
     bool MakeGamePicturePNG(int picture, int scale, std::string& bytes)

@@ -203,9 +203,14 @@ namespace DataBuilder
     // marker pixel still in its top-left corner); inside the band it shows the style's fill,
     // the colour the painter fills the panel's middle with (PanelFillColours of
     // Game/UI/PainterScale.cs), so that a panel reads as one surface and the text drawn on it
-    // stands out against the fill. The corners' frames 12 and 13 stay flat.
+    // stands out against the fill. The corners' frames 12 and 13 are the strip menu's tab ends
+    // (the right end of a tab, drawn after its caption): outer along the top and the right, with
+    // the fill of style 1 (frame 12, a plain tab's) and style 2 (frame 13, a highlighted one's),
+    // so that a tab ends in its own frame instead of a flat square.
     inline constexpr int kGamePanelBand = 8;
     inline constexpr int kGamePanelStyles = 3;
+    // The style of a corner frame that is a tab end (12 → 1, 13 → 2), else -1.
+    inline constexpr int GamePanelTabEndStyle(int cornerFrame) { return cornerFrame == 12 ? 1 : cornerFrame == 13 ? 2 : -1; }
     inline constexpr uint32_t kGamePanelFills[2][kGamePanelStyles] = {{0x35BBA6, 0x7ADED4, 0xCED718}, {0x0DAAB2, 0x7ADED4, 0x000000}};
 
     // The map elements' pictures (Game/UI/ImageElement.cs): one entry "<kind>" + the image
