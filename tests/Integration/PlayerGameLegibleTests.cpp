@@ -175,6 +175,9 @@ TEST(PlayerGameLegibleTest, LabelsStandInTheirControlsAndNoTextLiesOnAnother)
     const PNGReadBack world = run.Shot(kLegibleWorldShot);
     ASSERT_TRUE(world.ok) << run.run.output;
     EXPECT_GT(CountWhite(world, world.width / 2 - kBannerHalfWidth, kBannerTop, 2 * kBannerHalfWidth, kBannerHeight), 30) << "the banner's title";
+    // No place's name (yellow letters) lies under the banner or runs into it.
+    EXPECT_EQ(Count(world, world.width / 2 - kBannerHalfWidth, kBannerTop - 10, 2 * kBannerHalfWidth, kBannerHeight + 20, 0xF6FF61, 24), 0)
+        << "a place's name under the banner";
 
     // The map's top bar: every button carries its icon (the icons' light ink inside it).
     const PNGReadBack map = run.Shot(kLegibleMapShot);
