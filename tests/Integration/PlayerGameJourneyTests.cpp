@@ -364,6 +364,9 @@ TEST(PlayerGameJourneyTest, ARefusedLoginLeadsBackToTheLoginFormAndTheCorrectedO
     EXPECT_GT(JourneyCount(listShot, {kJourneyHalfWidth + kListWidth / 2 - kListBack, listTop - caption, kListBack, kListBack}, kListBackColour),
               kListBack * kListBack / 4)
         << "the back button";
+    // Its picture shows what it does: an arrow back, in the icons' light ink.
+    EXPECT_GT(JourneyCount(listShot, {kJourneyHalfWidth + kListWidth / 2 - kListBack, listTop - caption, kListBack, kListBack}, 0xF0F0E0), 100)
+        << "the back button's arrow";
     // Back from the list: the form raised above the keyboard (its last logged place).
     int raisedY = formY;
     for (const std::string& line : run.Lines("Login form at "))

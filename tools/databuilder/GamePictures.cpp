@@ -247,6 +247,12 @@ namespace DataBuilder
                 }
                 return false;
             }
+            if (name == "Ui/PanelIcons" && frame < 2)  // the strip menu's back button (shown, pressed): an arrow to the left
+            {
+                const bool head = dx >= -r && dx <= 0 && std::abs(dy) * 2 <= dx + r;
+                const bool stem = dx > 0 && dx <= r && std::abs(dy) <= t;
+                return head || stem ? ink(kGameIconInk) : false;
+            }
             if (name == "TraderFrames")  // a picture frame: the frame colour around a light picture
             {
                 const int border = frame == 0 ? m / 4 : m / 8;

@@ -40,6 +40,8 @@ namespace DataBuilder
         // The painters' prefixed pictures.
         {"Ui/PanelCorners", {40, 80}, {40, 80}, 14, false},
         {"Ui/PanelEdges", {40, 80}, {40, 80}, 12, false},
+        // The panel icons: frames 0 and 1 (shown, pressed) the strip menu's back button, an arrow to
+        // the left; frames 2 and 3 flat.
         {"Ui/PanelIcons", {23, 45}, {22, 45}, 4, false},
         {"Ui/MenuButton", {36, 72}, {38, 77}, 3, false},
         {"Ui/FieldIcons", {13, 26}, {13, 26}, 4, false},
