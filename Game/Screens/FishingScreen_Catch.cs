@@ -23,9 +23,11 @@ namespace Game.Screens
                 TextListScreen screen = TextListScreen.GetInstance();
                 screen.LeftCommand = null;
                 screen.MiddleCommand = null;
-                ObjectList entries = new ObjectList();
-                entries.Add(new CatchInfoItem(c, a, b, value, recordId));
-                screen.OpenList(new string[] { FishingTexts.mainMenuCharacterLabel }, new ObjectList[] { entries }, null);
+                // The panel is the tab's fallback, not a grid entry: its one page slot stays
+                // empty, so the screen draws no grid cells and the entry paints the whole panel.
+                ObjectList panel = new ObjectList();
+                panel.Add(new CatchInfoItem(c, a, b, value, recordId));
+                screen.OpenList(new string[] { FishingTexts.mainMenuCharacterLabel }, new ObjectList[] { null }, panel);
                 screen.Show();
             }
             GameController.HideMessageBox();
@@ -56,7 +58,7 @@ namespace Game.Screens
             this.recordId = recordId;
         }
 
-        // The grid screen draws its entries through their cell draw: the panel ignores the cell.
+        // The grid screen draws a tab's fallback through its cell draw: the panel ignores the cell.
         public override void Paint(DrawSurface surface, int x, int y)
         {
             DrawIcon(surface, x, y);
@@ -71,7 +73,8 @@ namespace Game.Screens
             int s = UiComponent.Unit;
             // Below the list's content top: the text-list screen's grid starts at its view's origin.
             int contentTop = GameController.ScrollView != null ? GameController.ScrollView.originY : 0;
-            int top = UiComponent.FontHeight0 + 2 * UiComponent.TopMargin + 10 * s + (s - 1) * 30 + contentTop;
+            // The strip menu's caption height is its strip height, the margin the boxes' inner one.
+            int top = ListMenu.stripHeight + 2 * UiComponent.LayoutValueA + 10 * s + (s - 1) * 30 + contentTop;
             int l = font.LineHeight();
             int c = GameController.ScreenWidth / 2;
             TextAlign anchor = TextAlign.Centre;

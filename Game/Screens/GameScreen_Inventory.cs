@@ -8,8 +8,8 @@ namespace Game.Screens
     // beyond their lists: the inventory shown again after a discard and a record's stock value.
     public partial class GameScreen
     {
-        // The item sheet the trader list's frame rows draw from; null until the screen's lists
-        // load it.
+        // The item sheet the trader list's frame rows draw from (frame 0 the small picture
+        // frame, 1 the large); the painters' class initialisation loads it with their pictures.
         public static SpriteSheet ItemSheet;
 
         // The player's inventory list (the collection list) built and shown again.

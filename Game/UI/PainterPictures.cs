@@ -56,6 +56,9 @@ namespace Game.UI
         // three frames 24 x 24 per scale unit.
         public const string RingSpinnerName = "Ui/RingSpinner";
         public const string ScreenButtonName = "ScreenButton";
+        // The trader list's picture frames (GameScreen.ItemSheet): frame 0 small, 1 large, 32 x 32
+        // per scale unit.
+        public const string TraderFramesName = "TraderFrames";
         public const string ScreenButtonsName = "ScreenButtons";
         public const string CharacterIconsName = "CharacterIcons";
         public const string FieldStripName = "FieldStrip";
@@ -119,6 +122,7 @@ namespace Game.UI
             RadialMenuScreen.MarkSheet = SpriteSheet.Load(RadialSheetName, scale.RadialFrame, scale.RadialFrame);
             RadialMenuScreen.ButtonSheet = SpriteSheet.Load(RingButtonName, scale.RadialFrame * 5 / 4, scale.RadialFrame * 5 / 4);
             RadialMenuScreen.SpinnerSheet = Prefixed(RingSpinnerName, scale.RadialFrame, scale.RadialFrame);
+            GameScreen.ItemSheet = SpriteSheet.Load(TraderFramesName, 32 * scale.Scale, 32 * scale.Scale);
             GameScreen.ButtonImage = Cached(ScreenButtonName);
             GameScreen.ButtonSheet = SpriteSheet.Load(ScreenButtonsName, scale.ScreenButtonWidth, scale.ScreenButtonHeight);
             GameCharacter.IconSheet = new SpriteSheet(Cached(CharacterIconsName), scale.CharacterIconFrame, scale.CharacterIconFrame);

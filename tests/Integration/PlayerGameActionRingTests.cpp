@@ -8,6 +8,7 @@
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerLoginWalkScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tools/gamepeer/GamePeerRing.h"
 
 #include <gtest/gtest.h>
@@ -93,4 +94,53 @@ TEST(PlayerGameActionRingTest, EveryEntryOfTheRingShowsItsOwnFaceOnItsButton)
                 continue;
             EXPECT_GT(std::hypot(faces[i].x - faces[j].x, faces[i].y - faces[j].y), 60) << "faces " << i + 1 << " and " << j + 1;
         }
+}
+
+// A person opens the neighbour's ring with a tap, chooses the trade (the trader's grid opens),
+// closes the grid by its close corner and taps the neighbour again, holding the finger for 120 ms
+// (6 frames of the fixed step): the ring opens again, the trade is not run a second time. The ring
+// shows its round buttons around the neighbour; the trader's grid, its cells in 0x0DAAB2, is not
+// up, and the grid's selection line is written only for the first trade.
+TEST(PlayerGameActionRingTest, AHeldTapOnACharacterOpensItsRingAgainAfterAnEntryRan)
+{
+    // The neighbour stands at window (704, 456), its ring's trade entry left above it; the grid
+    // screen's close corner is the strip menu's top-left 60 x 60 (its box 570 wide from 195, 72).
+    const int ringFrame = 520, tradeFrame = 580, closeFrame = 640, heldFrame = 700, heldFrames = 6;
+    const int ringShot = 560, closedShot = 680, heldShot = 740;
+    player_login_walk::ScriptLines lines;
+    player_login_walk::ScriptTap(lines, ringFrame, 704, 430);
+    player_login_walk::ScriptTap(lines, tradeFrame, 578, 402);
+    player_login_walk::ScriptTap(lines, closeFrame, 220, 95);
+    player_login_walk::ScriptTap(lines, heldFrame, 704, 430, heldFrames);
+    const std::string script = player_login_walk::LoginWalkScript(lines, {ringShot, closedShot, heldShot});
+
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    PeerProcess peer;
+    const int port = peer.StartOwnScenario();
+    ASSERT_GT(port, 0) << peer.Output();
+    const DrivenRun run = DrivePlayer(bundle, home, "held", script, "-frames 750 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    EXPECT_EQ(run.Lines("Grid selection").size(), 1u) << "the trade ran once:\n" << run.log;
+
+    const PNGReadBack ring = run.Shot(ringShot), closed = run.Shot(closedShot), held = run.Shot(heldShot);
+    ASSERT_TRUE(ring.ok && closed.ok && held.ok) << run.run.output;
+    // The ring's buttons: the ring button picture's rim (its frame colour) around the neighbour.
+    const auto rim = [](const PNGReadBack& shot)
+    {
+        return CountShotPixels(shot, 704 - 200, 456 - 200, 400, 184 + 200,
+                               [](const uint8_t* p) { return std::abs(p[0] - 0xC8) <= 40 && p[1] <= 60 && std::abs(p[2] - 0xC8) <= 40; });
+    };
+    const auto cells = [](const PNGReadBack& shot)
+    {
+        return CountShotPixels(shot, 210, 150, 540, 180,
+                               [](const uint8_t* p) { return std::abs(p[0] - 0x0D) <= 4 && std::abs(p[1] - 0xAA) <= 4 && std::abs(p[2] - 0xB2) <= 4; });
+    };
+    EXPECT_GT(rim(ring), 500) << "the ring after the first tap";
+    EXPECT_LT(rim(closed), 100) << "no ring once the grid is closed";
+    EXPECT_EQ(cells(closed), 0) << "the grid closed";
+    EXPECT_GT(rim(held), 500) << "the ring after the held tap";
+    EXPECT_EQ(cells(held), 0) << "no trader after the held tap";
 }

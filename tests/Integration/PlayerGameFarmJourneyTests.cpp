@@ -178,4 +178,12 @@ TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedG
     const int tileLeft = cellX - kTillerCell / 2, tileTop = cellY - kTillerCell / 2;
     const WindowRect panel{tileLeft - 3 - 20, tileTop - 40 * kTillerScale - 24, 40, 28};
     EXPECT_GT(TillerCount(ripe, panel, gamepeer::PlayCropFrameColour(7), 2), 100) << "the ripe cell's panel picture";
+    // The time text ("Ready", white letters) starts 5 map pixels right of the tile and ends its
+    // line 40 above the tile's top; left of it on that line stands the picture, no text (a name
+    // there ran into the time text), at most the picture's marker pixel.
+    const int lineBottom = tileTop - 40 * kTillerScale, lineTop = lineBottom - 30;
+    const WindowRect timeText{tileLeft + 5 * kTillerScale, lineTop, 120, lineBottom - lineTop};
+    const WindowRect beforeTime{tileLeft - 70, lineTop, 70 + 5 * kTillerScale, lineBottom - lineTop};
+    EXPECT_GT(TillerCount(ripe, timeText, 0xFFFFFF, 16), 30) << "the time text";
+    EXPECT_LT(TillerCount(ripe, beforeTime, 0xFFFFFF, 16), 10) << "no text left of the time text on its line";
 }

@@ -226,4 +226,10 @@ TEST(PlayerGameFishingJourneyTest, TheGardensSpotCastsBitesAndLandsAFishOnTheCat
     const WindowRect figure{kAngleWidth / 2 - 40, firstLine - 3 * line, 80, 3 * line};
     EXPECT_GT(AngleFind(panel, figure, gamepeer::kPlayBodyColour, 4).count, 100) << "the player's figure above the lines";
     EXPECT_GT(AngleFind(panel, {column.x, firstLine + 4 * line, column.width, line}, kAnglePanelFill).count, 0) << "the panel under the lines";
+    // The panel is the list screen's tab without a grid: no grid cell (45 x scale, six columns
+    // centred, filled 0x0DAAB2) under the figure or the lines, from the strip's foot (the caption
+    // band ends at y0 of the screen's 500-high panel + 2 strip heights) to the panel's foot.
+    const int cell = 45 * kAngleScale, gridLeft = kAngleWidth / 2 - 3 * cell;
+    const WindowRect body{gridLeft + 10, firstLine - 3 * line, 6 * cell - 20, 7 * line};
+    EXPECT_EQ(AngleFind(panel, body, 0x0DAAB2, 4).count, 0) << "no grid cells in the catch panel";
 }

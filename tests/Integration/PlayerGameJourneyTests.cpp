@@ -11,6 +11,7 @@
 // Each checks the screenshots, the peer's log and that the game's log holds no exception.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
+#include "tools/databuilder/GamePictures.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerFishing.h"
 #include "tools/gamepeer/GamePeerPlay.h"
@@ -249,6 +250,26 @@ TEST(PlayerGameJourneyTest, TheLookIsChosenAndConfirmedThenTheTradersFrameIsBoug
     const int x0 = description.x, x1 = description.x + description.width;
     EXPECT_TRUE(JourneySameRows(before, after, x0, x1, bands[0].top, bands[1].bottom)) << "the name and the price";
     EXPECT_FALSE(JourneySameRows(before, after, x0, x1, bands[2].top, bands[2].bottom)) << "the balance";
+    // The grid's cells 0 and 1 hold the trader's two frame rows, each drawing its picture frame
+    // (frame k of the trader's sheet, 64 x 64 at this scale) at the cell's centre: the frame's
+    // colour around the light picture.
+    int traderFrames = -1;
+    for (size_t i = 0; i < DataBuilder::GamePictures().size(); ++i)
+        if (DataBuilder::GamePictures()[i].name == "TraderFrames")
+            traderFrames = static_cast<int>(i);
+    ASSERT_GE(traderFrames, 0);
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE("frame row " + std::to_string(k));
+        const int side = 64, centreX = kJourneyHalfWidth - 3 * kGridCell + k * kGridCell + kGridCell / 2, centreY = gridTop + kGridCell / 2;
+        const WindowRect picture{centreX - side / 2, centreY - side / 2, side, side};
+        uint32_t ink = 0;
+        uint8_t alpha = 0;
+        DataBuilder::GamePicturePixel(traderFrames, k, 1, side / 2, side / 2 - 4, ink, alpha);
+        const int border = k == 0 ? side / 4 : side / 8, inner = side - 2 * border;
+        EXPECT_GT(JourneyCount(before, picture, DataBuilder::GamePictureColour(traderFrames, k, 1)), (side * side - inner * inner) * 3 / 4) << "the frame";
+        EXPECT_GT(JourneyCount(before, picture, ink), inner * inner * 3 / 4) << "the picture inside it";
+    }
     // The purchase's text is up over the trader: the description's lines are dimmed under it.
     const PNGReadBack bought = run.Shot(kBoughtShot);
     ASSERT_TRUE(bought.ok);
@@ -343,6 +364,9 @@ TEST(PlayerGameJourneyTest, ARefusedLoginLeadsBackToTheLoginFormAndTheCorrectedO
     EXPECT_GT(JourneyCount(listShot, {kJourneyHalfWidth + kListWidth / 2 - kListBack, listTop - caption, kListBack, kListBack}, kListBackColour),
               kListBack * kListBack / 4)
         << "the back button";
+    // Its picture shows what it does: an arrow back, in the icons' light ink.
+    EXPECT_GT(JourneyCount(listShot, {kJourneyHalfWidth + kListWidth / 2 - kListBack, listTop - caption, kListBack, kListBack}, 0xF0F0E0), 100)
+        << "the back button's arrow";
     // Back from the list: the form raised above the keyboard (its last logged place).
     int raisedY = formY;
     for (const std::string& line : run.Lines("Login form at "))

@@ -7,10 +7,12 @@
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerShotPixels.h"
+#include "tools/databuilder/GamePictures.h"
 #include "tools/gamepeer/GamePeer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -147,11 +149,35 @@ TEST(PlayerGameLegibleTest, LabelsStandInTheirControlsAndNoTextLiesOnAnother)
     ASSERT_TRUE(look.ok) << run.run.output;
     const int buttonX = look.width / 2 - kButtonWidth / 2, buttonY = look.height - 5 - kButtonHeight;
     EXPECT_GT(Count(look, buttonX, buttonY, kButtonWidth, kButtonHeight, 0x00748C, 16), 30) << "Done's letters on its button";
+    // The title's tab ends in a tab's right end (the corners' frame 12, 80 x 80): its colour only
+    // in the bands along its top and its right side (16 wide), the tab's light fill inside, where
+    // a flat square stood before. The look's strip menu is 300 x 330, centred.
+    int corners = -1;
+    for (size_t i = 0; i < DataBuilder::GamePictures().size(); ++i)
+        if (DataBuilder::GamePictures()[i].name == "Ui/PanelCorners")
+            corners = static_cast<int>(i);
+    ASSERT_GE(corners, 0);
+    const uint32_t tabEnd = DataBuilder::GamePictureColour(corners, 12, 1);
+    const int stripX = look.width / 2 - 150, stripY = look.height / 2 - 165;
+    int endLeft = look.width, endTop = look.height;
+    for (int y = stripY; y < stripY + 80; ++y)
+        for (int x = stripX; x < stripX + 300; ++x)
+            if (Near(look.PixelFromBottom(x, look.height - 1 - y), tabEnd, 4))
+            {
+                endLeft = std::min(endLeft, x);
+                endTop = std::min(endTop, y);
+            }
+    ASSERT_LT(endLeft, look.width) << "the tab's end";
+    EXPECT_EQ(Count(look, endLeft + 20, endTop + 20, 40, 30, tabEnd, 4), 0) << "no flat square inside the tab's end";
+    EXPECT_GT(Count(look, endLeft + 20, endTop + 20, 40, 30, DataBuilder::kGamePanelFills[1][1], 4), 40 * 30 * 3 / 4) << "the tab's fill";
 
     // The world map's banner names the server (white text inside the banner).
     const PNGReadBack world = run.Shot(kLegibleWorldShot);
     ASSERT_TRUE(world.ok) << run.run.output;
     EXPECT_GT(CountWhite(world, world.width / 2 - kBannerHalfWidth, kBannerTop, 2 * kBannerHalfWidth, kBannerHeight), 30) << "the banner's title";
+    // No place's name (yellow letters) lies under the banner or runs into it.
+    EXPECT_EQ(Count(world, world.width / 2 - kBannerHalfWidth, kBannerTop - 10, 2 * kBannerHalfWidth, kBannerHeight + 20, 0xF6FF61, 24), 0)
+        << "a place's name under the banner";
 
     // The map's top bar: every button carries its icon (the icons' light ink inside it).
     const PNGReadBack map = run.Shot(kLegibleMapShot);

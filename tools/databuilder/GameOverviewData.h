@@ -43,7 +43,7 @@ namespace DataBuilder
     };
     // The places in reading order (row by row), so that the k-th "1" cell is place k.
     inline constexpr OverviewPlaceCell kGameOverviewPlaces[] = {
-        {6, 4}, {20, 5}, {12, 8}, {26, 10}, {8, 13}, {17, 14}, {29, 17}, {11, 19}, {22, 21},
+        {6, 4}, {20, 7}, {12, 8}, {26, 10}, {8, 13}, {17, 14}, {29, 17}, {11, 19}, {22, 21},
     };
     inline constexpr int kGameOverviewPlaceCount = sizeof(kGameOverviewPlaces) / sizeof(kGameOverviewPlaces[0]);
 

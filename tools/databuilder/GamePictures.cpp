@@ -83,6 +83,12 @@ namespace DataBuilder
         bool PanelPieceSides(const std::string& name, int frame, bool sides[4])
         {
             const bool corner = name == "Ui/PanelCorners";
+            if (corner && GamePanelTabEndStyle(frame) >= 0)
+            {
+                sides[0] = sides[1] = true;
+                sides[2] = sides[3] = false;
+                return true;
+            }
             if ((!corner && name != "Ui/PanelEdges") || frame < 0 || frame >= 4 * kGamePanelStyles)
                 return false;
             const int n = frame % 4;
@@ -240,6 +246,17 @@ namespace DataBuilder
                         return ink(kGameIconInk);
                 }
                 return false;
+            }
+            if (name == "Ui/PanelIcons" && frame < 2)  // the strip menu's back button (shown, pressed): an arrow to the left
+            {
+                const bool head = dx >= -r && dx <= 0 && std::abs(dy) * 2 <= dx + r;
+                const bool stem = dx > 0 && dx <= r && std::abs(dy) <= t;
+                return head || stem ? ink(kGameIconInk) : false;
+            }
+            if (name == "TraderFrames")  // a picture frame: the frame colour around a light picture
+            {
+                const int border = frame == 0 ? m / 4 : m / 8;
+                return fx >= border && fx < w - border && fy >= border && fy < h - border ? ink(kGameIconInk) : false;
             }
             if (name == "Ui/CloseIcon")  // close: a cross, open in its middle
                 return (std::abs(dx - dy) < t || std::abs(dx + dy) < t) && std::abs(dx) <= r && std::max(std::abs(dx), std::abs(dy)) > 2 * t
@@ -470,7 +487,7 @@ namespace DataBuilder
             rgb = kGamePictureMarker;
         else if (!icon && piece && !(sides[0] && fy < band) && !(sides[1] && fx >= width - band) && !(sides[2] && fy >= frameHeight - band) &&
                  !(sides[3] && fx < band))
-            rgb = kGamePanelFills[scale][frame / 4];
+            rgb = kGamePanelFills[scale][frame >= 4 * kGamePanelStyles ? GamePanelTabEndStyle(frame) : frame / 4];
     }
 
     bool MakeGamePicturePNG(int picture, int scale, std::string& bytes)

@@ -40,6 +40,8 @@ namespace DataBuilder
         // The painters' prefixed pictures.
         {"Ui/PanelCorners", {40, 80}, {40, 80}, 14, false},
         {"Ui/PanelEdges", {40, 80}, {40, 80}, 12, false},
+        // The panel icons: frames 0 and 1 (shown, pressed) the strip menu's back button, an arrow to
+        // the left; frames 2 and 3 flat.
         {"Ui/PanelIcons", {23, 45}, {22, 45}, 4, false},
         {"Ui/MenuButton", {36, 72}, {38, 77}, 3, false},
         {"Ui/FieldIcons", {13, 26}, {13, 26}, 4, false},
@@ -169,6 +171,10 @@ namespace DataBuilder
         {"RingButton", {30, 60}, {30, 60}, 2, true},
         // The shop's row icon.
         {"ShopRow", {16, 32}, {16, 32}, 1, true},
+        // The trader list's two picture frames (GameScreen.ItemSheet, drawn by its frame rows in
+        // the grid's cells): frame 0 the small frame, frame 1 the large one, each a frame of its
+        // flat colour around a light picture, 32 x 32 per scale unit.
+        {"TraderFrames", {32, 64}, {32, 64}, 2, true},
         // The emblem the transition into the overlay shows centred over the panel background
         // (PanelScreen.EmblemName).
         {"Ui/PanelEmblem", {60, 120}, {40, 80}, 1, false},
@@ -199,9 +205,14 @@ namespace DataBuilder
     // marker pixel still in its top-left corner); inside the band it shows the style's fill,
     // the colour the painter fills the panel's middle with (PanelFillColours of
     // Game/UI/PainterScale.cs), so that a panel reads as one surface and the text drawn on it
-    // stands out against the fill. The corners' frames 12 and 13 stay flat.
+    // stands out against the fill. The corners' frames 12 and 13 are the strip menu's tab ends
+    // (the right end of a tab, drawn after its caption): outer along the top and the right, with
+    // the fill of style 1 (frame 12, a plain tab's) and style 2 (frame 13, a highlighted one's),
+    // so that a tab ends in its own frame instead of a flat square.
     inline constexpr int kGamePanelBand = 8;
     inline constexpr int kGamePanelStyles = 3;
+    // The style of a corner frame that is a tab end (12 → 1, 13 → 2), else -1.
+    inline constexpr int GamePanelTabEndStyle(int cornerFrame) { return cornerFrame == 12 ? 1 : cornerFrame == 13 ? 2 : -1; }
     inline constexpr uint32_t kGamePanelFills[2][kGamePanelStyles] = {{0x35BBA6, 0x7ADED4, 0xCED718}, {0x0DAAB2, 0x7ADED4, 0x000000}};
 
     // The map elements' pictures (Game/UI/ImageElement.cs): one entry "<kind>" + the image

@@ -31,8 +31,11 @@ const OuterSides kEdgeSides[4] = {{true, false, false, false}, {false, true, fal
 
 // The sides of frame n of the picture when it is a framed panel piece (styles 0 to 2 of the
 // panel's corners and edges), else null.
+const OuterSides kTabEndSides{true, true, false, false};
 const OuterSides* PanelPieceSides(const std::string& name, int n)
 {
+    if (name == "Ui/PanelCorners" && DataBuilder::GamePanelTabEndStyle(n) >= 0)
+        return &kTabEndSides;
     if (n >= 4 * DataBuilder::kGamePanelStyles)
         return nullptr;
     if (name == "Ui/PanelCorners")
@@ -63,7 +66,8 @@ TEST_F(PicturesTest, EveryPictureIsStoredAtBothScalesWithMarkedFramesFlatAtTheir
                 SCOPED_TRACE("frame " + std::to_string(n));
                 const int colour = static_cast<int>(DataBuilder::GamePictureColour(i, n, scale));
                 const OuterSides* sides = PanelPieceSides(picture.name, n);
-                const int fill = sides != nullptr ? static_cast<int>(DataBuilder::kGamePanelFills[scale][n / 4]) : colour;
+                const int style = picture.name == "Ui/PanelCorners" && DataBuilder::GamePanelTabEndStyle(n) >= 0 ? DataBuilder::GamePanelTabEndStyle(n) : n / 4;
+                const int fill = sides != nullptr ? static_cast<int>(DataBuilder::kGamePanelFills[scale][style]) : colour;
                 const bool topRightOuter = sides == nullptr || sides->top || sides->right;
                 const bool bottomLeftOuter = sides == nullptr || sides->bottom || sides->left;
                 EXPECT_EQ(frames[2 + 4 * n], static_cast<int>(DataBuilder::kGamePictureMarker)) << "the marker, top left";
