@@ -108,7 +108,7 @@ PersistentManager::PersistentManager(int unused, int maxCachedBlocks)
     s_Instance = this;
     SetPersistentManagerInterface(this);
     SetLocalIdentifierConverter(this);
-    RegisterEngineTypeRenames();
+    RegisterPersistentTypeRenames();
 }
 
 PersistentManager::~PersistentManager()

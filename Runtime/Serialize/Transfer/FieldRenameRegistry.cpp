@@ -27,7 +27,7 @@ void RegisterTypeRename(const char* oldTypeName, const char* newTypeName)
     TypeRenames().emplace(oldTypeName, newTypeName);
 }
 
-void RegisterEngineTypeRenames()
+void RegisterPersistentTypeRenames()
 {
     static const char* const kRenames[][2] = {
         {"PPtr<TransformComponent>", "PPtr<Transform>"},

@@ -1,7 +1,7 @@
 #pragma once
 // The two process-wide registries of names that older serialized data may use: field renames
 // per class, and type renames. Classes enter their field renames from their init callbacks; the
-// persistent manager enters the type renames when it is created (RegisterEngineTypeRenames).
+// persistent manager enters the type renames when it is created (RegisterPersistentTypeRenames).
 // This player reads only data of its own layout, so nothing converts by them yet; the lookups
 // are there for a converting reader and for tests.
 //
@@ -42,7 +42,7 @@ void RegisterFieldRename(const char* className, const char* oldFieldName, const 
 // Appends one (old type name, new type name) entry.
 void RegisterTypeRename(const char* oldTypeName, const char* newTypeName);
 // The engine's type renames, in their order (the persistent manager's start-up).
-void RegisterEngineTypeRenames();
+void RegisterPersistentTypeRenames();
 
 const FieldRenameMap& GetFieldRenames();
 const TypeRenameMap& GetTypeRenames();

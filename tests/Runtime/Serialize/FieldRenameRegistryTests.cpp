@@ -58,7 +58,7 @@ TEST(FieldRenameRegistry, FieldRenamesAreKeyedByClassAndNewName)
 
 TEST(FieldRenameRegistry, EngineTypeRenamesKeepTheirOrder)
 {
-    RegisterEngineTypeRenames();
+    RegisterPersistentTypeRenames();
     EXPECT_EQ((std::vector<std::string>{"PPtr<Texture2D>", "PPtr<Texture>"}), NewTypeNames("PPtr<FileTexture>"));
     EXPECT_EQ((std::vector<std::string>{"GUIStyle", "RectOffset", "GUIStyleState"}), NewTypeNames("Generic Mono"));
     EXPECT_EQ((std::vector<std::string>{"Vector2f", "Vector4f"}), NewTypeNames("Vector3f"));
