@@ -9,10 +9,15 @@
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerHall.h"
 #include "tools/gamepeer/GamePeerPlay.h"
+#include "tools/gamepeer/GamePeerSeatRummy.h"
+#include "tools/gamepeer/GamePeerTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,4 +169,194 @@ TEST(PlayerGameTableRoundTest, ADiceRoundIsBetByTapsAndPlayedToItsPayouts)
     EXPECT_EQ(ink({kScreenWidth - 10, seatY + 5, 10, 30}), 0) << "the bettor's line ends at its point";
     EXPECT_GT(ink({60, seatY + 5, 130, 30}), 200);
     EXPECT_GT(ink({kScreenWidth - 28 - 160, seatY + 5, 130, 30}), 200);
+}
+
+namespace
+{
+// The rummy table of the test's table file: area 4 -9, the person (101) in seat 0 with the peer's
+// seat players (102 to 104) in the others; the peer's first round is dealt with seed 1 and the
+// seat players' seeds are SeatPlayerSeed(seat, seat) (made in seat order).
+constexpr int8_t kRummyRoom = 4, kRummyTable = -9;
+
+// The round as the peer plays it, up to the person's fourth turn: the person discards the first
+// card of its hand as the game keeps it (the nine dealt cards sorted, each drawn card after them),
+// drawing first from its second turn on. True when a seat player took one of the person's
+// discards (its row then has a gap, and the game offers no lay-down on the fourth turn).
+bool RummyPersonDiscardTaken()
+{
+    gamepeer::RummyRound round(1);
+    std::array<std::unique_ptr<gamepeer::RummySeatPlayer>, 4> players;
+    const auto id = [](int seat) { return 101 + seat; };
+    const auto toSeats = [&](int8_t command, const gamepeer::Body& body) {
+        for (int s = 1; s < 4; ++s)
+            players[static_cast<size_t>(s)]->Receive({command, body});
+    };
+    for (int s = 1; s < 4; ++s)
+    {
+        players[static_cast<size_t>(s)] = std::make_unique<gamepeer::RummySeatPlayer>(kRummyRoom, kRummyTable, id(s), gamepeer::SeatPlayerSeed(s, s));
+        gamepeer::Body deal;
+        deal.Byte(kRummyRoom).Byte(kRummyTable).Byte(30);
+        for (int card : round.Hand(s))
+            deal.Byte(card);
+        deal.Int(id(0)).Int(id(0));
+        players[static_cast<size_t>(s)]->Receive({gamepeer::kStartCommand, deal});
+    }
+    std::vector<int> hand = round.Hand(0);
+    hand.erase(std::find(hand.begin(), hand.end(), round.Extra()));
+    std::sort(hand.begin(), hand.end());
+    hand.push_back(round.Extra());
+    bool taken = false;
+    for (int steps = 0; steps < 200 && !round.Over(); ++steps)
+    {
+        const int seat = round.Current();
+        if (seat == 0)
+        {
+            if (round.Discards(0) == 3)
+                return taken;
+            if (round.Discards(0) > 0)
+                hand.push_back(round.Draw(0));
+            const int card = hand.front();
+            hand.erase(hand.begin());
+            const gamepeer::RummyRound::Discard d = round.Play(0, card);
+            toSeats(21, gamepeer::Body().Byte(kRummyRoom).Byte(kRummyTable).Int(id(d.next)).Int(id(0)).Byte(card).Byte(d.slot));
+            continue;
+        }
+        const std::vector<gamepeer::Frame> requests = players[static_cast<size_t>(seat)]->TakeRequests();
+        for (const gamepeer::Frame& request : requests)
+        {
+            const std::vector<uint8_t> body(request.body.begin() + 2, request.body.end());
+            if (request.command == 63)
+                players[static_cast<size_t>(seat)]->Receive({63, gamepeer::Body().Byte(kRummyRoom).Byte(kRummyTable).Byte(round.Draw(seat))});
+            else if (request.command == 64)
+            {
+                std::vector<int> with;
+                for (int i = 0; i < 5; ++i)
+                    if (body[static_cast<size_t>(i)] != 255)
+                        with.push_back(body[static_cast<size_t>(i)]);
+                const int discarder = round.LastDiscarder();
+                if (!round.Take(seat, with, body[5]))
+                    return taken;
+                taken = taken || discarder == 0;
+                toSeats(49, gamepeer::Body().Byte(kRummyRoom).Byte(kRummyTable).Int(id(seat)).Int(id(discarder)));
+                toSeats(64, gamepeer::Body().Byte(kRummyRoom).Byte(kRummyTable).Int(id(discarder)).Byte(1).Byte(static_cast<int>(with.size())).Byte(0));
+            }
+            else if (request.command == 65)
+            {
+                std::vector<std::vector<int>> melds(1);
+                for (uint8_t b : body)
+                    if (b == 255)
+                        melds.emplace_back();
+                    else
+                        melds.back().push_back(b);
+                melds.erase(std::remove_if(melds.begin(), melds.end(), [](const std::vector<int>& m) { return m.empty(); }), melds.end());
+                round.LayDown(seat, melds);
+                gamepeer::Body out;
+                out.Byte(kRummyRoom).Byte(kRummyTable).Int(id(seat)).Byte(1).Byte(0).Int(0).Int(0).Int(0).Int(0);
+                for (const std::vector<int>& meld : melds)
+                {
+                    for (int card : meld)
+                        out.Byte(card);
+                    out.Byte(-1);
+                }
+                toSeats(65, out);
+            }
+            else if (request.command == 21)
+            {
+                const gamepeer::RummyRound::Discard d = round.Play(seat, body[0]);
+                toSeats(21, gamepeer::Body().Byte(kRummyRoom).Byte(kRummyTable).Int(d.next >= 0 ? id(d.next) : -1).Int(id(seat)).Byte(body[0]).Byte(d.slot));
+            }
+        }
+    }
+    return taken;
+}
+
+// The pixels of the rectangle that stand out of the table's background (the colour at its right
+// end, where no card lies).
+int RummyCardPixels(const PNGReadBack& shot, const WindowRect& rect)
+{
+    const uint32_t background = ShotPixel(shot, rect.x + rect.width - 10, rect.y + rect.height / 2);
+    int count = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+        for (int x = rect.x; x < rect.x + rect.width; ++x)
+            count += !ShotNear(ShotPixel(shot, x, y), background, 40);
+    return count;
+}
+}
+
+// A rummy round at the peer's table, the person (the owner) against three seat players: the
+// person starts, discards its first card (its tenth came as its draw), then on each of its turns
+// draws (the right key), raises its first card with a tap and discards it (the middle key); on its
+// fourth turn it lays its melds down first when the game offers it. The seat players draw, take,
+// lay down and discard; after the sixteenth discard the peer sends the result. The hand shows nine
+// cards between the turns and every discard the peer logged was taken.
+TEST(PlayerGameTableRoundTest, ARummyRoundIsPlayedByTapsToItsResult)
+{
+    const bool noLayDown = RummyPersonDiscardTaken();
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home, files;
+    const std::string table = files / "table.txt";
+    std::ofstream(table) << "seats 4\narea 4 -9\nkind 7\nvalue 100\nstart 30\nplayer 101 Ann 1000 0\nplayer 102 Bo 1000 0\nplayer 103 Cy 1000 0\n"
+                         << "player 104 Di 1000 0\nseat-players rummy\nseat-delay 0\nserver rummy\n";
+    TablePeerProcess peer;
+    ASSERT_GT(peer.Start(table), 0) << peer.Output();
+
+    constexpr int kStart = 200, kFirst = 260, kTurn = 100, kRightKeyX = 870, kHandY = 540, kFirstCardX = 48;
+    std::string input = TableLogin("Ann") + ScriptedTap(kStart, kSoftKeyX, kSoftKeyY, 2);
+    // The first turn: raise and discard; the next three: draw, raise, discard (the fourth with the
+    // lay-down before the raise when offered).
+    input += ScriptedTap(kFirst, kFirstCardX, kHandY, 2) + ScriptedTap(kFirst + 15, kSoftKeyX, kSoftKeyY, 2);
+    for (int turn = 1; turn < 4; ++turn)
+    {
+        const int at = kFirst + turn * kTurn;
+        input += ScriptedTap(at, kRightKeyX, kSoftKeyY, 2);
+        const int raise = at + (turn == 3 && !noLayDown ? 50 : 30);
+        if (turn == 3 && !noLayDown)
+            input += ScriptedTap(at + 25, kSoftKeyX, kSoftKeyY, 2);
+        input += ScriptedTap(raise, kFirstCardX, kHandY, 2) + ScriptedTap(raise + 15, kSoftKeyX, kSoftKeyY, 2);
+    }
+    const int betweenShot = kFirst + kTurn - 5, endShot = kFirst + 4 * kTurn + 60;
+    input += ScreenshotAt(betweenShot) + ScreenshotAt(endShot);
+    TurnPlayer person;
+    ASSERT_TRUE(person.Start(bundle, home, "rummy", FrameOrder(input), "-frames " + std::to_string(endShot + 10) + kTableOptions, peer.Port()));
+    // The seat players ready, then each of the person's discards and the three seat players'
+    // turns after it (the person is stopped until the third of them names it next).
+    const std::string ann = gamepeer::Hex(gamepeer::Body().Int(101));
+    size_t at = TakeTurn(peer, person, "connection 1 sent 16 (5 bytes): 00 00 00 68 01", 0, 120);
+    for (int turn = 0; turn < 4 && at != std::string::npos; ++turn)
+    {
+        at = TakeTurn(peer, person, "connection 1 frame 21 (3 bytes)", at);
+        if (at != std::string::npos && turn < 3)
+            at = peer.WaitFor("connection 1 sent 21 (12 bytes): 04 F7 " + ann, 60, at);
+    }
+    if (at != std::string::npos)
+        at = peer.WaitFor("connection 1 sent 51", 60, at);
+    const DrivenRun run = person.Finish();
+    ASSERT_NE(at, std::string::npos) << peer.Output() << run.log;
+    EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
+    const std::string log = peer.Output();
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    std::vector<std::string> requests = {"connection 1 sits in seat 0", "seat player -3 (rummy) sits in seat 3", "connection 1 frame 20 (2 bytes): 04 F7",
+                                         "connection 1 sent 63 (3 bytes): 04 F7", "connection 1 frame 21 (3 bytes): 04 F7"};
+    for (int turn = 1; turn < 4; ++turn)
+    {
+        requests.push_back("connection 1 frame 63 (2 bytes): 04 F7");
+        if (turn == 3 && !noLayDown)
+            requests.push_back("connection 1 frame 65 (");
+        requests.push_back("connection 1 frame 21 (3 bytes): 04 F7");
+    }
+    requests.push_back("connection 1 sent 51");
+    EXPECT_TRUE(TextHoldsInOrder(log, requests)) << log;
+    for (const char* seat : {"seat player -1 frame 21 (3 bytes)", "seat player -2 frame 21 (3 bytes)", "seat player -3 frame 21 (3 bytes)"})
+        EXPECT_NE(log.find(seat), std::string::npos) << seat;
+
+    // Between the first and second turns the hand holds nine cards along the bottom; at the result
+    // the cards on the table (discards, laid melds, the cards left) stand out above the hand.
+    const PNGReadBack between = run.Shot(betweenShot), end = run.Shot(endShot);
+    ASSERT_TRUE(between.ok && end.ok) << run.run.output;
+    const WindowRect hand {0, kScreenHeight * 3 / 4, kScreenWidth, kScreenHeight / 4}, tableTop {0, 100, kScreenWidth, kScreenHeight / 2};
+    EXPECT_GE(RummyCardPixels(between, hand), 9 * 2000);
+    EXPECT_GT(RummyCardPixels(between, tableTop), 4 * 1000) << "the four discards on the table";
+    EXPECT_GT(RummyCardPixels(end, tableTop), RummyCardPixels(between, tableTop)) << "more cards on the table at the result";
 }

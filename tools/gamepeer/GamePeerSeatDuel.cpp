@@ -171,7 +171,7 @@ DuelRound::Result DuelRound::Match(int seat, std::vector<int> cells)
             ++mover.power;
         }
         else if (kind != 3)
-            damage += 1 + mover.power;
+            damage += 3 + mover.power;
     }
     other.hitPoints = std::max(0, other.hitPoints - damage);
     result.hit[static_cast<size_t>(1 - seat)] = damage > 0;

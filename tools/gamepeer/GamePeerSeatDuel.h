@@ -43,7 +43,7 @@ class DuelRound
 {
 public:
     static constexpr int kSeats = 2;
-    static constexpr int kHitPoints = 60;
+    static constexpr int kHitPoints = 30;
     static constexpr int kManaMaximum = 20;
     // A board without lines that has a move; seat 0 moves first.
     explicit DuelRound(uint32_t seed);
@@ -72,8 +72,8 @@ public:
     };
     // The current seat's report of the lines after its swap (and after each refill): the cells
     // must be exactly the board's matched cells. Matched gems of kind 2 heal the mover, kind 3
-    // give it mana (a full bar turns into a point of power), the others hit the other seat, one
-    // point a gem plus the mover's power.
+    // give it mana (a full bar turns into a point of power), the others hit the other seat, three
+    // points a gem plus the mover's power.
     Result Match(int seat, std::vector<int> cells);
     // The current seat ends its turn (after its swap, or giving it up).
     bool Pass(int seat);

@@ -94,8 +94,6 @@ RummyRound::Discard RummyRound::Play(int seat, int card)
     if (m_Over || seat != m_Current || !m_Drawn)
         return result;
     const size_t s = static_cast<size_t>(seat);
-    if (m_Discards[s] == kDiscards - 1 && !m_Laid[s])
-        return result;   // the last turn lays down first
     std::vector<int>& hand = m_Hands[s];
     const auto at = std::find(hand.begin(), hand.end(), card);
     if (at == hand.end())

@@ -6,8 +6,8 @@
 //
 // A round: the first seat gets a tenth card and discards; every later turn draws from the deck
 // or takes the card just discarded into a meld with two or more of its own cards, then
-// discards. Each seat discards four times; on its fourth turn it lays its melds down before the
-// discard. After the last discard the cards left in each hand count their rank + 1 as points:
+// discards. Each seat discards four times; on its fourth turn it may lay its melds down before
+// the discard (the game's client offers it only while its own discards all lie in its row). After the last discard the cards left in each hand count their rank + 1 as points:
 // the fewest win.
 //
 // Wire (after the area bytes): each seat's deal 20 [seconds, 9 cards, first id, marker id]; the
@@ -57,7 +57,7 @@ public:
         int slot = 0;    // the discard's place in the seat's row
         int next = -1;   // -1 once the round is over
     };
-    // The current seat's discard after its draw or take (and its lay-down on its last turn).
+    // The current seat's discard after its draw or take.
     Discard Play(int seat, int card);
     // The current seat draws before its discard: the card, or -1 when refused.
     int Draw(int seat);

@@ -994,7 +994,7 @@ TEST(GamePeerSeatDuel, SeatPlayersDuelWithLegalSwapsToTheEnd)
         }
         ASSERT_TRUE(round.Over()) << steps << " requests";
         EXPECT_EQ(round.SeatValues(1 - round.Winner()).hitPoints, 0);
-        EXPECT_GT(swaps, 2);
+        EXPECT_GE(swaps, 2);
         Body result;
         result.Byte(kRoom).Byte(kTable).Int(301).Int(round.Winner() == 0 ? 20 : -20).Int(302).Int(round.Winner() == 1 ? 20 : -20);
         for (auto& p : players)
