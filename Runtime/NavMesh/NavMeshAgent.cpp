@@ -287,6 +287,10 @@ void NavMeshAgent::UpdateTransform(float deltaTime)
     Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
     if (agent == nullptr || transform == nullptr)
         return;
+    // The agent's own move is not muted for agents in the message matrix around these writes:
+    // this agent class handles no transform-changed message, so its bit is never set and there
+    // is nothing to mute (setting the bit again afterwards would point the message at a class
+    // without a handler).
     if ((m_StateFlags & kAgentUpdatePosition) != 0)
         transform->AlignLocalPointTo(Vector3f(agent->npos[0], agent->npos[1], agent->npos[2]), Vector3f(0.0f, -m_BaseOffset, 0.0f));
     if ((m_StateFlags & kAgentUpdateRotation) != 0 && (m_StateFlags & kAgentRotationHeld) == 0)

@@ -120,7 +120,10 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
 {
     if (m_PendingRegister || Now() - m_LastSendTime < kMinimumRegistrationSpacing)
         return;
+    // Without a network manager there is no host to register: nothing is checked, logged or sent.
     NetworkManager* network = GetNetworkManagerPtr();
+    if (network == nullptr)
+        return;
     if (gameType.empty())
     {
         ErrorString("Empty game type given during host registration, aborting");
@@ -133,7 +136,7 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
         SendNetworkMessageToAll(kOnMasterServerEvent, kRegistrationFailedGameName);
         return;
     }
-    if (network == nullptr || network->GetPort() == 0)
+    if (network->GetPort() == 0)
     {
         ErrorString("It's not possible to register a host until it is running.");
         SendNetworkMessageToAll(kOnMasterServerEvent, kRegistrationFailedNoServer);
@@ -434,15 +437,16 @@ void MasterServerInterface::ReadRedirect(const Packet& packet)
         NetworkLogWarning(network, "Truncated redirect packet from the master server (%s): dropped", packet.systemAddress.ToString().c_str());
         return;
     }
+    // Without a network manager there is no facilitator to move and no host to redirect: the
+    // redirect changes nothing, and queries stay with the master server they know.
+    if (network == nullptr)
+        return;
     const SystemAddress old = m_MasterServerAddress;
-    if (network != nullptr)
-    {
-        network->SetFacilitatorAddress(facilitator);
-        network->SetOldMasterServerAddress(old);
-    }
+    network->SetFacilitatorAddress(facilitator);
+    network->SetOldMasterServerAddress(old);
     m_MasterServerAddress = masterServer;
     m_PendingRegister = false;
-    if (network != nullptr && network->IsServer())
+    if (network->IsServer())
     {
         network->GetPeer()->CloseConnection(old, true, 0, 3);
         NetworkLogInfo(network, "Redirecting master server host updates to %s", masterServer.ToString().c_str());

@@ -374,6 +374,37 @@ namespace
         ASSERT_TRUE(Pump([&] { return HasEvent("OnMasterServerEvent", 4) || log.Contains("Unkown game type"); }, {&second}));
     }
 
+    TEST_F(MasterServerTest, WithoutANetworkManagerRegistrationsAndRedirectsDoNothing)
+    {
+        SetGameManager(kNetworkManagerSlot, nullptr);
+        const SystemAddress address = masterServer->GetMasterServerAddress();
+        // Refused or not, a registration checks, logs and sends nothing.
+        const char* types[] = {"", "Test type"};
+        for (const char* type : types)
+        {
+            SCOPED_TRACE(type);
+            log.Clear();
+            Events().clear();
+            masterServer->RegisterHost(type, "Game", "");
+            EXPECT_EQ(0u, log.Count());
+            EXPECT_TRUE(Events().empty());
+            EXPECT_FALSE(masterServer->IsRegistrationPending());
+            EXPECT_FALSE(masterServer->IsRegistered());
+        }
+        // A redirect keeps the master server the interface knows.
+        BitStream redirect;
+        redirect.WriteUInt8(201);
+        redirect.WriteAddress(SystemAddress {0x7F000001, 7});
+        redirect.WriteAddress(SystemAddress {0x7F000001, 9});
+        std::vector<uint8_t> bytes = Bytes(redirect);
+        log.Clear();
+        masterServer->ProcessPacket(MakePacket(bytes, master->GetAddress()));
+        EXPECT_EQ(address, masterServer->GetMasterServerAddress());
+        EXPECT_EQ(0u, log.Count());
+        EXPECT_TRUE(Events().empty());
+        SetGameManager(kNetworkManagerSlot, network);
+    }
+
     // ---- Bad input ----------------------------------------------------------------------------
 
     TEST_F(MasterServerTest, TruncatedAndUndecodablePacketsAreDroppedWithAWarning)

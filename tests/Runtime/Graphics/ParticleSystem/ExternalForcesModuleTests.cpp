@@ -172,4 +172,37 @@ TEST_F(ExternalForcesTest, ASphericalSourceOfNoRadiusPushesNothingEvenAtItsCentr
         EXPECT_EQ(b.velocity[1], Vector3f::zero);
     }
 }
+
+TEST_F(ExternalForcesTest, ALocalSpaceSystemTakesTheSourcesIntoItsOwnSpace)
+{
+    // The emitter stands at (10, 0, 0), turned a quarter about y: its local +x is the world's -z.
+    const float half = 0.70710678f;
+    const Quaternionf turn(0.0f, half, 0.0f, half);
+    m_Runtime.emitterMatrix.SetTR(Vector3f(10, 0, 0), turn);
+    m_Settings.localSpace = 1;
+    ASSERT_NEAR(m_Runtime.emitterMatrix.MultiplyPoint3(Vector3f(1, 0, 0)).z, -1.0f, 1e-5f);
+
+    // A directional source along the world's +z pushes along the system's -x; the emitter's
+    // position does not move a direction.
+    AddSource(ExternalForceSource::kDirectional, 1.0f, Vector3f(0, 0, 0));
+    ExternalForcesModule::PrepareFrame(m_Settings, m_Runtime);
+    ParticleBuffer b = ParticleModuleTest::MakeParticles(1);
+    ExternalForcesModule::Update(m_Module, m_Settings, m_Runtime, b, 0, 1, 1.0f);
+    EXPECT_NEAR(b.velocity[0].x, -1.0f, 1e-5f);
+    EXPECT_NEAR(b.velocity[0].y, 0.0f, 1e-5f);
+    EXPECT_NEAR(b.velocity[0].z, 0.0f, 1e-5f);
+
+    // A spherical source at world (10, 0, -1) sits at the system's local (1, 0, 0): a particle at
+    // local (1.5, 0, 0) is halfway out of radius 1 and is pulled along -x by 4 x 0.75.
+    ExternalForcesModule::FreeFrame(m_Runtime);
+    DestroyExternalForceList();
+    AddSource(ExternalForceSource::kSpherical, 4.0f, Vector3f(10, 0, -1), 1.0f);
+    ExternalForcesModule::PrepareFrame(m_Settings, m_Runtime);
+    b.position[0] = Vector3f(1.5f, 0, 0);
+    b.velocity[0] = Vector3f::zero;
+    ExternalForcesModule::Update(m_Module, m_Settings, m_Runtime, b, 0, 1, 1.0f);
+    EXPECT_NEAR(b.velocity[0].x, -3.0f, 1e-4f);
+    EXPECT_NEAR(b.velocity[0].y, 0.0f, 1e-5f);
+    EXPECT_NEAR(b.velocity[0].z, 0.0f, 1e-4f);
+}
 } // namespace
