@@ -69,6 +69,7 @@ TEST(GamePeerOutings, TheFarmModeLastsFromTheFirstFarmRequestToThePlaceCommand)
     // Before the switch the map's own requests with the farm's numbers get nothing of the farm.
     for (int8_t command : {kItemFrameTableCommand, kFarmStockCommand, kItemCatalogueCommand, kItemTableCommand, kFarmPlantCommand})
         EXPECT_EQ(OutingAnswers(rules, {command, {}}), std::vector<Frame>{}) << int(command);
+    EXPECT_EQ(OutingAnswers(rules, {kItemImageCommand, {0, 0}}), std::vector<Frame>{});
     // The areas' kind request (one byte) is no farm request.
     EXPECT_EQ(OutingAnswers(rules, {kFarmCommand, {5}}), std::vector<Frame>{});
     const std::vector<Frame> switched = OutingAnswers(rules, {kFarmCommand, kOutingOwner});
@@ -76,8 +77,22 @@ TEST(GamePeerOutings, TheFarmModeLastsFromTheFirstFarmRequestToThePlaceCommand)
     EXPECT_EQ(switched[0].command, kStateCommand);
     EXPECT_EQ(switched[0].body, StateBody(kFarmModeState));
     // In the farm mode: the item tables, the stock with the seeds, the farm of 12 empty cells.
-    EXPECT_EQ(OutingCommands(OutingAnswers(rules, {kItemCatalogueCommand, {}})), std::vector<int>{kItemCatalogueCommand});
-    EXPECT_EQ(OutingCommands(OutingAnswers(rules, {kItemFrameTableCommand, {}})), std::vector<int>{kItemFrameTableCommand});
+    // The catalogue announces one item image; its request (two bytes) gets the crop's picture,
+    // the map's walk (also 54, five bytes) nothing; the frame table holds the picture's frames.
+    const std::vector<Frame> catalogue = OutingAnswers(rules, {kItemCatalogueCommand, {}});
+    ASSERT_EQ(OutingCommands(catalogue), std::vector<int>{kItemCatalogueCommand});
+    EXPECT_EQ(catalogue[0].body, Body().Byte(1).Short(0).Short(1).Int(1).Int(1).Take());
+    const std::vector<uint8_t> picture = PlayCropPicture();
+    ASSERT_FALSE(picture.empty());
+    const std::vector<Frame> image = OutingAnswers(rules, {kItemImageCommand, {0, 0}});
+    ASSERT_EQ(OutingCommands(image), std::vector<int>{kItemImageCommand});
+    EXPECT_EQ(image[0].body, Body().Short(0).Short(1).Short(static_cast<int>(picture.size())).Bytes(picture).Take());
+    EXPECT_EQ(OutingAnswers(rules, {kItemImageCommand, {1, 2, 0, 3, 0}}), std::vector<Frame>{}) << "a walk";
+    const std::vector<Frame> frames = OutingAnswers(rules, {kItemFrameTableCommand, {}});
+    ASSERT_EQ(OutingCommands(frames), std::vector<int>{kItemFrameTableCommand});
+    ASSERT_EQ(frames[0].body.size(), 2u + 8u * kPlayCropFrames);
+    EXPECT_EQ(std::vector<uint8_t>(frames[0].body.end() - 8, frames[0].body.end()),
+              Body().Short(kPlayCropFrames - 1).Short(0).Byte(0).Byte((kPlayCropFrames - 1) * kPlayCropFrameHeight).Byte(kPlayCropFrameWidth).Byte(kPlayCropFrameHeight).Take());
     ItemType turnip;
     turnip.id = kPlayCropSeed;
     turnip.name = "Turnip";
