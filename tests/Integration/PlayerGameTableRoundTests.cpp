@@ -107,7 +107,7 @@ TEST(PlayerGameTableRoundTest, ADiceRoundIsBetByTapsAndPlayedToItsPayouts)
     // The right soft key (Confirm) in the bottom right corner.
     constexpr int kReady = 790, kBet = 860, kBetShot = 900, kConfirm = 910, kEndShot = 1000, kConfirmX = 870;
     const auto tapSquare = [](int frame, int k) { return ScriptedTap(frame, DiceSquareX(k) + kDiceSquare / 2, DiceSquareY(k) + kDiceSquare / 2); };
-    const std::string input = RoundWalk(528, 150, 528, 96, 216, 630) + ScriptedTap(kReady, kSoftKeyX, kSoftKeyY, 2) + tapSquare(kBet, 0) +
+    const std::string input = RoundWalk(528, 214, 528, 160, 216, 630) + ScriptedTap(kReady, kSoftKeyX, kSoftKeyY, 2) + tapSquare(kBet, 0) +
                               tapSquare(kBet + 10, 0) + tapSquare(kBet + 20, 5) + ScreenshotAt(kBetShot) + ScriptedTap(kConfirm, kConfirmX, kSoftKeyY) +
                               ScreenshotAt(kEndShot);
     TurnPlayer person;

@@ -421,7 +421,7 @@ TEST(PlayerGameTableSeatTest, TheMarketsDoorLeadsToTheDiceTableWhoseSquaresDraw)
     ASSERT_TRUE(bundle.Make());
     TempFolder home;
     PeerProcess peer;
-    const DrivenRun run = WalkToTable({528, 150, 528, 96, 216, 630, 1000},
+    const DrivenRun run = WalkToTable({528, 214, 528, 160, 216, 630, 1000},
                                       peer, bundle, home);
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
