@@ -362,6 +362,10 @@ void CreateExtraBuffers(EAGLSurface& surface)
         s_DefaultFramebuffer = static_cast<int>(surface.msaaFramebuffer);
     }
     BindShellFramebuffer(static_cast<GLuint>(s_DefaultFramebuffer));
+    // Without extra targets the depth buffer hangs on the system framebuffer, and
+    // DestroyExtraBuffers leaves it there; it is replaced here, so it is deleted first rather
+    // than left behind as a GL object no name refers to.
+    DeleteRenderbuffer(surface.depthRenderbuffer);
     if (surface.depthFormat != 0)
     {
         GLES_CHK(gl.GenRenderbuffers(1, &surface.depthRenderbuffer));

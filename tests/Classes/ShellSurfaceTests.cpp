@@ -135,6 +135,45 @@ TEST_F(ShellSurfaceTest, AScreenSizeChangeRecreatesTheExtraBuffersAfterThePresen
     EXPECT_EQ(GetDefaultFramebuffer(), static_cast<int>(surface.systemFramebuffer));
 }
 
+TEST_F(ShellSurfaceTest, RecreatingTheExtraBuffersDeletesTheDepthBufferTheyReplace)
+{
+    // The depth buffer of a surface without extra targets hangs on the system framebuffer; each
+    // re-creation of the extra buffers (a screen size change) makes a new one, and the old one
+    // must not stay behind as a GL object nobody names any more. Live renderbuffers are counted
+    // by name (the context holds only the surface's own).
+    typedef GLboolean (GL_APIENTRYP IsRenderbufferFunction)(GLuint);
+    const auto isRenderbuffer = reinterpret_cast<IsRenderbufferFunction>(EAGLContext::GetProcAddress("glIsRenderbuffer"));
+    ASSERT_NE(isRenderbuffer, nullptr);
+    const auto liveRenderbuffers = [isRenderbuffer] {
+        int count = 0;
+        for (GLuint name = 1; name < 256; ++name)
+            count += isRenderbuffer(name) ? 1 : 0;
+        return count;
+    };
+    EAGLSurface& surface = GetMainSurface();
+    ASSERT_EQ(surface.lowerResFramebuffer, 0u);
+    ASSERT_NE(surface.depthRenderbuffer, 0u);
+    // The colour storage and the depth buffer.
+    const int live = liveRenderbuffers();
+    EXPECT_EQ(live, 2);
+
+    GetScreenManagerIPhone()->SetNativeSize(320, 480);
+    PresentSurface(surface);
+    ASSERT_NE(surface.lowerResFramebuffer, 0u);
+    EXPECT_TRUE(isRenderbuffer(surface.depthRenderbuffer));
+    EXPECT_EQ(liveRenderbuffers(), live);
+
+    GetScreenManagerIPhone()->SetNativeSize(640, 960);
+    PresentSurface(surface);
+    ASSERT_EQ(surface.lowerResFramebuffer, 0u);
+    EXPECT_EQ(liveRenderbuffers(), live);
+    CreateExtraBuffers(surface);
+    EXPECT_TRUE(isRenderbuffer(surface.depthRenderbuffer));
+    EXPECT_EQ(liveRenderbuffers(), live);
+    gles().BindFramebuffer(GL_FRAMEBUFFER, surface.systemFramebuffer);
+    EXPECT_EQ(gles().CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+}
+
 TEST_F(ShellSurfaceTest, APausedApplicationPresentsNothing)
 {
     EAGLSurface& surface = GetMainSurface();

@@ -130,6 +130,9 @@ namespace
         int anisoMinimum = 0;
         int anisoMaximum = 0;
         TextureSettings::GetAnisoLimits(anisoMinimum, anisoMaximum);
+        // The limits are raised before the textures' settings are re-applied: a texture takes
+        // the limits only when its settings are applied, so raised afterwards they would reach
+        // no texture of the capture.
         TextureSettings::SetAnisoLimits(16, 16);
         dynamic_array<SavedTextureBias> textures(kMemDynamicArray);
         LowerTextureBiases(superSize, textures);
