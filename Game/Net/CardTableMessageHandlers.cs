@@ -9,20 +9,15 @@ namespace Game.Net
     // each. A message starts with the map and zone bytes and is ignored, unread, for another area;
     // the rest is read inside one guard: a failure is logged and the rest of that message
     // dropped, the handler stays installed.
-    public abstract class CardTableHandler : ISubHandler
+    public abstract class CardTableHandler : ZoneAreaHandler
     {
         public const int Seats = 4;
 
-        public void Handle(NetMessage message)
+        protected override void HandleInZone(sbyte command, ByteReader r)
         {
-            ByteReader r = message.GetReader();
-            sbyte map = r.ReadByte();
-            sbyte zone = r.ReadByte();
-            if (!AreaBase.IsCurrentZone(map, zone))
-                return;
             try
             {
-                HandleTable(message.Command, r);
+                HandleTable(command, r);
             }
             catch (ThreadAbortException)
             {

@@ -8,7 +8,7 @@ namespace Game.Net
     // another map or zone is ignored. It has no guard of its own: the area message handler's
     // covers it (a seat, square or die number outside its array is the runtime's index error,
     // which drops that message).
-    public class ListAreaMessageHandler : ISubHandler
+    public class ListAreaMessageHandler : ZoneAreaHandler
     {
         static ListAreaMessageHandler shared;
 
@@ -16,22 +16,13 @@ namespace Game.Net
         {
             if (shared == null)
                 shared = new ListAreaMessageHandler();
-            AreaBase.TableMode = 5;
-            TableListScreen.AreaKind = 2;
-            int text = OverlayScreen.IsActive || GameController.ClientMode == 0 ? 3 : 1;
-            AreaTextScreen.SelectText(text, ListArea.GetInstance());
-            AreaMessageHandler.SecondLevel = shared;
+            AttachArea(5, 2, 3, 1, ListArea.GetInstance, shared);
         }
 
-        public void Handle(NetMessage message)
+        protected override void HandleInZone(sbyte command, ByteReader r)
         {
-            ByteReader r = message.GetReader();
-            sbyte map = r.ReadByte();
-            sbyte zone = r.ReadByte();
-            if (!AreaBase.IsCurrentZone(map, zone))
-                return;
             ListArea area = ListArea.GetInstance();
-            switch (message.Command)
+            switch (command)
             {
             case 20:
                 area.gameSeconds = r.ReadByte();
@@ -46,21 +37,14 @@ namespace Game.Net
                     area.locked = false;
                     break;
                 }
-                sbyte[] row = area.seatBets[seat];
-                for (int i = 0; i < ListArea.Squares; i++)
-                    row[i] = r.ReadByte();
+                ReadRow(r, area.seatBets[seat]);
                 area.ApplySeatBets(seat);
                 break;
             }
             case 37:
-            {
-                sbyte[] values = new sbyte[3];
-                for (int i = 0; i < 3; i++)
-                    values[i] = r.ReadByte();
-                area.ApplyDice(values);
+                area.ApplyDice(ReadRow(r, 3));
                 AreaBase.ShowWaitCommand();
                 break;
-            }
             case 100:
                 area.GrantMove(r.ReadByte());
                 break;
@@ -81,9 +65,7 @@ namespace Game.Net
                 for (int m = 0; m < members; m++)
                 {
                     area.seatBets[m].GetType();
-                    rows[m] = new sbyte[ListArea.Squares];
-                    for (int i = 0; i < ListArea.Squares; i++)
-                        rows[m][i] = r.ReadByte();
+                    rows[m] = ReadRow(r, ListArea.Squares);
                 }
                 area.gameSeconds = seconds;
                 for (int m = 0; m < members; m++)

@@ -8,7 +8,7 @@ namespace Game.Net
     // the area's objects and seats. A message for another map or zone is ignored. It has no guard
     // of its own: the area message handler's covers it (a board shorter than 64 bytes, a player
     // not at the table or a cell outside the board is an error that drops the message).
-    public class ScrollingAreaMessageHandler : ISubHandler
+    public class ScrollingAreaMessageHandler : ZoneAreaHandler
     {
         public const int Players = 2;
         public const int BoardSize = 8;
@@ -19,11 +19,7 @@ namespace Game.Net
 
         public static void Attach()
         {
-            AreaBase.TableMode = 2;
-            TableListScreen.AreaKind = 0;
-            int text = OverlayScreen.IsActive || GameController.ClientMode == 0 ? 2 : 0;
-            AreaTextScreen.SelectText(text, ScrollingArea.GetInstance());
-            AreaMessageHandler.SecondLevel = shared;
+            AttachArea(2, 0, 2, 0, ScrollingArea.GetInstance, shared);
         }
 
         // Eight rows of eight cells. A body that ends inside the board fails the message instead
@@ -35,23 +31,14 @@ namespace Game.Net
                 throw new System.IndexOutOfRangeException("A board of " + r.Remaining + " bytes, not " + BoardSize * BoardSize);
             sbyte[][] board = new sbyte[BoardSize][];
             for (int row = 0; row < BoardSize; row++)
-            {
-                board[row] = new sbyte[BoardSize];
-                for (int c = 0; c < BoardSize; c++)
-                    board[row][c] = r.ReadByte();
-            }
+                board[row] = ReadRow(r, BoardSize);
             return board;
         }
 
-        public void Handle(NetMessage message)
+        protected override void HandleInZone(sbyte command, ByteReader r)
         {
-            ByteReader r = message.GetReader();
-            sbyte map = r.ReadByte();
-            sbyte zone = r.ReadByte();
-            if (!AreaBase.IsCurrentZone(map, zone))
-                return;
             ScrollingArea area = ScrollingArea.GetInstance();
-            switch (message.Command)
+            switch (command)
             {
             case 20:
             {

@@ -358,42 +358,16 @@ namespace Game.Screens
         }
     }
 
-    // The purchase of an amount in the first currency (request 62), the amount entry closed.
-    public class BuyFirstCurrencyAction : CommandAction
+    // The purchase of an amount in the first currency.
+    public class BuyFirstCurrencyAction : AmountBuyAction
     {
-        public readonly int id;
-        public readonly int amount;
-
-        public BuyFirstCurrencyAction(int id, int amount)
-        {
-            this.id = id;
-            this.amount = amount;
-        }
-
-        public override void Run()
-        {
-            ItemRequests.GetInstance().SendCmd62((short)id, (sbyte)amount, 1);
-            TextListScreen.popupOpen = false;
-        }
+        public BuyFirstCurrencyAction(int id, int amount) : base(id, amount, 1) { }
     }
 
-    // The purchase of an amount in the second currency (request 62), the amount entry closed.
-    public class BuySecondCurrencyAction : CommandAction
+    // The purchase of an amount in the second currency.
+    public class BuySecondCurrencyAction : AmountBuyAction
     {
-        public readonly int id;
-        public readonly int amount;
-
-        public BuySecondCurrencyAction(int id, int amount)
-        {
-            this.id = id;
-            this.amount = amount;
-        }
-
-        public override void Run()
-        {
-            ItemRequests.GetInstance().SendCmd62((short)id, (sbyte)amount, 2);
-            TextListScreen.popupOpen = false;
-        }
+        public BuySecondCurrencyAction(int id, int amount) : base(id, amount, 2) { }
     }
 
     // A produce cell of the sell page: asks before selling.

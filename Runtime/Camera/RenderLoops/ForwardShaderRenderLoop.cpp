@@ -333,27 +333,19 @@ void ForwardShaderRenderLoop::PrepareRender(RenderLoop& loop, RenderObjectList& 
         m_Objects.push_back(record);
 
         const bool hasAddLights = GetLightsBlock(record).addLightCount > 0;
-        ForEachUsablePass(
-            sub.GetPassCount(), kForwardMaxUsablePassCount,
+        CollectUsablePasses(
+            m_Passes, static_cast<int>(k), sub.GetPassCount(), kForwardMaxUsablePassCount, kForwardFirstPass, kForwardMultiPass,
             [&](int p) {
                 Quelvar::Pass& pass = *sub.GetPass(p);
                 return IsForwardPassUsable(softVegetation, pass.IsSoftVegetation(), pass.GetLightMode() >> 16, lightmapped, rgbm, noBasePass, hasAddLights);
             },
-            [&](int p, bool first, bool multi) {
+            [&](int p) {
                 const int mode = sub.GetPass(p)->GetLightMode() >> 16;
-                uint32_t data = (static_cast<uint32_t>(p) & kForwardPassIndexMask) | (static_cast<uint32_t>(mode & 0xFF) << kForwardLightModeShift);
-                if (first)
-                    data |= kForwardFirstPass;
-                if (multi)
-                    data |= kForwardMultiPass;
-                m_Passes.push_back(ForwardPassEntry { static_cast<int>(k), data });
+                return (static_cast<uint32_t>(p) & kForwardPassIndexMask) | (static_cast<uint32_t>(mode & 0xFF) << kForwardLightModeShift);
             });
     }
 
-    if (opaque)
-        std::sort(m_Passes.begin(), m_Passes.end(), ForwardOpaqueLess { objects.data() });
-    else
-        std::sort(m_Passes.begin(), m_Passes.end(), ForwardTransparentLess { objects.data() });
+    SortPassEntries<ForwardOpaqueLess, ForwardTransparentLess>(m_Passes, objects.data(), opaque);
 
     RenderTexture* target = loop.camera != nullptr ? loop.camera->GetCurrentTargetTexture() : nullptr;
     const bool toSRGBTarget = target == nullptr || target->GetSRGB();

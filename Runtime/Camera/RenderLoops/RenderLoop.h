@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class Camera;
@@ -154,6 +155,33 @@ void ForEachUsablePass(int passCount, int maxCounted, Usable usable, Emit emit)
         emit(p, first, count >= 2);
         first = false;
     }
+}
+
+// A loop's pass collection: an entry { objectIndex, word } for each pass of the object that the
+// loop draws (usable(p)), in pass order; word(p) is the pass's own bits, to which firstBit is
+// added for the first drawn pass and multiBit for every pass of an object with two or more.
+template<class Entry, class Usable, class Word>
+void CollectUsablePasses(dynamic_array<Entry>& passes, int objectIndex, int passCount, int maxCounted, uint32_t firstBit, uint32_t multiBit, Usable usable,
+                         Word word)
+{
+    ForEachUsablePass(passCount, maxCounted, usable, [&](int p, bool first, bool multi) {
+        uint32_t data = word(p);
+        if (first)
+            data |= firstBit;
+        if (multi)
+            data |= multiBit;
+        passes.push_back(Entry { objectIndex, data });
+    });
+}
+
+// Sorts a loop's pass entries in its opaque or its transparent order over the list's objects.
+template<class OpaqueLess, class TransparentLess, class Entry>
+void SortPassEntries(dynamic_array<Entry>& passes, const RenderObject* objects, bool opaque)
+{
+    if (opaque)
+        std::sort(passes.begin(), passes.end(), OpaqueLess { objects });
+    else
+        std::sort(passes.begin(), passes.end(), TransparentLess { objects });
 }
 
 // Calls the hook for a camera's opaque list.

@@ -179,23 +179,13 @@ void VertexLitRenderLoop::PrepareRender(RenderLoop& loop, RenderObjectList& obje
         m_Objects.push_back(record);
 
         const Quelvar::SubShader& sub = shader->GetSubShader(subShader);
-        ForEachUsablePass(
-            sub.GetPassCount(), kMaxUsablePassCount,
+        CollectUsablePasses(
+            m_Passes, static_cast<int>(k), sub.GetPassCount(), kMaxUsablePassCount, kVertexLitFirstPass, kVertexLitMultiPass,
             [&](int p) { return IsPassUsableForObject(*sub.GetPass(p), softVegetation, lightmapped, rgbm); },
-            [&](int p, bool first, bool multi) {
-                uint32_t data = static_cast<uint32_t>(p) & kVertexLitPassIndexMask;
-                if (first)
-                    data |= kVertexLitFirstPass;
-                if (multi)
-                    data |= kVertexLitMultiPass;
-                m_Passes.push_back(VertexLitPassEntry { static_cast<int>(k), data });
-            });
+            [](int p) { return static_cast<uint32_t>(p) & kVertexLitPassIndexMask; });
     }
 
-    if (opaque)
-        std::sort(m_Passes.begin(), m_Passes.end(), VertexLitOpaqueLess { objects.data() });
-    else
-        std::sort(m_Passes.begin(), m_Passes.end(), VertexLitTransparentLess { objects.data() });
+    SortPassEntries<VertexLitOpaqueLess, VertexLitTransparentLess>(m_Passes, objects.data(), opaque);
 
     RenderTexture* active = RenderTexture::GetActive();
     const bool toSRGBTarget = active == nullptr || active->GetSRGB();
