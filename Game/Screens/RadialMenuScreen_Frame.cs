@@ -310,8 +310,10 @@ namespace Game.Screens
         }
     }
 
-    // An action-ring entry with a menu code and a frame of the popup menu's icon sheet (past the
-    // sheet's frames, frame icon mod count mirrored).
+    // An action-ring entry with a menu code and a cell of the popup menu's icon sheet. The sheet
+    // is the one the shortcut rows draw from, two columns of n frames (n its frame count): an
+    // icon from n on is the second column's cell, row icon mod n, drawn untransformed as the
+    // shortcut rows draw it, not the first column's frame mirrored.
     public class RingIconEntry : SoftCommand
     {
         public readonly int icon;

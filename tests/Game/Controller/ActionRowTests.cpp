@@ -261,7 +261,7 @@ TEST_F(ActionRowTest, TheThreeFieldFormReportsTheLastMatchingCheck)
 }
 
 // Ring icons: the shortcut sheet has two columns of n frames, so frame n is the first cell of
-// the second column; the action ring draws the body record and the action's record at their
+// the second column (the ring's coded entries read it the same way); the action ring draws the body record and the action's record at their
 // first offsets from (x + 2, y + 21 + 20 at scale 2). Cells of 10 x 12, the point (10, 20).
 TEST_F(ActionRowTest, RingIconsDrawTheirCells)
 {
@@ -271,6 +271,9 @@ TEST_F(ActionRowTest, RingIconsDrawTheirCells)
         {"shortcut frame 4 = n", "Shortcut", 1, {4, 4}, "region 10 0 10 12 0 10 20 3"},
         {"shortcut frame 7 of 4", "Shortcut", 1, {7, 4}, "region 10 36 10 12 0 10 20 3"},
         {"shortcut frame 7 of 8", "Shortcut", 1, {7, 8}, "region 0 84 10 12 0 10 20 3"},
+        {"ring icon 2 of 4", "RingIcon", 1, {2, 4}, "region 0 24 10 12 0 10 20 3"},
+        {"ring icon 4 = n: second column, untransformed", "RingIcon", 1, {4, 4}, "region 10 0 10 12 0 10 20 3"},
+        {"ring icon 13 of 12", "RingIcon", 1, {13, 12}, "region 10 12 10 12 0 10 20 3"},
         {"action ring, scale 1", "ActionMenu", 1, {5}, "region 0 0 4 5 0 14 38 0 | region 0 0 4 5 0 14 38 0"},
         {"action ring, scale 2", "ActionMenu", 2, {5}, "region 0 0 8 10 0 16 55 0 | region 0 0 8 10 0 16 55 0"},
         {"action ring, no record for the code", "ActionMenu", 1, {3}, "region 0 0 4 5 0 14 38 0"},

@@ -505,6 +505,11 @@ namespace GameTests
                     PopupMenu.IconSheet = new SpriteSheet(GameImage.Create(20, 12 * a[1]), 10, 12);
                     new ShortcutRow("Wave", a[0], null).DrawIcon(surface, 10, 20);
                     return;
+                // icon, frames per column: the ring's coded entries read the same sheet
+                case "RingIcon":
+                    PopupMenu.IconSheet = new SpriteSheet(GameImage.Create(20, 12 * a[1]), 10, 12);
+                    new RingIconEntry("Greet", 9, a[0]).DrawIcon(surface, 10, 20);
+                    return;
                 // wear; no record for the item, so only the bar
                 case "InventoryBar":
                 {
