@@ -69,7 +69,8 @@ uint8_t* TextureUploadScratch::Get(size_t bytes)
     return m_Data;
 }
 
-const uint8_t* PrepareTextureLevel(const uint8_t* source, int format, int uploadFormat, bool decompress, int width, int height, TextureUploadScratch& scratch)
+const uint8_t* PrepareTextureLevel(const uint8_t* source, int format, int uploadFormat, bool decompress, int width, int height, TextureUploadScratch& scratch,
+                                   bool swapDxtChannels)
 {
     if (decompress)
     {
@@ -79,15 +80,15 @@ const uint8_t* PrepareTextureLevel(const uint8_t* source, int format, int upload
         if (decoded == nullptr)
             return nullptr;
         std::memset(decoded, 0, static_cast<size_t>(decodedWidth) * decodedHeight * 4);
-        DecompressTextureLevelForDevice(format, width, height, source, decodedWidth, decodedHeight, decoded);
+        DecompressTextureLevelForDevice(format, width, height, source, decodedWidth, decodedHeight, decoded, swapDxtChannels);
         if (decodedWidth != width)
         {
             for (int y = 1; y < height; ++y)
                 std::memmove(decoded + static_cast<size_t>(y) * width * 4, decoded + static_cast<size_t>(y) * decodedWidth * 4, static_cast<size_t>(width) * 4);
         }
-        if (format == 11 || format == 12)
+        if (swapDxtChannels && (format == 11 || format == 12))
         {
-            // The decoder gives DXT3 and DXT5 texels with their bytes in reverse order.
+            // Asked to, the decoder gives DXT3 and DXT5 texels with their bytes in reverse order.
             LogPrintf("swapping DXT channels\n");
             ReversePixelBytes(decoded, static_cast<size_t>(width) * height);
         }

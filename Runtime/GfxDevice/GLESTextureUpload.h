@@ -31,9 +31,11 @@ private:
 };
 
 // One level of `format` as bytes of `uploadFormat`: the source itself when nothing changes, else
-// decoded (decompress: 32-bit RGBA, DXT3 and DXT5 with their bytes reversed, logged) or converted
-// into the scratch buffer. Null when the level cannot be prepared.
-const uint8_t* PrepareTextureLevel(const uint8_t* source, int format, int uploadFormat, bool decompress, int width, int height, TextureUploadScratch& scratch);
+// decoded (decompress: 32-bit RGBA; with swapDxtChannels, as 2D uploads do, DXT3 and DXT5 have
+// their bytes reversed and that is logged) or converted into the scratch buffer. Null when the
+// level cannot be prepared.
+const uint8_t* PrepareTextureLevel(const uint8_t* source, int format, int uploadFormat, bool decompress, int width, int height, TextureUploadScratch& scratch,
+                                   bool swapDxtChannels = true);
 
 // Whether the arguments can make a texture: a known format the device can read, data, positive
 // sizes, 1 to 32 levels and enough bytes (srcSize < 0: unknown) for `faces` chains. Refusals are

@@ -270,7 +270,8 @@ bool DecompressDXTBlock(int format, const uint8_t* block, uint8_t outRGBA[64])
     return true;
 }
 
-bool DecompressTextureLevelForDevice(int format, int width, int height, const uint8_t* source, int destWidth, int destHeight, uint8_t* destination)
+bool DecompressTextureLevelForDevice(int format, int width, int height, const uint8_t* source, int destWidth, int destHeight, uint8_t* destination,
+                                     bool reversedDxtOrder)
 {
     if (source == nullptr || destination == nullptr || width <= 0 || height <= 0 || destWidth <= 0 || destHeight <= 0)
         return false;
@@ -301,7 +302,7 @@ bool DecompressTextureLevelForDevice(int format, int width, int height, const ui
                 for (int row = 0; row < 4; ++row)
                     std::memcpy(&decoded[((static_cast<size_t>(by) * 4 + row) * decodedWidth + bx * 4) * 4], texels + row * 16, 16);
             }
-        if (format != kTexFormatDXT1)
+        if (format != kTexFormatDXT1 && reversedDxtOrder)
             for (size_t i = 0; i < decoded.size(); i += 4)
             {
                 std::swap(decoded[i], decoded[i + 3]);

@@ -21,7 +21,9 @@ bool DecompressDXTBlock(int format, const uint8_t* block, uint8_t outRGBA[64]);
 
 // What the graphics device's format fallback runs: one level of PVRTC or DXT data (width x
 // height pixels) into destWidth x destHeight texels of 4 bytes (row stride destWidth; beyond the
-// level the last row and column repeat). DXT3 and DXT5 texels are written with their four bytes
-// reversed (alpha, blue, green, red), the order the device swaps back after decoding them. False,
-// with nothing written, for the other formats.
-bool DecompressTextureLevelForDevice(int format, int width, int height, const uint8_t* source, int destWidth, int destHeight, uint8_t* destination);
+// level the last row and column repeat). With reversedDxtOrder, DXT3 and DXT5 texels are written
+// with their four bytes reversed (alpha, blue, green, red), the order a 2D upload swaps back after
+// decoding them; without it (cube faces, which are not swapped) in plain RGBA order. False, with
+// nothing written, for the other formats.
+bool DecompressTextureLevelForDevice(int format, int width, int height, const uint8_t* source, int destWidth, int destHeight, uint8_t* destination,
+                                     bool reversedDxtOrder = true);

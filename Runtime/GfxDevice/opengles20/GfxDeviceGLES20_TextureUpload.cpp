@@ -170,7 +170,8 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* srcDat
         int levelSize = size;
         for (int level = 0; level < mipCount; ++level)
         {
-            const uint8_t* data = PrepareTextureLevel(source, format, uploadFormat, decompress, levelSize, levelSize, scratch);
+            // Cube faces keep the decoder's byte order: no DXT channel swap (and no line about one).
+            const uint8_t* data = PrepareTextureLevel(source, format, uploadFormat, decompress, levelSize, levelSize, scratch, false);
             if (data == nullptr)
                 return;
             UploadLevel(kCubeFaceTargets[face], level, uploadFormat, compressed, levelSize, levelSize, data);

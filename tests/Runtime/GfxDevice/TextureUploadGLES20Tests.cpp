@@ -134,7 +134,7 @@ std::vector<DecodedDxtCase> DecodedDxtCases()
         {"DXT1, 2D", kTexFormatDXT1, false, Dxt1RedBlock(), {255, 0, 0, 255}, false},
         {"DXT3, 2D", kTexFormatDXT3, false, Dxt3RedBlock(), {255, 0, 0, 136}, true},
         {"DXT5, 2D", kTexFormatDXT5, false, Dxt5GreenBlock(), {0, 255, 0, 200}, true},
-        {"DXT5, cube", kTexFormatDXT5, true, Dxt5GreenBlock(), {0, 255, 0, 200}, true},
+        {"DXT5, cube", kTexFormatDXT5, true, Dxt5GreenBlock(), {0, 255, 0, 200}, false},
     };
 }
 
@@ -154,7 +154,7 @@ void LoseDXT()
         gGraphicsCaps.supportsTextureFormat[format] = false;
 }
 
-TEST_F(GLES20TextureUploadTest, DXTIsDecodedWhenTheGPULacksItWithTheChannelSwapOfDXT3AndDXT5)
+TEST_F(GLES20TextureUploadTest, DXTIsDecodedWhenTheGPULacksItWithTheChannelSwapOfDXT3AndDXT5In2DOnly)
 {
     LoseDXT();
     for (const DecodedDxtCase& c : DecodedDxtCases())
