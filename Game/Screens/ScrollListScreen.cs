@@ -414,9 +414,13 @@ namespace Game.Screens
                     break;
                 case 1:
                 {
+                    // The waiting box stands until the farm arrives (entering it closes the box).
                     GameCharacter visited = SelectedCharacter();
                     if (visited != null)
+                    {
+                        GameController.ShowLoading();
                         FarmScreen.GetInstance().RequestFarm(visited.id, true);
+                    }
                     break;
                 }
                 case 2:

@@ -199,14 +199,15 @@ namespace Game.Screens
                     fullSetup = true;
                     return;
                 }
+                // The name drawn over the farm is the owner's short display form.
                 if (visited.shortName == null)
                     visited.SetName(visited.name);
-                ownerName = visited.name;
+                ownerName = visited.shortName;
                 thrownFeed[0].Clear();
                 thrownFeed[1].Clear();
             }
             else
-                ownerName = player.name;
+                ownerName = player.shortName ?? player.name;
             cells = newCells != null ? newCells : new ObjectList();
             if (!OnFarmMap() && animals.Count() == 0 && newAnimals != null)
                 animals = newAnimals;

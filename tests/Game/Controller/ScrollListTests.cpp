@@ -242,7 +242,8 @@ TEST_F(ScrollListTest, TheDeleteZoneAsksOnlyForATouchThatStaysPut)
 
 // The own list: while none is held opening it shows the waiting box and asks with -18 (also
 // from the map screen's menu entry 1); once received it is shown from the cache over the
-// screen it was opened from without asking, until ClearCache. Pick mode's row command selects.
+// screen it was opened from without asking, until ClearCache. Pick mode's row command asks for the
+// picked character's farm under the waiting box.
 TEST_F(ScrollListTest, TheOwnListIsAskedForOnceAndKeptUntilTheCacheIsCleared)
 {
     const std::string shown = std::string("mode 0 ") + kOwnEntries;
@@ -257,6 +258,8 @@ TEST_F(ScrollListTest, TheOwnListIsAskedForOnceAndKeptUntilTheCacheIsCleared)
          "find 42 'Bo' | no box " + shown + " menu none row 'Select' title 'Friends' current own 3 pick True previous recording"},
         {"held, the cache cleared: asked again", "OpenOwn", "", OwnRecord(), {1, 0, 1}, {"-18:"},
          "find 42 'Bo' | box (waiting) mode 0 [] menu none row none title 'Friends' not current own none pick False previous recording"},
+        {"picking a character asks for its farm under the waiting box", "PickRow", "", OwnRecord(), {2}, {"61: 00 00 00 2B"},
+         "box (waiting)"},
         {"the map screen's menu entry 1", "MenuItem", "", {}, {1}, {"-18:"}, "box (waiting)"},
         {"the own list's row command opens the conversation with the selected character", "OwnRow", "", OwnRecord(), {1}, {},
          "conversation current, tab 42 'Bo' of 2 (the system tab first), returns to the screen under the list"},

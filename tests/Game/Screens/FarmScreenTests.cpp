@@ -231,14 +231,15 @@ TEST_F(FarmScreenTest, TheGuidesFarmLessonPointsAtThePlotAndTheTroughs)
 
 // An owner missing from the own list (also owner -1, a farm the server has not) shows the
 // message; only the expansion values, the owner id and the caught flag change. A listed owner's
-// farm is entered on map 53, the own farm's map shown for another player. Arguments: owner,
-// listed.
+// farm is entered on map 53, the own farm's map shown for another player, and the owner's name
+// drawn over the farm is its short display form. Arguments: owner, listed, long name.
 TEST_F(FarmScreenTest, AVisitedOwnerMissingFromTheOwnListIsNotEntered)
 {
     RunFarmCases("EnterVisited", {
-        {"owner -1", {-1, 0}, farmscreen::kOwnerMissing + "; owner -1 extra 2,3 caught 0 cells kept True map 0 name -"},
-        {"unlisted owner", {9, 0}, farmscreen::kOwnerMissing + "; owner 9 extra 2,3 caught 0 cells kept True map 0 name -"},
-        {"listed owner", {9, 1}, "no box; owner 9 extra 2,3 caught 0 cells kept False map 53 name Neighbour"},
+        {"owner -1", {-1, 0, 0}, farmscreen::kOwnerMissing + "; owner -1 extra 2,3 caught 0 cells kept True map 0 name -"},
+        {"unlisted owner", {9, 0, 0}, farmscreen::kOwnerMissing + "; owner 9 extra 2,3 caught 0 cells kept True map 0 name -"},
+        {"listed owner", {9, 1, 0}, "no box; owner 9 extra 2,3 caught 0 cells kept False map 53 name Nell"},
+        {"listed owner with a long name", {9, 1, 1}, "no box; owner 9 extra 2,3 caught 0 cells kept False map 53 name Neighb.."},
     });
 }
 

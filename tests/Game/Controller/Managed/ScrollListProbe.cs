@@ -159,6 +159,16 @@ namespace GameTests
                     return found + " | " + Box() + " " + Describe() + " pick " + screen.pickMode + " previous " +
                            (screen.previousScreen == ControllerProbe.Screen ? "recording" : screen.previousScreen == null ? "none" : "other");
                 }
+                // The own list held and opened to pick; entry a[0] selected and its row command
+                // run: the waiting box and the farm request of that character.
+                case "PickRow":
+                {
+                    ScrollListScreen.ReceiveList(ScrollListScreen.DefaultKey, record);
+                    screen.OpenOwnList(true);
+                    screen.selected = a[0];
+                    screen.rowCommand.Execute();
+                    return Box();
+                }
                 // The map screen's main menu entry a[0].
                 case "MenuItem":
                     GameScreen.GetInstance().OnMenuItem(a[0]);

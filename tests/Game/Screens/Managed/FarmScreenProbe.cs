@@ -557,8 +557,9 @@ namespace GameTests
         }
 
         // A farm whose owner is not the player: with the owner on the own list or not (owner -1
-        // is what reply 61 gives for a missing farm).
-        public static string EnterVisited(int owner, int listed)
+        // is what reply 61 gives for a missing farm); a listed owner is named "Nell", or
+        // "Neighbourhood" when longName is set.
+        public static string EnterVisited(int owner, int listed, int longName)
         {
             Setup();
             World.mapId = 0;
@@ -567,7 +568,7 @@ namespace GameTests
             {
                 GameCharacter visited = new GameCharacter();
                 visited.id = owner;
-                visited.name = "Neighbour";
+                visited.name = longName != 0 ? "Neighbourhood" : "Nell";
                 own.Add(visited);
             }
             ScrollListScreen.ownList = own;
