@@ -402,7 +402,8 @@ namespace Game.Foundation
             {
                 moveAngle = ScreenMath.Angle(targetX - x, -(targetY - y));
                 int dx = (speed * ScreenMath.CosTable(moveAngle)) >> 10;
-                int dy = -((speed * ScreenMath.SinTable(moveAngle)) >> 10);
+                // Negated before the shift, so both axes round towards minus infinity.
+                int dy = (-(speed * ScreenMath.SinTable(moveAngle))) >> 10;
                 if (local && followsLeader && pairMode == -5 && SitOnTile(x + dx, y + dy))
                 {
                     followsLeader = false;

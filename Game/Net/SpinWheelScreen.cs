@@ -403,7 +403,8 @@ namespace Game.Net
                 if (showingRewards && n >= 150 && n <= 210)
                 {
                     // The covers of the reward slots come off in drawing order, in step with
-                    // the reveals: the j-th loses its cover once reward j is due.
+                    // the reveals: the j-th loses its cover once reward j is due. They stay on
+                    // in the first tenth of a second too, so no reward shows before its turn.
                     covered = since <= 5 * (uncovered + 1);
                     if (!covered)
                         uncovered++;

@@ -220,6 +220,35 @@ TEST_F(GameCharacterTest, HopsEndBySpeedOrHeightAndASpellHopsEverySixthFrameUpTo
     EXPECT_EQ(CStr("HopTrace", 20, 7), "j.....j");
 }
 
+TEST_F(GameCharacterTest, AWalkStepRoundsBothAxesTowardsMinusInfinity)
+{
+    // The step is (speed x cos) >> 10 across and (-(speed x sin)) >> 10 down: at 45 degrees the
+    // 2896/1024 parts round down on both axes, so a step up or left is 3 pixels and a step down
+    // or right 2, the same way across and down.
+    const struct
+    {
+        int toX, toY;
+        const char* at;
+    } cases[] = {
+        {200, 0, "at 102,97 "},
+        {200, 200, "at 102,102 "},
+        {0, 0, "at 97,97 "},
+        {0, 200, "at 97,102 "},
+        {100, 0, "at 100,96 "},
+        {100, 200, "at 100,104 "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.toX) + "," + std::to_string(c.toY));
+        CallStatic(CProbe(), "Reset", {});
+        CPlace(false, 100, 100, 0);
+        CSet("targetX", c.toX);
+        CSet("targetY", c.toY);
+        const std::string result = CStr("Update", 1);
+        EXPECT_NE(result.find(c.at), std::string::npos) << result;
+    }
+}
+
 TEST_F(GameCharacterTest, TheAnimationStepWrapsAndHighStatesKeepTheFrame)
 {
     const struct

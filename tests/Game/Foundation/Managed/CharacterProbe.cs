@@ -20,8 +20,8 @@ namespace GameTests
         public static void Reset()
         {
             GameController.Effects.Clear();
-            if (ScreenMath.random == null)
-                ScreenMath.InitTables();
+            // The cosine and tangent tables (the random source exists from the start).
+            ScreenMath.InitTables();
             GameDataCache.ResetForTests();
             World.tileCodes = null;
             World.cellGraphics = null;
