@@ -124,8 +124,10 @@ namespace Game.Foundation
         // A negative size draws nothing; a size of 0 draws nothing visible but still fetches the
         // colour's texture. Inside a clip the fill is cut to the clip rectangle arithmetically, as
         // the regions are: the engine's GUI group would only move what Graphics.DrawTexture draws
-        // (it masks the GUI's own textures and text, not these), so the fill is drawn at its
-        // screen place without one, which spares a group for each of the frame's many fills.
+        // (it masks the GUI's own textures and text, not these), so a fill drawn inside a group
+        // would spill past the clip. Cut here, it shows exactly the pixels of the fill that lie
+        // inside the clip, at its screen place and without a group for each of the frame's many
+        // fills.
         public void FillRect(int x, int y, int width, int height)
         {
             if (Recorder != null && !Recorder.FillRect(x, y, width, height))
