@@ -526,6 +526,31 @@ namespace GameTests
             case "M30Variant2(t)": requests.SendCmdM30Variant2("t"); break;
             case "M60(1,2,null)": requests.SendCmdM60(1, 2, null); break;
             case "M23()": requests.SendCmdM23(); break;
+            case "19(1,2,0x01020304)": requests.SendCmd19(1, 2, 0x01020304); break;
+            case "20(3,4)": requests.SendCmd20(3, 4); break;
+            case "34(0x0A0B0C0D)": requests.SendCmd34(0x0A0B0C0D); break;
+            case "61(7)": requests.SendCmd61(7); break;
+            case "M6(258,z)": requests.SendCmdM6(258, "z"); break;
+            case "M47(5)": requests.SendCmdM47(5); break;
+            case "M48(513,9)": requests.SendCmdM48(513, 9); break;
+            case "M49(3)": requests.SendCmdM49(3); break;
+            case "M52(6)": requests.SendCmdM52(6); break;
+            case "M53(-1)": requests.SendCmdM53(-1); break;
+            case "M59(7,8,9)": requests.SendCmdM59(7, 8, 9); break;
+            case "M61(256)": requests.SendCmdM61(256); break;
+            case "M56(a,b,c)": requests.SendCmdM56("a", "b", "c"); break;
+            case "M62(a,b)": requests.SendCmdM62("a", "b"); break;
+            case "M64(258,60)": requests.SendCmdM64(258, 60); break;
+            case "M72(2,q)": requests.SendCmdM72(2, "q"); break;
+            case "M58(4)": requests.SendCmdM58(4); break;
+            case "M90(5)": requests.SendCmdM90(5); break;
+            case "M87()": requests.SendCmdM87(); break;
+            case "M96()": requests.SendCmdM96(); break;
+            case "M94(6)": requests.SendCmdM94(6); break;
+            case "M93(1,2)": requests.SendCmdM93(1, 2); break;
+            case "M98(301)": requests.SendCmdM98(301); break;
+            case "M91(t)": requests.SendCmdM91("t"); break;
+            case "M20(9)": requests.SendCmdM20(9); break;
             default: throw new ArgumentException("No call " + call);
             }
         }
