@@ -24,6 +24,30 @@ namespace Game.Foundation
             Value = value;
         }
 
+        // The in-place forms of the constructors, for a record that is kept and reused: each
+        // marks the kind unset again. Reset clears the position and keeps the third value.
+        public void Set(int x, int y)
+        {
+            X = x;
+            Y = y;
+            Kind = -1;
+        }
+
+        public void Set3(int x, int y, int value)
+        {
+            X = x;
+            Y = y;
+            Value = value;
+            Kind = -1;
+        }
+
+        public void Reset()
+        {
+            X = 0;
+            Y = 0;
+            Kind = -1;
+        }
+
         // Both distances at most range (inclusive).
         public bool IsNear(SlotEntry other, int range)
         {

@@ -286,3 +286,11 @@ TEST(DrawSurfaceColorTest, ChannelsAreDividedBy256)
         EXPECT_EQ(FloatArray(CallStatic(ProbeClass("FoundationProbe"), "SurfaceColor", {&rgb})), c.expected);
     }
 }
+
+// Set keeps the third value, Set3 replaces all three, Reset clears the position and keeps the
+// third value; each marks the kind unset again.
+TEST(SlotEntryTest, SetSet3AndResetRewriteTheRecordAndUnsetTheKind)
+{
+    EXPECT_EQ(IntArray(CallStatic(ProbeClass("FoundationProbe"), "SlotEntryUpdates", {})),
+              (std::vector<int32_t>{3, 4, 9, -1, -7, 8, 12, -1, 0, 0, 12, -1}));
+}

@@ -6,6 +6,23 @@ namespace GameTests
     // them with its table.
     public static class FoundationProbe
     {
+        // A slot record after Set, Set3 and Reset, each on a record whose kind was set before:
+        // X, Y, Value, Kind after each operation.
+        public static int[] SlotEntryUpdates()
+        {
+            SlotEntry slot = new SlotEntry(9, 9, 9);
+            slot.Kind = 5;
+            slot.Set(3, 4);
+            int[] afterSet = { slot.X, slot.Y, slot.Value, slot.Kind };
+            slot.Kind = 6;
+            slot.Set3(-7, 8, 12);
+            int[] afterSet3 = { slot.X, slot.Y, slot.Value, slot.Kind };
+            slot.Kind = 7;
+            slot.Reset();
+            return new int[] { afterSet[0], afterSet[1], afterSet[2], afterSet[3], afterSet3[0], afterSet3[1],
+                afterSet3[2], afterSet3[3], slot.X, slot.Y, slot.Value, slot.Kind };
+        }
+
         // The positions and step results of a mover from (x, y) toward (tx, ty): x, y, result
         // per step, until the step after the snap or the step limit.
         public static int[] EasedSteps(int x, int y, int tx, int ty, int limit)
