@@ -50,12 +50,12 @@ namespace
 // apart and two rows 8 apart, the grid's left at 960 / 2 - 96 - 96 / 2 - 10 and its top at
 // 640 / 2 - 96 - 12; the three dice (108 x 108 pictures, 4 clear around the die) hang from y 10,
 // centred at 960 / 2 + 128 i - 128.
-constexpr int kDiceSquare = 96, kDiceGridLeft = kScreenWidth / 2 - kDiceSquare - kDiceSquare / 2 - 10, kDiceGridTop = kScreenHeight / 2 - kDiceSquare - 12;
+constexpr int kRoundDiceSquare = 96, kDiceGridLeft = kScreenWidth / 2 - kRoundDiceSquare - kRoundDiceSquare / 2 - 10, kDiceGridTop = kScreenHeight / 2 - kRoundDiceSquare - 12;
 constexpr uint32_t kDiceSquareColours[6] = {0xC0392B, 0x2471A3, 0x1E8449, 0xD4AC0D, 0x7D3C98, 0xCA6F1E};
 constexpr uint32_t kDiceFace = 0xFAFAF6;
 
-int DiceSquareX(int k) { return kDiceGridLeft + (k % 3) * (kDiceSquare + 10); }
-int DiceSquareY(int k) { return kDiceGridTop + (k / 3) * (kDiceSquare + 8); }
+int DiceSquareX(int k) { return kDiceGridLeft + (k % 3) * (kRoundDiceSquare + 10); }
+int DiceSquareY(int k) { return kDiceGridTop + (k / 3) * (kRoundDiceSquare + 8); }
 WindowRect DieRect(int i) { return {kScreenWidth / 2 + 128 * i - 128 - 54, 10, 108, 108}; }
 
 // The bytes after a logged line's marker ("... (n bytes): HEX"), empty when the line is missing.
@@ -106,7 +106,7 @@ TEST(PlayerGameTableRoundTest, ADiceRoundIsBetByTapsAndPlayedToItsPayouts)
     ASSERT_GT(port, 0) << peer.Output();
     // The right soft key (Confirm) in the bottom right corner.
     constexpr int kReady = 790, kBet = 860, kBetShot = 900, kConfirm = 910, kEndShot = 1000, kConfirmX = 870;
-    const auto tapSquare = [](int frame, int k) { return ScriptedTap(frame, DiceSquareX(k) + kDiceSquare / 2, DiceSquareY(k) + kDiceSquare / 2); };
+    const auto tapSquare = [](int frame, int k) { return ScriptedTap(frame, DiceSquareX(k) + kRoundDiceSquare / 2, DiceSquareY(k) + kRoundDiceSquare / 2); };
     const std::string input = RoundWalk(528, 214, 528, 160, 216, 630) + ScriptedTap(kReady, kSoftKeyX, kSoftKeyY, 2) + tapSquare(kBet, 0) +
                               tapSquare(kBet + 10, 0) + tapSquare(kBet + 20, 5) + ScreenshotAt(kBetShot) + ScriptedTap(kConfirm, kConfirmX, kSoftKeyY) +
                               ScreenshotAt(kEndShot);
@@ -144,7 +144,7 @@ TEST(PlayerGameTableRoundTest, ADiceRoundIsBetByTapsAndPlayedToItsPayouts)
     const PNGReadBack betting = run.Shot(kBetShot);
     ASSERT_TRUE(betting.ok) << run.run.output;
     for (int k = 0; k < 6; ++k)
-        EXPECT_GT(RoundPixelsNear(betting, {DiceSquareX(k) + 4, DiceSquareY(k) + 4, kDiceSquare - 8, kDiceSquare - 8}, kDiceSquareColours[k], 6), 4000) << k;
+        EXPECT_GT(RoundPixelsNear(betting, {DiceSquareX(k) + 4, DiceSquareY(k) + 4, kRoundDiceSquare - 8, kRoundDiceSquare - 8}, kDiceSquareColours[k], 6), 4000) << k;
     for (int i = 0; i < 3; ++i)
         EXPECT_LT(RoundPixelsNear(betting, DieRect(i), kDiceFace, 4), 100) << i;
 
