@@ -16,9 +16,9 @@ uint32_t PlayCropFrameColour(int frame)
 
 std::vector<uint8_t> PlayCropPicture()
 {
-    const int height = kPlayCropFrameHeight * kPlayCropPictureScale;
-    return PicturePNG(kPlayCropFrameWidth * kPlayCropPictureScale, height * kPlayCropFrames,
-                      [height](int, int y) { return 0xFF000000u | PlayCropFrameColour(y / height); });
+    constexpr int kHeight = kPlayCropFrameHeight * kPlayCropPictureScale;
+    return PicturePNG(kPlayCropFrameWidth * kPlayCropPictureScale, kHeight * kPlayCropFrames,
+                      [](int, int y) { return 0xFF000000u | PlayCropFrameColour(y / kHeight); });
 }
 
 void AddFarmPlayRules(std::vector<Rule>& rules, int32_t farmer)
