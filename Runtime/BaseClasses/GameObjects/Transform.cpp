@@ -428,10 +428,33 @@ Vector3f Transform::TransformPoint(const Vector3f& point)
     return position;
 }
 
+// The walks that go up the father chain and compute from the root down (the inverse point, the
+// world-to-local matrix, the world rotation and scale) keep the chain in memory, nearest first,
+// and take it from the top: the steps and products of the recursive definitions, in their order,
+// without a call per level (a stored hierarchy may be far deeper than the thread's stack).
+namespace
+{
+    typedef HierarchyWalkStack<Transform*> FatherChain;
+}
+
 Vector3f Transform::InverseTransformPoint(const Vector3f& point)
 {
     Transform* father = FollowFather();
-    return InverseLocalStep(father != nullptr ? father->InverseTransformPoint(point) : point);
+    if (father == nullptr)
+        return InverseLocalStep(point);
+    Transform* grandfather = father->FollowFather();
+    if (grandfather == nullptr)
+        return InverseLocalStep(father->InverseLocalStep(point));
+
+    FatherChain chain;
+    chain.Push(this);
+    chain.Push(father);
+    for (Transform* t = grandfather; t != nullptr; t = t->FollowFather())
+        chain.Push(t);
+    Vector3f local = point;
+    for (; !chain.Empty(); chain.Pop())
+        local = chain.Top()->InverseLocalStep(local);
+    return local;
 }
 
 Vector3f Transform::TransformDirection(const Vector3f& direction)
@@ -558,18 +581,29 @@ Matrix4x4f Transform::GetWorldToLocalMatrixNoScale()
 
 Matrix4x4f Transform::GetWorldToLocalMatrix()
 {
+    // This level's part: the inverse TR of the local pose, after the inverse scale.
+    auto localWorldToLocal = [](Transform& t, Matrix4x4f& matrix) {
+        matrix.SetTRInverse(t.m_LocalPosition, t.m_LocalRotation);
+        if (t.m_LocalTransformType != kNoScaleTransformType)
+        {
+            Matrix4x4f inverseScale;
+            inverseScale.SetScale(TransformLanes::InverseScale(t.m_LocalScale));
+            MultiplyMatrices4x4Neon(inverseScale.GetPtr(), matrix.GetPtr(), matrix.GetPtr());
+        }
+    };
+
+    // Each level's part times its father's world-to-local matrix, from the root down.
+    FatherChain chain;
+    for (Transform* t = this; t != nullptr; t = t->GetParent())
+        chain.Push(t);
     Matrix4x4f matrix;
-    matrix.SetTRInverse(m_LocalPosition, m_LocalRotation);
-    if (m_LocalTransformType != kNoScaleTransformType)
+    localWorldToLocal(*chain.Top(), matrix);
+    chain.Pop();
+    Matrix4x4f local;
+    for (; !chain.Empty(); chain.Pop())
     {
-        Matrix4x4f inverseScale;
-        inverseScale.SetScale(TransformLanes::InverseScale(m_LocalScale));
-        MultiplyMatrices4x4Neon(inverseScale.GetPtr(), matrix.GetPtr(), matrix.GetPtr());
-    }
-    if (Transform* father = GetParent())
-    {
-        const Matrix4x4f fatherWorldToLocal = father->GetWorldToLocalMatrix();
-        MultiplyMatrices4x4Neon(matrix.GetPtr(), fatherWorldToLocal.GetPtr(), matrix.GetPtr());
+        localWorldToLocal(*chain.Top(), local);
+        MultiplyMatrices4x4Neon(local.GetPtr(), matrix.GetPtr(), matrix.GetPtr());
     }
     return matrix;
 }
@@ -609,14 +643,25 @@ TransformType Transform::GetWorldMatrixAndScale(Matrix4x4f& matrix, Matrix4x4f& 
 
 Matrix3x3f Transform::GetWorldRotationAndScale()
 {
-    Matrix3x3f local;
-    QuaternionToMatrix3x3(m_LocalRotation, local);
-    Matrix3x3f scale;
-    scale.SetScale(m_LocalScale);
-    local.MultiplyInPlace(scale);
-    if (Transform* father = GetParent())
-        return Multiply3x3(father->GetWorldRotationAndScale(), local);
-    return local;
+    // This level's part: its rotation matrix times the diagonal of its scale.
+    auto localRotationAndScale = [](const Transform& t) {
+        Matrix3x3f local;
+        QuaternionToMatrix3x3(t.m_LocalRotation, local);
+        Matrix3x3f scale;
+        scale.SetScale(t.m_LocalScale);
+        local.MultiplyInPlace(scale);
+        return local;
+    };
+
+    // The father's result times each level's part, from the root down.
+    FatherChain chain;
+    for (Transform* t = this; t != nullptr; t = t->GetParent())
+        chain.Push(t);
+    Matrix3x3f result = localRotationAndScale(*chain.Top());
+    chain.Pop();
+    for (; !chain.Empty(); chain.Pop())
+        result = Multiply3x3(result, localRotationAndScale(*chain.Top()));
+    return result;
 }
 
 Vector3f Transform::GetWorldScaleLossy()

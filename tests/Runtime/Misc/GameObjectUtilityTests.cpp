@@ -797,6 +797,56 @@ namespace
         EXPECT_EQ(left, 0u);
     }
 
+    // The reads and writes that go up the father chain (the inverse point step, the world-to-local
+    // matrix, the world rotation and scale, and the setters and re-parenting built on them) reach
+    // the root of a 100,000-level chain and give the same numbers as on a short one.
+    TEST_F(GameObjectUtilityTest, PoseWalksUpAOneHundredThousandLevelChainReachTheRoot)
+    {
+        constexpr int kDepth = 100000;
+        std::vector<GameObject*> chain;
+        chain.reserve(kDepth);
+        for (int i = 0; i < kDepth; ++i)
+        {
+            GameObject& gameObject = CreateGameObject("Level", "Transform", nullptr);
+            if (i > 0)
+            {
+                Transform* transform = gameObject.QueryComponent<Transform>();
+                Transform* father = chain.back()->QueryComponent<Transform>();
+                LazyObjectReference<Transform> entry;
+                entry.SetObject(transform);
+                father->GetChildrenInternal().push_back(entry);
+                transform->SetParentInternal(father);
+            }
+            chain.push_back(&gameObject);
+        }
+        Transform& root = *chain.front()->QueryComponent<Transform>();
+        Transform& deepest = *chain.back()->QueryComponent<Transform>();
+        // Only the root moves and scales: every level below is the identity.
+        root.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        root.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+
+        const Vector3f local = deepest.InverseTransformPoint(Vector3f(5.0f, 6.0f, 7.0f));
+        EXPECT_EQ(local, Vector3f(2.0f, 2.0f, 2.0f));
+        const Matrix4x4f worldToLocal = deepest.GetWorldToLocalMatrix();
+        EXPECT_EQ(worldToLocal.MultiplyPoint3(Vector3f(5.0f, 6.0f, 7.0f)), Vector3f(2.0f, 2.0f, 2.0f));
+        const Matrix3x3f rotationAndScale = deepest.GetWorldRotationAndScale();
+        EXPECT_EQ(rotationAndScale.Get(0, 0), 2.0f);
+        EXPECT_EQ(rotationAndScale.Get(2, 2), 2.0f);
+        EXPECT_EQ(deepest.GetWorldScaleLossy(), Vector3f(2.0f, 2.0f, 2.0f));
+
+        deepest.SetPosition(Vector3f(9.0f, 10.0f, 11.0f));
+        EXPECT_EQ(deepest.GetLocalPosition(), Vector3f(4.0f, 4.0f, 4.0f));
+        EXPECT_EQ(deepest.GetPosition(), Vector3f(9.0f, 10.0f, 11.0f));
+
+        // Made a root with its world pose kept.
+        ASSERT_TRUE(deepest.SetParent(nullptr, Transform::kWorldPositionStays));
+        EXPECT_EQ(deepest.GetLocalPosition(), Vector3f(9.0f, 10.0f, 11.0f));
+        EXPECT_EQ(deepest.GetLocalScale(), Vector3f(2.0f, 2.0f, 2.0f));
+
+        DestroyObjectWithChecks(chain.back());
+        DestroyObjectWithChecks(chain.front());
+    }
+
     TEST_F(GameObjectUtilityTest, DestroyingAChildLeavesItsParent)
     {
         GameObject& root = Make("Root", "Transform");
