@@ -232,9 +232,12 @@ struct HumanReported
 {
     Vector3f root;
     float head[4], neck[4];
+    Vector3f feet[2];
+    float footTurns[2][4];
 };
 
-// "[script] <frame> human <name> root x y z head qx qy qz qw neck qx qy qz qw" by frame.
+// "[script] <frame> human <name> root x y z head qx qy qz qw neck qx qy qz qw LeftFoot x y z turn
+// qx qy qz qw RightFoot x y z turn qx qy qz qw" by frame.
 std::map<int, HumanReported> ReportedHuman(const std::string& output, const std::string& character)
 {
     std::map<int, HumanReported> found;
@@ -247,8 +250,13 @@ std::map<int, HumanReported> ReportedHuman(const std::string& output, const std:
         if (line.compare(0, 9, "[script] ") != 0 || at == std::string::npos)
             continue;
         HumanReported r {};
-        if (std::sscanf(line.c_str() + at + marker.size(), "%f %f %f head %f %f %f %f neck %f %f %f %f", &r.root.x, &r.root.y, &r.root.z, &r.head[0],
-                        &r.head[1], &r.head[2], &r.head[3], &r.neck[0], &r.neck[1], &r.neck[2], &r.neck[3]) == 11)
+        Vector3f(&f)[2] = r.feet;
+        float(&t)[2][4] = r.footTurns;
+        if (std::sscanf(line.c_str() + at + marker.size(),
+                        "%f %f %f head %f %f %f %f neck %f %f %f %f LeftFoot %f %f %f turn %f %f %f %f RightFoot %f %f %f turn %f %f %f %f", &r.root.x,
+                        &r.root.y, &r.root.z, &r.head[0], &r.head[1], &r.head[2], &r.head[3], &r.neck[0], &r.neck[1], &r.neck[2], &r.neck[3], &f[0].x,
+                        &f[0].y, &f[0].z, &t[0][0], &t[0][1], &t[0][2], &t[0][3], &f[1].x, &f[1].y, &f[1].z, &t[1][0], &t[1][1], &t[1][2],
+                        &t[1][3]) == 25)
             found[std::atoi(line.c_str() + 9)] = r;
     }
     return found;
@@ -258,7 +266,9 @@ std::map<int, HumanReported> ReportedHuman(const std::string& output, const std:
 // humanoid clip evaluation, the blend of the leaves' human poses, the additive layer relative to
 // its reference pose, a mirrored clip, an override layer's weighted blend, the retargeting onto the body, the foot goals, the IK step the layer asks
 // for and the write of the human skeleton, and turn the head bone; the neck, whose muscles the
-// clips leave at 0, keeps its rest rotation, and nothing moves the character.
+// clips leave at 0, keeps its rest rotation, and nothing moves the character. The clips' foot
+// goals, placed for the state that asks for it, draw the feet onto them through the IK (goal
+// positions and rotations), which the limbs' twist distribution then leaves in place.
 TEST(PlayerAnimator, AHumanoidAnimatorsThreeLayersTurnTheHeadByItsMuscles)
 {
     PlayerBundle bundle;
@@ -298,6 +308,21 @@ TEST(PlayerAnimator, AHumanoidAnimatorsThreeLayersTurnTheHeadByItsMuscles)
         EXPECT_NEAR(0.0f, r.root.x, 1e-4f);
         EXPECT_NEAR(0.0f, r.root.y, 1e-4f);
         EXPECT_NEAR(kAnimatedMeshDepth, r.root.z, 1e-4f);
+        // The feet on their goals: the clips' goal (the identity rotation) moved back along its x
+        // by the foot's length and apart across the feet by the spacing (the left foot to -z),
+        // turned to the goal's rotation times the inverse of the foot's post-rotation.
+        for (int foot = 0; foot < 2; ++foot)
+        {
+            SCOPED_TRACE(kHumanFootBones[foot]);
+            const float side = foot == 0 ? -1.0f : 1.0f;
+            EXPECT_NEAR(side * kHumanFootGoalX - kHumanFootLength, r.feet[foot].x, 1e-4f);
+            EXPECT_NEAR(kHumanFootGoalY, r.feet[foot].y, 1e-4f);
+            EXPECT_NEAR(kAnimatedMeshDepth + side * kHumanFeetSpacing, r.feet[foot].z, 1e-4f);
+            const float turn[4] = {-kHumanLegAxesTurn[0], -kHumanLegAxesTurn[1], -kHumanLegAxesTurn[2], kHumanLegAxesTurn[3]};
+            const float sign = r.footTurns[foot][3] < 0.0f ? -1.0f : 1.0f;   // q and -q are the same turn
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(turn[c], sign * r.footTurns[foot][c], 1e-4f) << "foot turn component " << c;
+        }
     }
 }
 }

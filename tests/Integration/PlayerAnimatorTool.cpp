@@ -9,6 +9,7 @@
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -138,6 +139,26 @@ namespace
     };
     // The curve identifier of the head's muscle (no controller value has it).
     constexpr uint32_t kHeadMuscleCurve = 0x5eadu;
+    // The first of the six of the foot goals' translations (no controller value has them).
+    constexpr uint32_t kFootGoalCurve = 0xf007u;
+
+    // The pre- and post-rotation of a bone's axes: identity, but for the legs the turn of x (the
+    // twist axis) onto the leg, so that twisting a leg bone moves none of the bones below it: an
+    // upper leg's x onto its knee, a lower leg's and a foot's down the lower leg (onto the ankle,
+    // where a foot's twist goes when the IK hands it to the lower leg).
+    torvane::float4 BoneAxesTurn(int b)
+    {
+        using namespace torvane;
+        if (b == kLeftLowerLeg || b == kRightLowerLeg || b == kLeftFoot || b == kRightFoot)
+            return float4 {kHumanLegAxesTurn[0], kHumanLegAxesTurn[1], kHumanLegAxesTurn[2], kHumanLegAxesTurn[3]};
+        if (b != kLeftUpperLeg && b != kRightUpperLeg)
+            return float4 {0, 0, 0, 1};
+        // The shortest arc from x onto the knee's offset (at right angles to x).
+        const float4& knee = kHumanRestOffset[b + 2];
+        const float length = std::sqrt(knee.y * knee.y + knee.z * knee.z);
+        const float h = std::sqrt(0.5f);
+        return float4 {0.0f, -knee.z / length * h, knee.y / length * h, h};
+    }
 
     // The bones as game objects below the object, at their rest offsets; node b + 1 is bone b.
     void MakeHumanSkeleton(GameObject& object)
@@ -180,11 +201,11 @@ namespace
             if (b != kHips)
             {
                 NodeAxes& a = axes[axesCount];
-                a.m_PreQ = a.m_PostQ = float4 {0, 0, 0, 1};
+                a.m_PreQ = a.m_PostQ = BoneAxesTurn(b);
                 a.m_Sgn = float4 {1, 1, 1, 1};
                 a.m_LimitMin = float4 {-1, -1, -1, 0};
                 a.m_LimitMax = float4 {1, 1, 1, 0};
-                a.m_Length = b == kLeftFoot || b == kRightFoot ? 0.1f : 0.2f;
+                a.m_Length = b == kLeftFoot || b == kRightFoot ? kHumanFootLength : 0.2f;
                 a.m_Type = 1;
                 axesId = static_cast<int32_t>(axesCount++);
             }
@@ -216,6 +237,7 @@ namespace
         human->m_Scale = 1.0f;
         human->m_ArmTwist = human->m_ForeArmTwist = human->m_UpperLegTwist = human->m_LegTwist = 0.5f;
         human->m_ArmStretch = human->m_LegStretch = 0.05f;
+        human->m_FeetSpacing = kHumanFeetSpacing;
         PelmorDefinition* pelmor = builder.New<PelmorDefinition>();
         pelmor->m_AvatarSkeleton.Set(skeleton);
         pelmor->m_DefaultPose.Set(pose);
@@ -235,15 +257,25 @@ namespace
         AnimatorTestTool& tool = Tool();
         MakeHumanSkeleton(object);
         Pelmor& pelmor = MakeHumanPelmor(tool, object);
-        // A human clip of one muscle curve of the head: the body muscles follow the root, the
-        // goals and the motion in the clip's index array. Looped with its loop corrections (the
-        // clip's root and feet do not move: they add nothing).
+        // A human clip of one muscle curve of the head and the still translations of the two
+        // foot goals: the body muscles follow the root, the goals and the motion in the clip's
+        // index array. Looped with its loop corrections (the clip's root and feet do not move:
+        // they add nothing).
         const auto muscleClip = [&](const char* name, int axis, float to) -> AnimationClip& {
-            AnimationClip& clip = tool.MakeClip(name, {{kHeadMuscleCurve, -1, 0, to}}, true);
+            const float x = kHumanFootGoalX, y = kHumanFootGoalY;
+            AnimationClip& clip = tool.MakeClip(name,
+                                                {{kHeadMuscleCurve, -1, 0, to},
+                                                 {kFootGoalCurve, -1, -x, -x}, {kFootGoalCurve + 1, -1, y, y}, {kFootGoalCurve + 2, -1, 0, 0},
+                                                 {kFootGoalCurve + 3, -1, x, x}, {kFootGoalCurve + 4, -1, y, y}, {kFootGoalCurve + 5, -1, 0, 0}},
+                                                true);
             constexpr int kBodyMuscleSlot = 42;
+            constexpr int kFirstGoalSlot = 14, kSlotsPerGoal = 7;
             const torvane::BoneMuscles& head = torvane::kBoneMuscles[torvane::kHead];
             torvane::ClipMuscleConstant& constant = *clip.EnsureMuscleClip();
             constant.m_IndexArray[kBodyMuscleSlot + (axis == 0 ? head.x : axis == 1 ? head.y : head.z)] = 0;
+            for (int goal = 0; goal < 2; ++goal)
+                for (int c = 0; c < 3; ++c)
+                    constant.m_IndexArray[kFirstGoalSlot + kSlotsPerGoal * goal + c] = 1 + 3 * goal + c;
             constant.m_LoopBlend = true;
             return clip;
         };
@@ -339,6 +371,17 @@ std::vector<std::string> AnimatorFrameLines()
             std::string line = text;
             AppendRotation(line, "head", head->QueryComponent<Transform>()->GetLocalRotation());
             AppendRotation(line, "neck", neck->QueryComponent<Transform>()->GetLocalRotation());
+            for (const char* foot : kHumanFootBones)
+            {
+                GameObject* bone = FindCharacterObject(foot);
+                if (bone == nullptr)
+                    continue;
+                Transform& transform = *bone->QueryComponent<Transform>();
+                const Vector3f p = transform.GetPosition();
+                std::snprintf(text, sizeof(text), " %s %.5f %.5f %.5f", foot, p.x, p.y, p.z);
+                line += text;
+                AppendRotation(line, "turn", transform.GetRotation());
+            }
             lines.push_back(line);
         }
     }

@@ -13,8 +13,10 @@
 //                              of three layers (below) whose human clips turn the head by its
 //                              muscles: "animate-human <object> bound <0|1> humanoid <0|1>"
 //   watch-human <object>       from this frame on, "human <object> root <x> <y> <z> head <qx> <qy>
-//                              <qz> <qw> neck <qx> <qy> <qz> <qw>" every frame: the object's world
-//                              position and the local rotations of the head and neck bones
+//                              <qz> <qw> neck <qx> <qy> <qz> <qw> LeftFoot <x> <y> <z> turn <qx>
+//                              <qy> <qz> <qw> RightFoot ..." every frame: the object's world
+//                              position, the local rotations of the head and neck bones and the
+//                              world positions and rotations of the feet
 //   watch-animator <object>    from this frame on, "animator <object> root <x> <y> <z> bone <x>
 //                              <y> <z>" every frame: the world positions of the object and of its
 //                              bone, as the last animator passes left them (five decimals)
@@ -59,6 +61,19 @@ inline constexpr float kHumanNodNearTo = 0.2f;
 inline constexpr float kHumanTiltTo = 0.3f;
 inline constexpr float kHumanTwistTo = 0.4f;
 inline constexpr float kHumanOverWeight = 0.5f;
+// Every human clip also holds the two foot goals still, at (-+kHumanFootGoalX, kHumanFootGoalY,
+// 0) from the character (rotation the identity). Layer 0's state asks for its feet to be placed:
+// each foot is then drawn by the IK onto its goal moved back along the goal's x by the foot's
+// length kHumanFootLength and apart across the feet by kHumanFeetSpacing, and turned to the
+// goal's rotation times the inverse of the foot's post-rotation. The leg bones' axes turn their
+// x axis (the twist axis) down the leg: a rotation of -90 degrees about z, before and after.
+inline constexpr float kHumanFootGoalX = 0.1f;
+inline constexpr float kHumanFootGoalY = -0.6f;
+inline constexpr float kHumanFootLength = 0.1f;
+inline constexpr float kHumanFeetSpacing = 0.05f;
+// The leg bones' pre- and post-rotation (x, y, z, w).
+inline constexpr float kHumanLegAxesTurn[4] = {0.0f, 0.0f, -0.70710678f, 0.70710678f};
+inline constexpr const char* kHumanFootBones[] = {"LeftFoot", "RightFoot"};
 
 inline constexpr float kAnimatorRootRise = 1.0f;
 inline constexpr float kAnimatorBoneFrom = -1.5f;
