@@ -48,6 +48,8 @@ namespace human_ik_local
         return ToFloat4(axes != nullptr ? Normalize3(Rotate(NormalizeQuat(Load(axes->m_PostQ)), base)) : base);
     }
 
+    // Each bone turns by w0 times its share of its aim rotation. No angle limit of (1 - w0) x 180
+    // degrees is applied: at full weight it would be 0 and the step would turn nothing.
     void LookAt(const HumanDefinition& human, const SkeletonDefinition& skeleton, const HumanPose& pose, RigPose& local, RigPose& global)
     {
         const float w0 = Clamp01(pose.m_LookAtWeight.x);

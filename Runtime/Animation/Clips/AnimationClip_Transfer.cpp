@@ -75,7 +75,8 @@ void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
         if (m_Compressed)
         {
             // Written back as read while the rotation curves are unchanged (exact), else
-            // compressed from them.
+            // compressed from them: compressing what was decompressed would quantise the
+            // times and rotations once more at every copy, so a copied clip would drift.
             if (m_ReadCompressedCurves != nullptr)
                 compressed = *m_ReadCompressedCurves;
             else
