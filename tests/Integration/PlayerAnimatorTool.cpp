@@ -54,6 +54,28 @@ namespace
         return animator->IsBound();
     }
 
+    bool AnimateMotion(GameObject& object)
+    {
+        using namespace AnimatorTest;
+        Animator* animator = object.QueryComponent<Animator>();
+        if (animator == nullptr)
+            return false;
+        AnimatorTestTool& tool = Tool();
+        const float depth = DataBuilder::kAnimatedMeshDepth;
+        Pelmor& pelmor = tool.MakePelmor({{object.GetName(), -1, {0, 0, depth, 0}}, {DataBuilder::kAnimatorBoneName, 0}}, -1, 1);
+        // Float curves (bound to no node) that the constant's motion slots 0 to 2 name.
+        constexpr uint32_t kMotionCurve = 0x3010u;
+        AnimationClip& clip = tool.MakeClip("walk", {{kMotionCurve, -1, 0, 0}, {kMotionCurve + 1, -1, 0, 0}, {kMotionCurve + 2, -1, 0, kMotionWalk}});
+        torvane::ClipMuscleConstant& constant = *clip.EnsureMuscleClip();
+        for (int slot = 0; slot < 3; ++slot)
+            constant.m_IndexArray[slot] = slot;
+        constant.m_MotionStopX.t = torvane::float4 {0, 0, kMotionWalk, 0};
+        constant.m_OrientationOffsetY = kMotionTurnDegrees;
+        animator->SetPelmor(&pelmor);
+        animator->SetController(&tool.SingleStateLayers({&clip}));
+        return animator->IsBound();
+    }
+
     // Re-encodes a clip of the tool (two dense frames, one second apart) as a stream of one block
     // before its start: each curve the line through its two frames (the same values in the
     // clip's range).
@@ -330,6 +352,12 @@ bool RunAnimatorCommand(const std::string& name, const std::string& argument, st
     {
         GameObject* object = FindCharacterObject(argument);
         reply = "animate-layers " + argument + " bound " + (object != nullptr && AnimateLayers(*object) ? "1" : "0");
+        return true;
+    }
+    if (name == "animate-motion")
+    {
+        GameObject* object = FindCharacterObject(argument);
+        reply = "animate-motion " + argument + " bound " + (object != nullptr && AnimateMotion(*object) ? "1" : "0");
         return true;
     }
     if (name == "animate-human")

@@ -7,6 +7,9 @@
 //                              bound <0|1>"
 //   animate-layers <object>    gives it the same rig and a controller of two layers, the clips
 //                              below: "animate-layers <object> bound <0|1>"
+//   animate-motion <object>    gives it the same rig with the bone as its root-motion node and a
+//                              controller of one layer playing a clip of motion curves only (below):
+//                              "animate-motion <object> bound <0|1>"
 //   animate-human <object>     makes below the object a humanoid skeleton of kHumanBones (the
 //                              human bones in their order, node 0 the object) and gives its
 //                              Animator a humanoid Pelmor of it and a controller of one layer
@@ -25,6 +28,13 @@
 // kAnimatorBoneFrom to kAnimatorBoneTo.
 #include <string>
 #include <vector>
+
+// The motion clip (one second, linear between its two frames): the motion's translation z from
+// 0 to kMotionWalk, no motion rotation, with an orientation offset of kMotionTurnDegrees about the
+// vertical axis, so that each step's root motion is the motion's step turned back by the offset:
+// at 90 degrees the character walks along -x by kMotionWalk a second.
+inline constexpr float kMotionWalk = 2.0f;
+inline constexpr float kMotionTurnDegrees = 90.0f;
 
 // The two-layer controller: layer 0 a state machine whose default state blends two clips along
 // the float parameter kLayersBlendParameter (thresholds 0 and 1, default kLayersBlend), the
