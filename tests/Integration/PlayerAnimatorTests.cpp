@@ -356,3 +356,37 @@ TEST(PlayerAnimator, AHumanoidAnimatorsThreeLayersTurnTheHeadByItsMuscles)
     }
 }
 }
+
+namespace
+{
+// A humanoid animator walking in the running player: the root motion of a human clip comes from
+// its body root's curves, projected onto the ground, from the previous to the current time of
+// each pass; the animator scales it by the human scale, adds it to the character's root and
+// applies it to the Transform. The clip loops: across its end the motion runs on to the clip's
+// stop and on from its start, so the character walks on at the same pace.
+TEST(PlayerAnimator, AHumanoidsWalkMovesTheCharacterByItsRootsGroundMotionAcrossTheLoop)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+    const std::string character = kAnimatorCharacterName;
+    std::ofstream(home / "animator-script.txt") << "1 animate-human-walk " << character << "\n1 watch-human " << character << "\n";
+    const DrivenRun run = DrivePlayer(bundle, home, "animator-human-walk", "", "-frames 64 -fixed-step " + std::to_string(kAnimatorStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("animate-human-walk " + character + " bound 1 humanoid 1")) << run.run.output << run.log;
+    const std::map<int, HumanReported> reported = ReportedHuman(run.run.output, character);
+    // Before the clip's end (pass 50) and after it wrapped.
+    ASSERT_EQ(50, static_cast<int>(std::lround(kAnimatorClipLength / kAnimatorStep)));
+    for (int pass : {20, 48, 55, 62})
+    {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const auto found = reported.find(pass + 1);
+        ASSERT_NE(reported.end(), found) << run.run.output;
+        const double walked = kHumanWalkScale * kHumanWalk * AnimatorFrameTime(pass) / kAnimatorClipLength;
+        EXPECT_NEAR(0.0f, found->second.root.x, 1e-4f);
+        EXPECT_NEAR(0.0f, found->second.root.y, 1e-4f) << "the root's height is the body's, not the character's";
+        EXPECT_NEAR(kAnimatedMeshDepth + walked, found->second.root.z, 1e-4f);
+    }
+}
+}

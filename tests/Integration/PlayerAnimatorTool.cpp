@@ -332,6 +332,39 @@ namespace
         return bound;
     }
 
+    bool AnimateHumanWalk(GameObject& object, bool& humanoid)
+    {
+        using namespace AnimatorTest;
+        Animator* animator = object.QueryComponent<Animator>();
+        if (animator == nullptr)
+            return false;
+        AnimatorTestTool& tool = Tool();
+        MakeHumanSkeleton(object);
+        Pelmor& pelmor = MakeHumanPelmor(tool, object);
+        const_cast<torvane::HumanDefinition*>(pelmor.GetDefinition()->m_Human.Get())->m_Scale = kHumanWalkScale;
+        // The body root's translation (slots 7 to 9 of the index array); no root rotation curve.
+        constexpr uint32_t kRootCurve = 0x2007u;
+        const float h = kHumanWalkHeight;
+        AnimationClip& walk = tool.MakeClip("human walk", {{kRootCurve, -1, 0, 0}, {kRootCurve + 1, -1, h, h}, {kRootCurve + 2, -1, 0, kHumanWalk}}, true);
+        torvane::ClipMuscleConstant& constant = *walk.EnsureMuscleClip();
+        constexpr int kRootSlot = 7;
+        for (int c = 0; c < 3; ++c)
+            constant.m_IndexArray[kRootSlot + c] = c;
+        constant.m_StartX.t = torvane::float4 {0, h, 0, 0};
+        // The root at the stop is the start times the inverse of this.
+        constant.m_DeltaPose.m_RootX.t = torvane::float4 {0, 0, -kHumanWalk, 0};
+        constant.m_LoopBlend = true;
+        AnimatorController& controller = tool.SingleStateLayers({&walk});
+        const torvane::HumanMask& full = torvane::kFullHumanMask;
+        const_cast<torvane::LayerDefinition*>(controller.GetDefinition()->m_LayerArray[0].Get())->m_HumanMask =
+            static_cast<uint64_t>(full.m_Words[0]) | static_cast<uint64_t>(full.m_Words[1]) << 32;
+        animator->SetPelmor(&pelmor);
+        animator->SetController(&controller);
+        const bool bound = animator->IsBound();
+        humanoid = animator->IsHumanoid();
+        return bound;
+    }
+
     void AppendRotation(std::string& line, const char* name, const Quaternionf& q)
     {
         char text[128];
@@ -366,6 +399,14 @@ bool RunAnimatorCommand(const std::string& name, const std::string& argument, st
         bool humanoid = false;
         const bool bound = object != nullptr && AnimateHuman(*object, humanoid);
         reply = "animate-human " + argument + " bound " + (bound ? "1" : "0") + " humanoid " + (humanoid ? "1" : "0");
+        return true;
+    }
+    if (name == "animate-human-walk")
+    {
+        GameObject* object = FindCharacterObject(argument);
+        bool humanoid = false;
+        const bool bound = object != nullptr && AnimateHumanWalk(*object, humanoid);
+        reply = "animate-human-walk " + argument + " bound " + (bound ? "1" : "0") + " humanoid " + (humanoid ? "1" : "0");
         return true;
     }
     if (name == "watch-human")

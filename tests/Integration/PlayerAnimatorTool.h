@@ -15,6 +15,10 @@
 //                              Animator a humanoid Pelmor of it and a controller of one layer
 //                              of three layers (below) whose human clips turn the head by its
 //                              muscles: "animate-human <object> bound <0|1> humanoid <0|1>"
+//   animate-human-walk <object> makes the same skeleton and gives its Animator the same humanoid
+//                              Pelmor at a human scale of kHumanWalkScale and a controller of one
+//                              layer playing the looped walk below: "animate-human-walk <object>
+//                              bound <0|1> humanoid <0|1>"
 //   watch-human <object>       from this frame on, "human <object> root <x> <y> <z> head <qx> <qy>
 //                              <qz> <qw> neck <qx> <qy> <qz> <qw> LeftFoot <x> <y> <z> turn <qx>
 //                              <qy> <qz> <qw> RightFoot ..." every frame: the object's world
@@ -35,6 +39,14 @@
 // at 90 degrees the character walks along -x by kMotionWalk a second.
 inline constexpr float kMotionWalk = 2.0f;
 inline constexpr float kMotionTurnDegrees = 90.0f;
+
+// The humanoid walk (one second, looped with its loop corrections): the body root at height
+// kHumanWalkHeight moving along z from 0 to kHumanWalk, the clip's start and its start-to-stop
+// difference stored with it, no muscle moved. Its root motion is that of the root's projection
+// onto the ground, scaled by the human scale, and carries on across the loop.
+inline constexpr float kHumanWalk = 0.5f;
+inline constexpr float kHumanWalkHeight = 0.9f;
+inline constexpr float kHumanWalkScale = 2.0f;
 
 // The two-layer controller: layer 0 a state machine whose default state blends two clips along
 // the float parameter kLayersBlendParameter (thresholds 0 and 1, default kLayersBlend), the
