@@ -9,6 +9,7 @@
 #include "tests/Integration/PlayerAnimatorTool.h"
 #include "tests/Integration/PlayerDriver.h"
 #include "Runtime/Math/Vector3.h"
+#include "tools/databuilder/AnimationClipBuilder.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,45 @@ TEST(PlayerAnimator, ABodyUnderTheAnimatorTakesTheRootMotionInsteadOfTheTransfor
         EXPECT_NEAR(start->second.rootY, positions->second.rootY, 1e-4f) << "the animator no longer places the Transform";
         // The clip alone would have lifted it by now.
         EXPECT_GT(AnimatorFrameTime(frame) / kAnimatorClipLength * kAnimatorRootRise, 0.1);
+    }
+}
+
+// The level's first clip, as the player read it from the level's file (its clip constant with
+// the dense frames of its two float curves, named by the constant's first two motion slots),
+// played by a generic animator with a root-motion node: the character moves by the motion
+// curves' change since the clip's start (translation x and y; no motion rotation, no offsets),
+// the frames interpolated linearly at each pass's clip time. Before the clip's loop wraps.
+TEST(PlayerAnimator, TheLevelFilesClipConstantMovesTheCharacterByItsMotionCurves)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+    const std::string character = kAnimatorCharacterName;
+    std::ofstream(home / "animator-script.txt") << "1 animate-level-clip " << character << "\n1 watch-animator " << character << "\n";
+    const DrivenRun run = DrivePlayer(bundle, home, "animator-level-clip", "", "-frames 34 -fixed-step " + std::to_string(kAnimatorStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("animate-level-clip " + character + " bound 1")) << run.run.output << run.log;
+    const std::map<int, Reported> reported = ReportedPositions(run.run.output);
+    // The dense frames hold the curves at the keys' times; sampling interpolates between them.
+    const auto motion = [](int curve, double time) {
+        const double frame = time * kLevelClipSampleRate;
+        const int whole = static_cast<int>(std::floor(frame));
+        const double a = LevelClipFloatCurveValue(curve, static_cast<float>(whole / kLevelClipSampleRate));
+        const double b = LevelClipFloatCurveValue(curve, static_cast<float>((whole + 1) / kLevelClipSampleRate));
+        return a + (b - a) * (frame - whole);
+    };
+    const double length = (kLevelAnimationClips[0].keysPerCurve - 1) / kLevelClipSampleRate;
+    for (int pass : {4, 17, 32})
+    {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        ASSERT_LT(AnimatorFrameTime(pass), length);
+        const auto found = reported.find(pass + 1);
+        ASSERT_NE(reported.end(), found) << run.run.output;
+        const double t = AnimatorFrameTime(pass);
+        EXPECT_NEAR(motion(0, t) - motion(0, 0.0), found->second.rootX, 1e-4);
+        EXPECT_NEAR(motion(1, t) - motion(1, 0.0), found->second.rootY, 1e-4);
+        EXPECT_NEAR(kAnimatedMeshDepth, found->second.rootZ, 1e-4);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/torvane/Human.h"
 #include "Runtime/torvane/HumanPoseMask.h"
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
+#include "tools/databuilder/AnimationClipBuilder.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 
 #include <cmath>
@@ -73,6 +74,32 @@ namespace
         constant.m_OrientationOffsetY = kMotionTurnDegrees;
         animator->SetPelmor(&pelmor);
         animator->SetController(&tool.SingleStateLayers({&clip}));
+        return animator->IsBound();
+    }
+
+    bool AnimateLevelClip(GameObject& object)
+    {
+        using namespace AnimatorTest;
+        Animator* animator = object.QueryComponent<Animator>();
+        if (animator == nullptr)
+            return false;
+        AnimationClip* clip = nullptr;
+        dynamic_array<Object*> clips(kMemDynamicArray);
+        Object::FindAllDerivedObjects(ClassID(AnimationClip), &clips, true);
+        for (Object* found : clips)
+            if (std::strcmp(found->GetName(), DataBuilder::kLevelAnimationClips[0].name) == 0)
+                clip = static_cast<AnimationClip*>(found);
+        const torvane::ClipMuscleConstant* constant = clip != nullptr ? clip->GetRuntimeClipConstant() : nullptr;
+        if (constant == nullptr)
+            return false;
+        AnimatorTestTool& tool = Tool();
+        const float depth = DataBuilder::kAnimatedMeshDepth;
+        Pelmor& pelmor = tool.MakePelmor({{object.GetName(), -1, {0, 0, depth, 0}}, {DataBuilder::kAnimatorBoneName, 0}}, -1, 1);
+        TorvaneTest::ControllerDesc desc;
+        desc.layers = {{0, 0, 0}};
+        desc.stateMachines = {{.states = {{.trees = {TorvaneTest::SingleClip(0, constant->m_StopTime - constant->m_StartTime)}}}}};
+        animator->SetPelmor(&pelmor);
+        animator->SetController(&tool.MakeController(desc, {clip}));
         return animator->IsBound();
     }
 
@@ -391,6 +418,12 @@ bool RunAnimatorCommand(const std::string& name, const std::string& argument, st
     {
         GameObject* object = FindCharacterObject(argument);
         reply = "animate-motion " + argument + " bound " + (object != nullptr && AnimateMotion(*object) ? "1" : "0");
+        return true;
+    }
+    if (name == "animate-level-clip")
+    {
+        GameObject* object = FindCharacterObject(argument);
+        reply = "animate-level-clip " + argument + " bound " + (object != nullptr && AnimateLevelClip(*object) ? "1" : "0");
         return true;
     }
     if (name == "animate-human")

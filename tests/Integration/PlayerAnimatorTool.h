@@ -10,6 +10,9 @@
 //   animate-motion <object>    gives it the same rig with the bone as its root-motion node and a
 //                              controller of one layer playing a clip of motion curves only (below):
 //                              "animate-motion <object> bound <0|1>"
+//   animate-level-clip <object> gives it the same rig as animate-motion and a controller of one
+//                              layer playing the level's first clip (read from the level's file)
+//                              over its own length: "animate-level-clip <object> bound <0|1>"
 //   animate-human <object>     makes below the object a humanoid skeleton of kHumanBones (the
 //                              human bones in their order, node 0 the object) and gives its
 //                              Animator a humanoid Pelmor of it and a controller of one layer

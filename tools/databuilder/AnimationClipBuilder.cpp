@@ -15,7 +15,7 @@ namespace DataBuilder
 {
 namespace
 {
-    constexpr float kSampleRate = 30.0f;
+    constexpr float kSampleRate = kLevelClipSampleRate;
 
     float Wave(int curve, int component, float time)
     {
@@ -109,6 +109,11 @@ namespace
     }
 }
 
+float LevelClipFloatCurveValue(int index, float time)
+{
+    return 1.0f + Wave(5 + index, 0, time);
+}
+
 void FillAnimationClip(AnimationClip& clip, const AnimationClipDescription& description)
 {
     const int keys = description.keysPerCurve < 1 ? 1 : description.keysPerCurve;
@@ -142,7 +147,7 @@ void FillAnimationClip(AnimationClip& clip, const AnimationClipDescription& desc
         record.path = "Root/Lamp";
         record.attribute = attributes[i];
         record.classID = ClassID(Light);
-        FillCurve(record.curve, keys, [i](float t) { return 1.0f + Wave(5 + i, 0, t); }, CurveWrap::Clamp, CurveWrap::Clamp);
+        FillCurve(record.curve, keys, [i](float t) { return LevelClipFloatCurveValue(i, t); }, CurveWrap::Clamp, CurveWrap::Clamp);
         clip.GetFloatCurvesForEditing().push_back(std::move(record));
     }
 

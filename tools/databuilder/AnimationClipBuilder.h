@@ -31,6 +31,12 @@ namespace DataBuilder
 
     // Fills an empty clip as described (name included).
     void FillAnimationClip(AnimationClip& clip, const AnimationClipDescription& description);
+    // A level clip's keys lie at this rate from time 0; its clip constant's dense clip holds
+    // them frame by frame, and its first motion slots (translation x, then y) name its two
+    // float curves.
+    inline constexpr float kLevelClipSampleRate = 30.0f;
+    // The value of the level clips' float curve index (0 or 1) at a time.
+    float LevelClipFloatCurveValue(int index, float time);
     // A clip of the store, filled.
     AnimationClip* MakeAnimationClip(ObjectStore& store, const AnimationClipDescription& description);
     // The level clips above, made and placed in the file after what it holds.

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/File.h"
+#include "tools/databuilder/AnimationClipBuilder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
@@ -297,6 +298,8 @@ namespace DataBuilder
         renderer->SetMaterial(0, Renderer::MaterialReference(material));
         files.AddHierarchy(level, character);
         files.AddHierarchy(level, skin);
+        // The first level's clips too, which the player's test build can play on the animator.
+        AddLevelAnimationClips(store, files, level);
 
         MainDataDescription mainData;
         mainData.levels = { "Levels/Animator.level" };
