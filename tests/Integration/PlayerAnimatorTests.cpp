@@ -403,7 +403,8 @@ namespace
 // its body root's curves, projected onto the ground, from the previous to the current time of
 // each pass; the animator scales it by the human scale, adds it to the character's root and
 // applies it to the Transform. The clip loops: across its end the motion runs on to the clip's
-// stop and on from its start, so the character walks on at the same pace.
+// stop and on from its start, so the character walks on at the same pace. The human lacks its
+// neck bone: the clip's neck muscle bends the head instead, and the Neck transform keeps its rest.
 TEST(PlayerAnimator, AHumanoidsWalkMovesTheCharacterByItsRootsGroundMotionAcrossTheLoop)
 {
     PlayerBundle bundle;
@@ -427,6 +428,16 @@ TEST(PlayerAnimator, AHumanoidsWalkMovesTheCharacterByItsRootsGroundMotionAcross
         EXPECT_NEAR(0.0f, found->second.root.x, 1e-4f);
         EXPECT_NEAR(0.0f, found->second.root.y, 1e-4f) << "the root's height is the body's, not the character's";
         EXPECT_NEAR(kAnimatedMeshDepth + walked, found->second.root.z, 1e-4f);
+        // The looped clip's neck muscle z on the head (type 1 axes of +-1 radian: a turn about z
+        // by the muscle); the neck at rest.
+        const double u = std::fmod(AnimatorFrameTime(pass) / kAnimatorClipLength, 1.0);
+        const double half = u * kHumanWalkNod / 2;
+        const double head[4] = {0.0, 0.0, std::sin(half), std::cos(half)};
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_NEAR(head[c], found->second.head[c], 1e-4f) << "head component " << c;
+            EXPECT_NEAR(c == 3 ? 1.0f : 0.0f, found->second.neck[c], 1e-4f) << "neck component " << c;
+        }
     }
 }
 }

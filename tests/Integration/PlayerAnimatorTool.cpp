@@ -368,15 +368,21 @@ namespace
         AnimatorTestTool& tool = Tool();
         MakeHumanSkeleton(object);
         Pelmor& pelmor = MakeHumanPelmor(tool, object);
-        const_cast<torvane::HumanDefinition*>(pelmor.GetDefinition()->m_Human.Get())->m_Scale = kHumanWalkScale;
-        // The body root's translation (slots 7 to 9 of the index array); no root rotation curve.
+        torvane::HumanDefinition& human = *const_cast<torvane::HumanDefinition*>(pelmor.GetDefinition()->m_Human.Get());
+        human.m_Scale = kHumanWalkScale;
+        human.m_HumanBoneIndex[torvane::kNeck] = -1;
+        // The body root's translation (slots 7 to 9 of the index array; no root rotation curve)
+        // and the neck's muscle z.
         constexpr uint32_t kRootCurve = 0x2007u;
         const float h = kHumanWalkHeight;
-        AnimationClip& walk = tool.MakeClip("human walk", {{kRootCurve, -1, 0, 0}, {kRootCurve + 1, -1, h, h}, {kRootCurve + 2, -1, 0, kHumanWalk}}, true);
+        AnimationClip& walk = tool.MakeClip(
+            "human walk",
+            {{kRootCurve, -1, 0, 0}, {kRootCurve + 1, -1, h, h}, {kRootCurve + 2, -1, 0, kHumanWalk}, {kRootCurve + 3, -1, 0, kHumanWalkNod}}, true);
         torvane::ClipMuscleConstant& constant = *walk.EnsureMuscleClip();
-        constexpr int kRootSlot = 7;
+        constexpr int kRootSlot = 7, kBodyMuscleSlot = 42;
         for (int c = 0; c < 3; ++c)
             constant.m_IndexArray[kRootSlot + c] = c;
+        constant.m_IndexArray[kBodyMuscleSlot + torvane::kBoneMuscles[torvane::kNeck].z] = 3;
         constant.m_StartX.t = torvane::float4 {0, h, 0, 0};
         // The root at the stop is the start times the inverse of this.
         constant.m_DeltaPose.m_RootX.t = torvane::float4 {0, 0, -kHumanWalk, 0};

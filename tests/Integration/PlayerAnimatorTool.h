@@ -46,7 +46,10 @@ inline constexpr float kMotionTurnDegrees = 90.0f;
 // The humanoid walk (one second, looped with its loop corrections): the body root at height
 // kHumanWalkHeight moving along z from 0 to kHumanWalk, the clip's start and its start-to-stop
 // difference stored with it, no muscle moved. Its root motion is that of the root's projection
-// onto the ground, scaled by the human scale, and carries on across the loop.
+// onto the ground, scaled by the human scale, and carries on across the loop. The walking human
+// has no neck bone (the Neck transform stays, no human bone names it): the clip's neck muscle z,
+// from 0 to kHumanWalkNod, folds onto the head's.
+inline constexpr float kHumanWalkNod = 0.3f;
 inline constexpr float kHumanWalk = 0.5f;
 inline constexpr float kHumanWalkHeight = 0.9f;
 inline constexpr float kHumanWalkScale = 2.0f;
