@@ -304,6 +304,8 @@ struct HumanReported
     float head[4], neck[4];
     Vector3f feet[2];
     float footTurns[2][4];
+    bool hasThumb;
+    float thumb[4];
 };
 
 // "[script] <frame> human <name> root x y z head qx qy qz qw neck qx qy qz qw LeftFoot x y z turn
@@ -327,7 +329,12 @@ std::map<int, HumanReported> ReportedHuman(const std::string& output, const std:
                         &r.root.y, &r.root.z, &r.head[0], &r.head[1], &r.head[2], &r.head[3], &r.neck[0], &r.neck[1], &r.neck[2], &r.neck[3], &f[0].x,
                         &f[0].y, &f[0].z, &t[0][0], &t[0][1], &t[0][2], &t[0][3], &f[1].x, &f[1].y, &f[1].z, &t[1][0], &t[1][1], &t[1][2],
                         &t[1][3]) == 25)
+        {
+            const size_t thumb = line.find(" thumb ");
+            r.hasThumb = thumb != std::string::npos &&
+                         std::sscanf(line.c_str() + thumb + 7, "%f %f %f %f", &r.thumb[0], &r.thumb[1], &r.thumb[2], &r.thumb[3]) == 4;
             found[std::atoi(line.c_str() + 9)] = r;
+        }
     }
     return found;
 }
@@ -405,6 +412,7 @@ namespace
 // applies it to the Transform. The clip loops: across its end the motion runs on to the clip's
 // stop and on from its start, so the character walks on at the same pace. The human lacks its
 // neck bone: the clip's neck muscle bends the head instead, and the Neck transform keeps its rest.
+// Its left hand has one phalanx, which the clip's finger muscle turns.
 TEST(PlayerAnimator, AHumanoidsWalkMovesTheCharacterByItsRootsGroundMotionAcrossTheLoop)
 {
     PlayerBundle bundle;
@@ -438,6 +446,12 @@ TEST(PlayerAnimator, AHumanoidsWalkMovesTheCharacterByItsRootsGroundMotionAcross
             EXPECT_NEAR(head[c], found->second.head[c], 1e-4f) << "head component " << c;
             EXPECT_NEAR(c == 3 ? 1.0f : 0.0f, found->second.neck[c], 1e-4f) << "neck component " << c;
         }
+        // The first finger muscle turns the first phalanx about z.
+        ASSERT_TRUE(found->second.hasThumb) << run.run.output;
+        const double thumbHalf = u * kHumanWalkThumb / 2;
+        const double thumb[4] = {0.0, 0.0, std::sin(thumbHalf), std::cos(thumbHalf)};
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(thumb[c], found->second.thumb[c], 1e-4f) << "thumb component " << c;
     }
 }
 }

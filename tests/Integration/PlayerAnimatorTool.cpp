@@ -209,8 +209,12 @@ namespace
         return float4 {0.0f, -knee.z / length * h, knee.y / length * h, h};
     }
 
-    // The bones as game objects below the object, at their rest offsets; node b + 1 is bone b.
-    void MakeHumanSkeleton(GameObject& object)
+    // The left thumb's first phalanx below the left hand (the only phalanx of the hands).
+    const torvane::float4 kThumbRestOffset = {-0.05f, 0, 0.03f, 0};
+
+    // The bones as game objects below the object, at their rest offsets; node b + 1 is bone b;
+    // with thumb, kHumanThumbName below the left hand.
+    void MakeHumanSkeleton(GameObject& object, bool thumb = false)
     {
         std::vector<Transform*> bones;
         Transform* root = object.QueryComponent<Transform>();
@@ -223,18 +227,36 @@ namespace
             transform->SetLocalPosition(Vector3f(t.x, t.y, t.z));
             bones.push_back(transform);
         }
+        if (thumb)
+        {
+            Transform* transform = CreateGameObject(kHumanThumbName, "Transform", nullptr).QueryComponent<Transform>();
+            transform->SetParent(bones[torvane::kLeftHand], 0);
+            transform->SetLocalPosition(Vector3f(kThumbRestOffset.x, kThumbRestOffset.y, kThumbRestOffset.z));
+        }
+    }
+
+    // The axes of a muscle bone: type 1 with limits of +-1 radian, x turned by turn.
+    void SetBoneAxes(torvane::NodeAxes& a, const torvane::float4& turn, float length)
+    {
+        a.m_PreQ = a.m_PostQ = turn;
+        a.m_Sgn = torvane::float4 {1, 1, 1, 1};
+        a.m_LimitMin = torvane::float4 {-1, -1, -1, 0};
+        a.m_LimitMax = torvane::float4 {1, 1, 1, 0};
+        a.m_Length = length;
+        a.m_Type = 1;
     }
 
     // A Pelmor whose whole skeleton is its human skeleton: node 0 the object, node b + 1 human
-    // bone b, every bone but the hips with identity axes of +-1 radian.
-    Pelmor& MakeHumanPelmor(AnimatorTest::AnimatorTestTool& tool, GameObject& object)
+    // bone b, every bone but the hips with identity axes of +-1 radian; with thumb also the
+    // left hand's one phalanx (finger 0, the first), node kHumanBoneCount + 1.
+    Pelmor& MakeHumanPelmor(AnimatorTest::AnimatorTestTool& tool, GameObject& object, bool thumb = false)
     {
         using namespace torvane;
         TorvaneTest::DefinitionBuilder& builder = tool.builder;
-        const uint32_t count = kHumanBoneCount + 1;
+        const uint32_t count = kHumanBoneCount + 1 + (thumb ? 1 : 0);
         SkeletonNode* nodes = builder.New<SkeletonNode>(count);
         uint32_t* ids = builder.New<uint32_t>(count);
-        NodeAxes* axes = builder.New<NodeAxes>(kHumanBoneCount - 1);
+        NodeAxes* axes = builder.New<NodeAxes>(count - 2);
         xform* rest = builder.New<xform>(count);
         uint32_t* map = builder.New<uint32_t>(count);
         PelmorNameTable names;
@@ -249,13 +271,7 @@ namespace
             int32_t axesId = -1;
             if (b != kHips)
             {
-                NodeAxes& a = axes[axesCount];
-                a.m_PreQ = a.m_PostQ = BoneAxesTurn(b);
-                a.m_Sgn = float4 {1, 1, 1, 1};
-                a.m_LimitMin = float4 {-1, -1, -1, 0};
-                a.m_LimitMax = float4 {1, 1, 1, 0};
-                a.m_Length = b == kLeftFoot || b == kRightFoot ? kHumanFootLength : 0.2f;
-                a.m_Type = 1;
+                SetBoneAxes(axes[axesCount], BoneAxesTurn(b), b == kLeftFoot || b == kRightFoot ? kHumanFootLength : 0.2f);
                 axesId = static_cast<int32_t>(axesCount++);
             }
             nodes[node] = SkeletonNode {kHumanParentBone[b] + 1, axesId};
@@ -264,6 +280,22 @@ namespace
             rest[node] = kIdentityXform;
             rest[node].t = kHumanRestOffset[b];
             map[node] = node;
+        }
+        HandDefinition* hand = nullptr;
+        if (thumb)
+        {
+            const uint32_t node = kHumanBoneCount + 1;
+            SetBoneAxes(axes[axesCount], float4 {0, 0, 0, 1}, 0.03f);
+            nodes[node] = SkeletonNode {kLeftHand + 1, static_cast<int32_t>(axesCount++)};
+            ids[node] = AnimatorTest::NodeID(kHumanThumbName);
+            names[ids[node]] = kHumanThumbName;
+            rest[node] = kIdentityXform;
+            rest[node].t = kThumbRestOffset;
+            map[node] = node;
+            hand = builder.New<HandDefinition>();
+            for (int32_t& index : hand->m_HandBoneIndex)
+                index = -1;
+            hand->m_HandBoneIndex[0] = static_cast<int32_t>(node);
         }
         SkeletonDefinition* skeleton = builder.New<SkeletonDefinition>();
         skeleton->m_Count = count;
@@ -287,6 +319,8 @@ namespace
         human->m_ArmTwist = human->m_ForeArmTwist = human->m_UpperLegTwist = human->m_LegTwist = 0.5f;
         human->m_ArmStretch = human->m_LegStretch = 0.05f;
         human->m_FeetSpacing = kHumanFeetSpacing;
+        human->m_LeftHand.Set(hand);
+        human->m_HasLeftHand = hand != nullptr ? 1 : 0;
         PelmorDefinition* pelmor = builder.New<PelmorDefinition>();
         pelmor->m_AvatarSkeleton.Set(skeleton);
         pelmor->m_DefaultPose.Set(pose);
@@ -366,23 +400,26 @@ namespace
         if (animator == nullptr)
             return false;
         AnimatorTestTool& tool = Tool();
-        MakeHumanSkeleton(object);
-        Pelmor& pelmor = MakeHumanPelmor(tool, object);
+        MakeHumanSkeleton(object, true);
+        Pelmor& pelmor = MakeHumanPelmor(tool, object, true);
         torvane::HumanDefinition& human = *const_cast<torvane::HumanDefinition*>(pelmor.GetDefinition()->m_Human.Get());
         human.m_Scale = kHumanWalkScale;
         human.m_HumanBoneIndex[torvane::kNeck] = -1;
-        // The body root's translation (slots 7 to 9 of the index array; no root rotation curve)
-        // and the neck's muscle z.
+        // The body root's translation (slots 7 to 9 of the index array; no root rotation curve),
+        // the neck's muscle z and the left thumb's first muscle (its first phalanx's z).
         constexpr uint32_t kRootCurve = 0x2007u;
         const float h = kHumanWalkHeight;
         AnimationClip& walk = tool.MakeClip(
             "human walk",
-            {{kRootCurve, -1, 0, 0}, {kRootCurve + 1, -1, h, h}, {kRootCurve + 2, -1, 0, kHumanWalk}, {kRootCurve + 3, -1, 0, kHumanWalkNod}}, true);
+            {{kRootCurve, -1, 0, 0}, {kRootCurve + 1, -1, h, h}, {kRootCurve + 2, -1, 0, kHumanWalk}, {kRootCurve + 3, -1, 0, kHumanWalkNod},
+             {kRootCurve + 4, -1, 0, kHumanWalkThumb}},
+            true);
         torvane::ClipMuscleConstant& constant = *walk.EnsureMuscleClip();
-        constexpr int kRootSlot = 7, kBodyMuscleSlot = 42;
+        constexpr int kRootSlot = 7, kBodyMuscleSlot = 42, kLeftFingerSlot = 94;
         for (int c = 0; c < 3; ++c)
             constant.m_IndexArray[kRootSlot + c] = c;
         constant.m_IndexArray[kBodyMuscleSlot + torvane::kBoneMuscles[torvane::kNeck].z] = 3;
+        constant.m_IndexArray[kLeftFingerSlot] = 4;
         constant.m_StartX.t = torvane::float4 {0, h, 0, 0};
         // The root at the stop is the start times the inverse of this.
         constant.m_DeltaPose.m_RootX.t = torvane::float4 {0, 0, -kHumanWalk, 0};
@@ -490,6 +527,8 @@ std::vector<std::string> AnimatorFrameLines()
                 line += text;
                 AppendRotation(line, "turn", transform.GetRotation());
             }
+            if (GameObject* thumb = FindCharacterObject(kHumanThumbName))
+                AppendRotation(line, "thumb", thumb->QueryComponent<Transform>()->GetLocalRotation());
             lines.push_back(line);
         }
     }

@@ -26,7 +26,8 @@
 //                              <qz> <qw> neck <qx> <qy> <qz> <qw> LeftFoot <x> <y> <z> turn <qx>
 //                              <qy> <qz> <qw> RightFoot ..." every frame: the object's world
 //                              position, the local rotations of the head and neck bones and the
-//                              world positions and rotations of the feet
+//                              world positions and rotations of the feet, then " thumb <qx> <qy>
+//                              <qz> <qw>" (its local rotation) when the skeleton has the thumb
 //   watch-animator <object>    from this frame on, "animator <object> root <x> <y> <z> bone <x>
 //                              <y> <z>" every frame: the world positions of the object and of its
 //                              bone, as the last animator passes left them (five decimals)
@@ -48,8 +49,12 @@ inline constexpr float kMotionTurnDegrees = 90.0f;
 // difference stored with it, no muscle moved. Its root motion is that of the root's projection
 // onto the ground, scaled by the human scale, and carries on across the loop. The walking human
 // has no neck bone (the Neck transform stays, no human bone names it): the clip's neck muscle z,
-// from 0 to kHumanWalkNod, folds onto the head's.
+// from 0 to kHumanWalkNod, folds onto the head's. Its left hand has one phalanx, the first of
+// finger 0 (kHumanThumbName, identity axes of +-1 radian), which the clip's first finger muscle
+// of that hand turns about z from 0 to kHumanWalkThumb.
 inline constexpr float kHumanWalkNod = 0.3f;
+inline constexpr float kHumanWalkThumb = 0.5f;
+inline constexpr const char* kHumanThumbName = "LeftThumb";
 inline constexpr float kHumanWalk = 0.5f;
 inline constexpr float kHumanWalkHeight = 0.9f;
 inline constexpr float kHumanWalkScale = 2.0f;
