@@ -211,29 +211,36 @@ TEST(PlayerAnimator, TheLevelFilesClipConstantMovesTheCharacterByItsMotionCurves
 // curves become each pass's root motion (the motion from the previous to the current time,
 // turned back by the clip's orientation offset), which the animator adds to the character's
 // root and applies to its Transform. Nothing else of the clip moves the character.
+// Played backwards (a leaf of negative duration), the clip's motion runs from its end to its
+// start: the character walks the other way.
 TEST(PlayerAnimator, AMotionClipsCurvesWalkTheCharacterTurnedByTheOrientationOffset)
 {
-    PlayerBundle bundle;
-    TempFolder home;
-    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
-    const std::string character = kAnimatorCharacterName;
-    std::ofstream(home / "animator-script.txt") << "1 animate-motion " << character << "\n1 watch-animator " << character << "\n";
-    const DrivenRun run = DrivePlayer(bundle, home, "animator-motion", "", "-frames 40 -fixed-step " + std::to_string(kAnimatorStep),
-                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
-    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
-    ASSERT_NE(std::string::npos, run.run.output.find("animate-motion " + character + " bound 1")) << run.run.output << run.log;
-    const std::map<int, Reported> reported = ReportedPositions(run.run.output);
-    const double turn = kMotionTurnDegrees * 3.14159265358979 / 180.0;
-    for (int pass : {5, 20, 37})
+    for (const bool reversed : {false, true})
     {
-        SCOPED_TRACE("pass " + std::to_string(pass));
-        const auto found = reported.find(pass + 1);
-        ASSERT_NE(reported.end(), found) << run.run.output;
-        // The motion so far, along z in the clip, turned back by the offset about the vertical.
-        const double walked = kMotionWalk * AnimatorFrameTime(pass) / kAnimatorClipLength;
-        EXPECT_NEAR(-walked * std::sin(turn), found->second.rootX, 1e-4);
-        EXPECT_NEAR(0.0, found->second.rootY, 1e-4);
-        EXPECT_NEAR(kAnimatedMeshDepth + walked * std::cos(turn), found->second.rootZ, 1e-4);
+        SCOPED_TRACE(reversed ? "backwards" : "forwards");
+        PlayerBundle bundle;
+        TempFolder home;
+        ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+        const std::string character = kAnimatorCharacterName;
+        const std::string command = reversed ? "animate-motion-reversed" : "animate-motion";
+        std::ofstream(home / "animator-script.txt") << "1 " << command << " " << character << "\n1 watch-animator " << character << "\n";
+        const DrivenRun run = DrivePlayer(bundle, home, "animator-" + command, "", "-frames 40 -fixed-step " + std::to_string(kAnimatorStep),
+                                          "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+        ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+        ASSERT_NE(std::string::npos, run.run.output.find(command + " " + character + " bound 1")) << run.run.output << run.log;
+        const std::map<int, Reported> reported = ReportedPositions(run.run.output);
+        const double turn = kMotionTurnDegrees * 3.14159265358979 / 180.0;
+        for (int pass : {5, 20, 37})
+        {
+            SCOPED_TRACE("pass " + std::to_string(pass));
+            const auto found = reported.find(pass + 1);
+            ASSERT_NE(reported.end(), found) << run.run.output;
+            // The motion so far, along z in the clip, turned back by the offset about the vertical.
+            const double walked = (reversed ? -1.0 : 1.0) * kMotionWalk * AnimatorFrameTime(pass) / kAnimatorClipLength;
+            EXPECT_NEAR(-walked * std::sin(turn), found->second.rootX, 1e-4);
+            EXPECT_NEAR(0.0, found->second.rootY, 1e-4);
+            EXPECT_NEAR(kAnimatedMeshDepth + walked * std::cos(turn), found->second.rootZ, 1e-4);
+        }
     }
 }
 }

@@ -55,7 +55,7 @@ namespace
         return animator->IsBound();
     }
 
-    bool AnimateMotion(GameObject& object)
+    bool AnimateMotion(GameObject& object, bool reversed)
     {
         using namespace AnimatorTest;
         Animator* animator = object.QueryComponent<Animator>();
@@ -73,7 +73,16 @@ namespace
         constant.m_MotionStopX.t = torvane::float4 {0, 0, kMotionWalk, 0};
         constant.m_OrientationOffsetY = kMotionTurnDegrees;
         animator->SetPelmor(&pelmor);
-        animator->SetController(&tool.SingleStateLayers({&clip}));
+        if (reversed)
+        {
+            // A leaf of negative duration plays its clip backwards.
+            TorvaneTest::ControllerDesc desc;
+            desc.layers = {{0, 0, 0}};
+            desc.stateMachines = {{.states = {{.trees = {TorvaneTest::SingleClip(0, -kAnimatorClipLength)}}}}};
+            animator->SetController(&tool.MakeController(desc, {&clip}));
+        }
+        else
+            animator->SetController(&tool.SingleStateLayers({&clip}));
         return animator->IsBound();
     }
 
@@ -457,10 +466,10 @@ bool RunAnimatorCommand(const std::string& name, const std::string& argument, st
         reply = "animate-layers " + argument + " bound " + (object != nullptr && AnimateLayers(*object) ? "1" : "0");
         return true;
     }
-    if (name == "animate-motion")
+    if (name == "animate-motion" || name == "animate-motion-reversed")
     {
         GameObject* object = FindCharacterObject(argument);
-        reply = "animate-motion " + argument + " bound " + (object != nullptr && AnimateMotion(*object) ? "1" : "0");
+        reply = name + " " + argument + " bound " + (object != nullptr && AnimateMotion(*object, name != "animate-motion") ? "1" : "0");
         return true;
     }
     if (name == "animate-level-clip")

@@ -10,6 +10,8 @@
 //   animate-motion <object>    gives it the same rig with the bone as its root-motion node and a
 //                              controller of one layer playing a clip of motion curves only (below):
 //                              "animate-motion <object> bound <0|1>"
+//   animate-motion-reversed <object>  the same with the clip played backwards (a leaf of negative
+//                              duration): "animate-motion-reversed <object> bound <0|1>"
 //   animate-level-clip <object> gives it the same rig as animate-motion and a controller of one
 //                              layer playing the level's first clip (read from the level's file)
 //                              over its own length: "animate-level-clip <object> bound <0|1>"
