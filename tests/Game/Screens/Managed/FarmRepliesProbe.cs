@@ -56,7 +56,6 @@ namespace GameTests
             FarmScreen.troughSpotsA = new ObjectList();
             FarmScreen.troughSpotsB = new ObjectList();
             FarmScreen.thrownFeed = new ObjectList[] { new ObjectList(), new ObjectList() };
-            FarmScreen.pendingChoice = 0;
             FarmScreen.extraColumnsA = 0;
             FarmScreen.extraColumnsB = 0;
             GameController.FloatingTexts = new ObjectList();
