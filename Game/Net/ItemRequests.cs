@@ -128,11 +128,12 @@ namespace Game.Net
             SendIdAndByte(70, id, a);
         }
 
-        // The multi-list screen's pending choice is cleared and the message box closed before
+        // Buying an animal drops the farm held from the last farm reply (the farm entrance then
+        // asks for the farm again, so the bought animal shows) and closes the message box before
         // the request is built; then the entry's id and a.
         public void SendCmd71(TableRecord entry, int a)
         {
-            FarmScreen.pendingChoice = 0;
+            FarmScreen.cells = null;
             GameController.HideMessageBox();
             Guarded(71, delegate
             {

@@ -248,12 +248,13 @@ namespace Game.Net
                 return;
             }
             GameController.World.EnterMap(GameScreen.pendingMap + 57, 1);
+            // Map 57 in the newcomer lessons: the fourth lesson starts with its first step for
+            // the screen to return to (closing the grid there goes on with the next step).
             if (GameController.TutorialFlag && World.mapId == 57)
             {
                 TutorialGuide guide = new TutorialGuide();
                 GameController.Guide = guide;
-                TutorialGuide.Owner = GameScreen.returnTarget;
-                TutorialGuide.Active = true;
+                guide.NextStepFourthLesson(GameScreen.returnTarget);
             }
             GameSettings.Player.SetAction(4);
             GameController.HideMessageBox();

@@ -9,9 +9,6 @@ namespace Game.Screens
     // screen. Each cell is a row of FarmRows.cs that carries its action (FarmActions.cs).
     public partial class FarmScreen
     {
-        // The choice a purchase dialog of the shop waits on (0: none); request 71 clears it.
-        public static int pendingChoice;
-
         // The shop's tile trigger: seeds and animals, items, the sell page.
         public void OpenShop()
         {

@@ -397,6 +397,32 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
     }
 }
 
+// Client state 8 entering map 57 in the newcomer lessons starts the fourth lesson for the screen
+// to return to: its first step is shown (a page, the step counted), so closing the grid there goes
+// on with the second step (two steps of two pages). Outside the lessons no guide is made.
+TEST_F(MessageDispatcherTest, TheDataStateStartsTheFourthLessonOnMap57)
+{
+    const struct
+    {
+        const char* name;
+        int lessons;
+        const char* guide;
+    } cases[] = {
+        {"in the lessons", 1, "guide owner return target step 1 pages 2 active True"},
+        {"outside the lessons", 0, "none"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DCall("Reset");
+        DCall("Install", std::string("AreaMessageHandler"));
+        DCall("SetLessonEntry", c.lessons);
+        Dispatch(-1, Body().Byte(8));
+        EXPECT_EQ(DInt("GameMode"), 8);
+        EXPECT_EQ(DStr("LessonGuide"), c.guide);
+    }
+}
+
 // -33 with amount 0 changes nothing; kind 1 adds to the balance, kind 2 to the second counter,
 // each with a floating text; -30 with send false only closes the box.
 TEST_F(MessageDispatcherTest, RewardsAndSmsOrders)

@@ -301,7 +301,7 @@ TEST(RequestBuilderTest, WaitAndMessageBoxesComeBeforeOrAfterTheRequestAsEachSay
     CallStatic(BuilderProbeClass(), "Reset", {});
     const std::string question = "box 'Question' mode 0";
     const std::string waiting = "box (waiting text) mode 1";
-    const std::string kept = "backdrop on, pending 3";
+    const std::string kept = "backdrop on, farm held";
     const struct
     {
         const char* call;
@@ -309,10 +309,10 @@ TEST(RequestBuilderTest, WaitAndMessageBoxesComeBeforeOrAfterTheRequestAsEachSay
         std::string after;
         std::string flags;
     } cases[] = {
-        {"MapRequests.SendCmdM14", question, waiting, "backdrop off, pending 3"},
-        {"MapRequests.SendCmdM15", question, waiting, "backdrop off, pending 3"},
-        {"MapRequests.SendCmdM16", question, waiting, "backdrop off, pending 3"},
-        {"MapRequests.SendCmdM37", question, waiting, "backdrop off, pending 3"},
+        {"MapRequests.SendCmdM14", question, waiting, "backdrop off, farm held"},
+        {"MapRequests.SendCmdM15", question, waiting, "backdrop off, farm held"},
+        {"MapRequests.SendCmdM16", question, waiting, "backdrop off, farm held"},
+        {"MapRequests.SendCmdM37", question, waiting, "backdrop off, farm held"},
         {"MapRequests.SendCmdM65", waiting, waiting, kept},
         {"MapRequests.SendCmdM40", question, question, kept},
         {"MapRequests.SendCmd57", "nothing sent", question, kept},
@@ -320,8 +320,8 @@ TEST(RequestBuilderTest, WaitAndMessageBoxesComeBeforeOrAfterTheRequestAsEachSay
         {"ItemRequests.SendCmd55", question, waiting, kept},
         {"ItemRequests.SendCmd56", question, waiting, kept},
         {"ItemRequests.SendCmd62", question, "no box", kept},
-        {"ItemRequests.SendCmd71", "no box", "no box", "backdrop on, pending 0"},
-        {"ItemRequests.SendCmd71EntryNull", "no box", "no box", "backdrop on, pending 0"},
+        {"ItemRequests.SendCmd71", "no box", "no box", "backdrop on, farm dropped"},
+        {"ItemRequests.SendCmd71EntryNull", "no box", "no box", "backdrop on, farm dropped"},
         {"ItemRequests.SendCmd61", question, question, kept},
         {"ListRequests.SendCmd50", waiting, waiting, kept},
         {"ListRequests.SendCmd54", question, question, kept},

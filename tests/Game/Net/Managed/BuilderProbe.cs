@@ -61,7 +61,7 @@ namespace GameTests
         }
 
         // Game mode 8, a message box with no dialog up and its backdrop on, no saved position,
-        // no pending choice; the shared transport closed.
+        // no farm held; the shared transport closed.
         public static void Reset()
         {
             TransportProbe.NameMainThread();
@@ -72,7 +72,7 @@ namespace GameTests
             MessageBox.dimBackground = true;
             World.savedX = 0;
             World.savedY = 0;
-            FarmScreen.pendingChoice = 0;
+            FarmScreen.cells = null;
         }
 
         public static void Connect(int port)
@@ -100,17 +100,17 @@ namespace GameTests
         }
 
         // The builder `call` (no arguments given: zeros) with the question box up, the backdrop
-        // on and a pending choice of 3: { the box when the request was handed over, the box after
-        // the call, the backdrop and the pending choice after it }.
+        // on and a farm held from a farm reply: { the box when the request was handed over, the box
+        // after the call, the backdrop and whether the farm is still held after it }.
         public static string[] Order(string call)
         {
             GameController.MessageBox.mode = MessageBox.Closed;
             GameController.MessageBox.Show("Question", null);
             MessageBox.dimBackground = true;
-            FarmScreen.pendingChoice = 3;
+            FarmScreen.cells = new ObjectList();
             Recorder recorder = new Recorder();
             Run(new MapRequests(recorder), new ItemRequests(recorder), new ListRequests(recorder), call, new int[8], "");
-            return new string[] { recorder.boxAtSend, Box(), "backdrop " + (MessageBox.dimBackground ? "on" : "off") + ", pending " + FarmScreen.pendingChoice };
+            return new string[] { recorder.boxAtSend, Box(), "backdrop " + (MessageBox.dimBackground ? "on" : "off") + ", farm " + (FarmScreen.cells != null ? "held" : "dropped") };
         }
 
         // "no box", or "box '<text>' mode <mode>" while the message box is the active dialog

@@ -451,6 +451,26 @@ namespace GameTests
 
         public static void SetReturnTarget() { GameScreen.returnTarget = GameScreen.GetInstance(); }
 
+        // A data state with map 0 pending (the world enters map 57), in the newcomer lessons or
+        // not, before the fourth lesson has shown a step.
+        public static void SetLessonEntry(int lessons)
+        {
+            GameController.TutorialFlag = lessons != 0;
+            GameScreen.pendingMap = 0;
+            TutorialGuide.FourthStep = 0;
+        }
+
+        // "none", or "guide owner <return target or other> step <fourth step> pages <count>
+        // active <flag>".
+        public static string LessonGuide()
+        {
+            TutorialGuide guide = GameController.Guide as TutorialGuide;
+            if (guide == null)
+                return "none";
+            return "guide owner " + (TutorialGuide.Owner == GameScreen.returnTarget ? "return target" : "other") + " step " + TutorialGuide.FourthStep +
+                   " pages " + guide.PageCount + " active " + TutorialGuide.Active;
+        }
+
         public static void SetHubPending() { HubScreen.GetInstance().PendingObject = new object(); }
 
         public static string Hub()

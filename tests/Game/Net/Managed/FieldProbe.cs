@@ -44,7 +44,6 @@ namespace GameTests
             FarmScreen.cells = new ObjectList();
             FarmScreen.animals = new ObjectList();
             FarmScreen.items = new ObjectList();
-            FarmScreen.pendingChoice = 0;
             GameController.FloatingTexts = new ObjectList();
             FarmScreen screen = FarmScreen.GetInstance();
             screen.pendingVisits = null;

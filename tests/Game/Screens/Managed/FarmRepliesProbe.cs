@@ -56,7 +56,6 @@ namespace GameTests
             FarmScreen.troughSpotsA = new ObjectList();
             FarmScreen.troughSpotsB = new ObjectList();
             FarmScreen.thrownFeed = new ObjectList[] { new ObjectList(), new ObjectList() };
-            FarmScreen.pendingChoice = 0;
             FarmScreen.extraColumnsA = 0;
             FarmScreen.extraColumnsB = 0;
             GameController.FloatingTexts = new ObjectList();
@@ -371,8 +370,9 @@ namespace GameTests
             text.Append(" | goods ").Append(Entries(FarmScreen.goods));
             int[] b = GameSettings.Player.counters;
             text.Append(" | balances ").Append(b[0]).Append('/').Append(b[1]).Append('/').Append(b[2]);
-            text.Append(" | cells [");
-            for (int i = 0; i < FarmScreen.cells.Count(); i++)
+            text.Append(" | cells ");
+            text.Append(FarmScreen.cells == null ? "none" : "[");
+            for (int i = 0; FarmScreen.cells != null && i < FarmScreen.cells.Count(); i++)
             {
                 TimedMapItem cell = (TimedMapItem)FarmScreen.cells.Get(i);
                 text.Append(i == 0 ? "" : ", ").Append(cell.recordId);
@@ -380,7 +380,7 @@ namespace GameTests
                     text.Append(" min ").Append(cell.elapsedMinutes).Append(" vig ").Append(cell.percent).Append(" taken ").Append(cell.stage)
                         .Append(" stage ").Append(cell.cropStage).Append(cell.markerA ? " careA" : "").Append(cell.markerB ? " careB" : "");
             }
-            text.Append("] | animals [");
+            text.Append(FarmScreen.cells == null ? "" : "]").Append(" | animals [");
             for (int i = 0; i < FarmScreen.animals.Count(); i++)
             {
                 MapEntity animal = (MapEntity)FarmScreen.animals.Get(i);
