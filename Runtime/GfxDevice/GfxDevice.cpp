@@ -260,6 +260,30 @@ void SetGfxDevice(GfxDevice* device)
 namespace
 {
 void (*s_ReleaseAllRenderTextures)() = nullptr;
+void (*s_ReuploadAllTextures)() = nullptr;
+void (*s_RebuildAllGpuPrograms)() = nullptr;
+}
+
+void SetReuploadAllTexturesCallback(void (*callback)())
+{
+    s_ReuploadAllTextures = callback;
+}
+
+void ReuploadAllTexturesOfDevice()
+{
+    if (s_ReuploadAllTextures != nullptr)
+        s_ReuploadAllTextures();
+}
+
+void SetRebuildAllGpuProgramsCallback(void (*callback)())
+{
+    s_RebuildAllGpuPrograms = callback;
+}
+
+void RebuildAllGpuProgramsOfDevice()
+{
+    if (s_RebuildAllGpuPrograms != nullptr)
+        s_RebuildAllGpuPrograms();
 }
 
 void SetReleaseAllRenderTexturesCallback(void (*callback)())

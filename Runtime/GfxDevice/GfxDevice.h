@@ -280,6 +280,13 @@ void SetGfxDevice(GfxDevice* device);
 // release of every render texture (it lives above the device). Null: nothing to release.
 void SetReleaseAllRenderTexturesCallback(void (*callback)());
 void ReleaseAllRenderTexturesOfDevice();
+// The rest of what a device restores after its context was lost, installed by the areas that own
+// the lists (both live above the device): the textures area uploads every loaded texture again,
+// the shaders area rebuilds the GPU programs of every loaded shader. Null: nothing to restore.
+void SetReuploadAllTexturesCallback(void (*callback)());
+void ReuploadAllTexturesOfDevice();
+void SetRebuildAllGpuProgramsCallback(void (*callback)());
+void RebuildAllGpuProgramsOfDevice();
 
 // The largest number of indices the mesh renderer merges into one static batch.
 inline constexpr int GetStaticBatchIndexLimit() { return 0xC000; }

@@ -129,6 +129,8 @@ void Texture::RegisterClass()
 {
     if (Object::GetClassInfo(ClassID(NamedObject)) == nullptr)
         NamedObject::RegisterClass();
+    // A device whose context was lost uploads every texture again through this.
+    SetReuploadAllTexturesCallback(&Texture::ReuploadAllTextures);
     Object::RegisterClassInfo(kClassID, ClassID(NamedObject), "Texture", sizeof(Texture), &ProduceNothing, true);
 }
 

@@ -333,6 +333,8 @@ void Shader::RegisterClass()
 {
     if (Object::GetClassInfo(ClassID(TextAsset)) == nullptr)
         TextAsset::RegisterClass();
+    // A device whose context was lost rebuilds every shader's GPU programs through this.
+    SetRebuildAllGpuProgramsCallback(&Shader::ReloadAllShaders);
     Object::RegisterClassInfo(kClassID, ClassID(TextAsset), "Shader", sizeof(Shader), &ProduceShader, false);
 }
 

@@ -196,6 +196,11 @@ void GfxDeviceGLES::ReleaseAndInvalidate()
         vbo.Recreate();
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->Recreate();
+    // The uploads bind through SetTexture, which skips a bind its cache already holds: the cache
+    // still describes the lost context, so it is made unknown before them (and again at the end).
+    InvalidateState();
+    ReuploadAllTexturesOfDevice();
+    RebuildAllGpuProgramsOfDevice();
     ReleaseAllRenderTexturesOfDevice();
     InvalidateState();
 }

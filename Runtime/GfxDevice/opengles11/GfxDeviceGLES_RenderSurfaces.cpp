@@ -184,15 +184,28 @@ RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface()
     return m_ActiveDepthSurface;
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width, int height)
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height)
 {
     RenderSurfaceGLES* color = SurfaceOfGLES(rs);
     if (color == nullptr)
         return;
-    // A multisampled screen needs the surface's resolve first: such grabs are not served yet.
+    // A multisampled screen is copied by the shell's resolve, which fills the render texture's
+    // attachments with the whole screen. A part of the screen cannot be had that way: it is
+    // refused rather than stretched or misplaced.
     if (IsDrawingSurfaceMultisampledForOtherTarget(m_State.sharedFramebuffer))
     {
-        ErrorString("GrabIntoRenderTexture: the multisampled screen cannot be copied");
+        const DrawingSurfaceResolve* resolve = GetDrawingSurfaceResolve();
+        int screenWidth = 0, screenHeight = 0;
+        if (resolve != nullptr)
+            resolve->getScreenSize(screenWidth, screenHeight);
+        if (resolve == nullptr || x != 0 || y != 0 || width != screenWidth || height != screenHeight)
+        {
+            ErrorString("GrabIntoRenderTexture: the multisampled screen can only be resolved whole into a render texture");
+            return;
+        }
+        const RenderSurfaceGLES* depth = SurfaceOfGLES(rd);
+        resolve->resolveInto(IsDepthRTFormat(color->format) ? 0 : color->textureName, color->renderBuffer, depth != nullptr ? depth->textureName : 0,
+                             depth != nullptr ? depth->renderBuffer : 0);
         return;
     }
     if (color->textureName == 0 || IsDepthRTFormat(color->format))

@@ -244,6 +244,10 @@ void GfxDeviceGLES20::ReleaseAndInvalidate()
     m_DynamicVBO->Recreate();
     for (VBO& vbo : m_VBOs)
         vbo.Recreate();
+    // Textures go up again and shaders get new GPU programs; the caches were made unknown above,
+    // so every bind of the uploads reaches GL.
+    ReuploadAllTexturesOfDevice();
+    RebuildAllGpuProgramsOfDevice();
     ReleaseAllRenderTexturesOfDevice();
 }
 

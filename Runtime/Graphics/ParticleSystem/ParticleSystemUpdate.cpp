@@ -711,10 +711,20 @@ void ParticleSystem::ComputeBounds()
         const Vector3f fall = StartValuesModule::GetGravity(startValues, *settings, rt) * (0.5f * L * L);
         box.m_Max += Max(fall, Vector3f::zero);
         box.m_Min += Min(fall, Vector3f::zero);
+        // Each module answers its own (minimum, maximum) offsets, which widen the box.
+        MinMaxAABB offsets;
         if (velocityOverLifetime->enabled)
-            VelocityOverLifetimeModule::GetBounds(*velocityOverLifetime, box, rt.emitterMatrix, L);
+        {
+            VelocityOverLifetimeModule::GetBounds(*velocityOverLifetime, offsets, rt.emitterMatrix, L);
+            box.m_Min += offsets.m_Min;
+            box.m_Max += offsets.m_Max;
+        }
         if (forceOverLifetime->enabled)
-            ForceOverLifetimeModule::GetBounds(*forceOverLifetime, box, rt.emitterMatrix, L);
+        {
+            ForceOverLifetimeModule::GetBounds(*forceOverLifetime, offsets, rt.emitterMatrix, L);
+            box.m_Min += offsets.m_Min;
+            box.m_Max += offsets.m_Max;
+        }
     }
     else
     {

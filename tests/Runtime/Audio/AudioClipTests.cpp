@@ -205,6 +205,39 @@ TEST_F(AudioClipTest, LoadModesKeepOrFreeTheImage)
     EXPECT_EQ(threaded.GetSound(), sound);
 }
 
+// What a clip reports of its memory: the kit's use of the sound when decoded at load or kept as a
+// compressed sample; the kept image as well when it streams from memory (type 14).
+TEST_F(AudioClipTest, TheRuntimeMemorySizeFollowsTheLoadModeAndTheType)
+{
+    const std::vector<uint8_t> wav = Wav16(2);
+    const struct
+    {
+        const char* name;
+        int type;
+        int loadMode;
+        bool addsImage;
+    } cases[] = {
+        {"decoded at load: the sound", 20, 0, false},
+        {"a compressed sample: the sound", 20, 1, false},
+        {"type 14 streams from memory: the image and the sound", 14, 1, true},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        AudioClip& clip = MakeClip(wav, each.type, each.loadMode, false);
+        ASSERT_TRUE(clip.LoadSound()) << m_Manager->GetLastError();
+        unsigned used = 0;
+        ASSERT_EQ(clip.GetSound()->getMemoryUsed(&used), FMOD::kOK);
+        EXPECT_GT(used, 0u);
+        const size_t image = each.addsImage ? clip.GetAudioData().capacity() : 0;
+        EXPECT_EQ(clip.GetRuntimeMemorySize(), used + image);
+        if (each.addsImage)
+        {
+            EXPECT_GE(image, wav.size());
+        }
+    }
+}
+
 // Read with a streamed resource image, the stored form ends with the size and then the offset of
 // the data in that file; the clip plays from that window.
 TEST_F(AudioClipTest, AStreamedClipReadsItsWindowOfTheResourceFile)

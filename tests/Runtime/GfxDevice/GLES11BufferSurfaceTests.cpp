@@ -8,6 +8,7 @@
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/LogCapture.h"
 
+#include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
 
 #include <GLES/gl.h>
@@ -413,6 +414,66 @@ TEST_F(GLES11SurfaceTest, LeavingAMipMappedTargetRefreshesItsChainAndDestroyingT
     gles().GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
     EXPECT_EQ(bound, 0);
     m_Device->SetDepthState(m_Device->CreateDepthState(MakeDepth(kFuncDisabled, false)));
+}
+
+struct ResolveCall
+{
+    unsigned colorTexture, colorRenderBuffer, depthTexture, depthRenderBuffer;
+};
+std::vector<ResolveCall> s_Resolves;
+
+bool IsMultisampledScreen(unsigned int framebuffer)
+{
+    return framebuffer != 0;   // any framebuffer but the screen's own
+}
+
+void RecordResolve(unsigned int colorTexture, unsigned int colorRenderBuffer, unsigned int depthTexture, unsigned int depthRenderBuffer)
+{
+    s_Resolves.push_back({colorTexture, colorRenderBuffer, depthTexture, depthRenderBuffer});
+}
+
+void ScreenSize(int& width, int& height)
+{
+    width = height = 64;   // the fixture's pbuffer
+}
+
+// A multisampled screen (played by a surface that calls every other framebuffer multisampled)
+// is grabbed through the shell's resolve, which receives the render texture's attachments; a part
+// of the screen, or no resolve, is refused without a copy.
+TEST_F(GLES11SurfaceTest, GrabbingFromAMultisampledScreenGoesThroughTheShellsResolve)
+{
+    const TextureID target = m_Device->CreateTextureID();
+    RenderSurfaceHandle color = Keep(m_Device->CreateRenderColorSurface(target, kSize, kSize, 0, kTexDim2D, kRTFormatARGB32, 0));
+    RenderSurfaceHandle depth = Keep(m_Device->CreateRenderDepthSurface(0, kSize, kSize, 1, 0));
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    ApplicationSurface surface;
+    surface.isMultisampleResolveNeeded = &IsMultisampledScreen;
+    DrawingSurfaceResolve resolve;
+    resolve.resolveInto = &RecordResolve;
+    resolve.getScreenSize = &ScreenSize;
+    SetApplicationSurface(&surface);
+    SetDrawingSurfaceResolve(&resolve);
+    s_Resolves.clear();
+
+    m_Device->GrabIntoRenderTexture(color, depth, 0, 0, kSize, kSize);
+    ASSERT_EQ(s_Resolves.size(), 1u);
+    EXPECT_EQ(s_Resolves[0].colorTexture, target);
+    EXPECT_EQ(s_Resolves[0].colorRenderBuffer, 0u);
+    EXPECT_EQ(s_Resolves[0].depthTexture, 0u);
+    EXPECT_NE(s_Resolves[0].depthRenderBuffer, 0u) << "the depth surface's render buffer";
+
+    {
+        LogCapture log;
+        GLESRecorder recorder;
+        m_Device->GrabIntoRenderTexture(color, nullptr, 0, 0, kSize / 2, kSize);
+        SetDrawingSurfaceResolve(nullptr);
+        m_Device->GrabIntoRenderTexture(color, nullptr, 0, 0, kSize, kSize);
+        EXPECT_EQ(recorder.CountOf("glCopyTexSubImage2D"), 0u) << recorder.Dump();
+        EXPECT_EQ(log.CountContaining("GrabIntoRenderTexture: the multisampled screen can only be resolved whole into a render texture"), 2u);
+    }
+    EXPECT_EQ(s_Resolves.size(), 1u);
+    SetApplicationSurface(nullptr);
 }
 
 TEST_F(GLES11SurfaceTest, TheBackBufferFormatComesFromItsChannelBits)

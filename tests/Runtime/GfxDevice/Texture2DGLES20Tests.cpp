@@ -103,3 +103,25 @@ TEST_F(Texture2DDrawTest, AReloadAfterALostDeviceUploadsTheTextureAgain)
     DrawTextured(texture);
     ExpectColor(ReadPixel(48, 16), {0, 255, 0, 255});
 }
+
+// The loss is played by deleting the GL texture behind the Texture2D (the GL forgets it, the
+// texture still counts as uploaded): the device's own restore must upload it again.
+TEST_F(Texture2DDrawTest, ReleaseAndInvalidateUploadsATextureLostWithTheContextAgain)
+{
+    Texture2D& texture = MakeTexture2D(2, 2, &Quadrants);
+    DrawTextured(texture);
+    ExpectColor(ReadPixel(48, 16), {0, 255, 0, 255});
+    const GLuint name = texture.GetTextureID();
+    gles().DeleteTextures(1, &name);
+
+    m_Device->ReleaseAndInvalidate();
+    m_Device->SetProjectionMatrix(MakeOrtho(kSize, kSize));
+    m_Device->SetViewMatrix(Matrix4x4f::identity);
+    m_Device->SetViewport(0, 0, kSize, kSize);
+    m_Device->SetDepthState(m_Device->CreateDepthState(MakeDepth(kFuncDisabled, false)));
+    m_Device->SetRasterState(m_Device->CreateRasterState(MakeRaster(kCullOff)));
+    SetAlphaTest(kFuncDisabled, 0.0f);
+    DrawTextured(texture);
+    ExpectColor(ReadPixel(16, 16), {255, 0, 0, 255});
+    ExpectColor(ReadPixel(48, 16), {0, 255, 0, 255});
+}

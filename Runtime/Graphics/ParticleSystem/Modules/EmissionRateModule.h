@@ -22,7 +22,11 @@ struct EmissionRateModule : ParticleSystemModule
     enum { kMaxBursts = 4 };
     enum : int32_t { kEmissionByTime = 0, kEmissionByDistance = 1 };
 
-    int32_t type = kEmissionByTime;     // 0 by time, any other value by distance
+    // 0 by time, any other value by distance. The step loop's choice between emitting once per
+    // frame by distance and once per step by time uses this same test (ByDistance in
+    // ParticleSystemUpdate.cpp), not "type is 1": a value such as 2 must not emit per step with
+    // the distance formula.
+    int32_t type = kEmissionByTime;
     ParticleCurve rate;                 // per second, or per unit of distance
     float burstTime[kMaxBursts] = {};   // seconds within the cycle
     uint16_t burstParticleCount[kMaxBursts] = {};

@@ -123,6 +123,36 @@ TEST(ParticleSystemUpdate, BoundsAreZeroWithoutParticlesAndHoldEveryParticleWith
     EXPECT_NEAR(system.runtime->boundsMax.y, 2.0f + m, 1e-6f);
 }
 
+// Predicted bounds: the box of the travel along the emitter's axis (longest lifetime times the
+// start speeds), widened by the velocity and force modules' own offsets, never replaced by them.
+TEST(ParticleSystemUpdate, PredictedBoundsAddTheVelocityAndForceOffsetsToTheTravel)
+{
+    ParticleSystem system;
+    system.runtime->usePredictedBounds = 1;
+    system.shape.enabled = 0;
+    system.startValues.lifetime.scale = 2.0f;
+    system.startValues.speed.scale = 3.0f;
+    AddParticle(system, Vector3f(100.0f, 100.0f, 100.0f), Vector3f::zero, 1.0f);   // not read
+    const float m = 0.71f;   // 0.71 times the start size 1
+
+    system.ComputeBounds();
+    EXPECT_NEAR(system.runtime->boundsMin.z, -m, 1e-5f);
+    EXPECT_NEAR(system.runtime->boundsMax.z, 6.0f + m, 1e-5f) << "lifetime 2 at speed 3 along +z";
+    EXPECT_NEAR(system.runtime->boundsMax.y, m, 1e-5f);
+
+    // Velocity (0, 1, 0) for lifetime 2 adds 2 upward; force (-1, 0, 0) adds -L^2 / 2 = -2 along x.
+    system.velocityOverLifetime->enabled = 1;
+    system.velocityOverLifetime->y.scale = 1.0f;
+    system.forceOverLifetime->enabled = 1;
+    system.forceOverLifetime->x.scale = -1.0f;
+    system.ComputeBounds();
+    EXPECT_NEAR(system.runtime->boundsMax.z, 6.0f + m, 1e-4f) << "the travel is kept";
+    EXPECT_NEAR(system.runtime->boundsMax.y, 2.0f + m, 1e-4f);
+    EXPECT_NEAR(system.runtime->boundsMin.y, -m, 1e-4f);
+    EXPECT_NEAR(system.runtime->boundsMin.x, -2.0f - m, 1e-4f);
+    EXPECT_NEAR(system.runtime->boundsMax.x, m, 1e-4f);
+}
+
 TEST(ParticleSystemUpdate, TheRaycastBudgetIsSharedEquallyThenTheRestInListOrder)
 {
     struct Case
