@@ -88,7 +88,8 @@ namespace Game.Areas
         public int WinnerId = -1;
         public bool GameOver;
         public bool Critical;
-        // Where the pass command's soft key sits (screen pixels).
+        // Where the pass command's soft key (and command 3's) would sit, left of the board
+        // (screen pixels). Not given to the commands: both stay on the right soft key.
         public int PassKeyX, PassKeyY;
 
         static DuelMover[][] NewRows()
