@@ -126,16 +126,23 @@ namespace Game.Areas
             GameController.PopupMenu.ShowSlidePanel(entries, PanelOwner);
         }
 
-        // Walkers of the world that are not hidden, but the one of id except.
+        // The people of the room: the characters among the world's objects. The list also holds
+        // the placed items and the companions that follow the characters; a companion is a map
+        // walker too, but no player: counted, the owner alone with a companion would be offered
+        // a visitors entry, and listed, its entry would send a visit request without a player id.
+        static GameCharacter RoomWalker(int i, int except)
+        {
+            GameCharacter w = World.objects.Get(i) as GameCharacter;
+            return w != null && w.hidden == 0 && w.id != except ? w : null;
+        }
+
+        // The characters of the room that are not hidden, but the one of id except.
         static int CountVisibleWalkers(int except)
         {
             int n = 0;
             for (int i = 0; i < World.objects.Count(); i++)
-            {
-                MapWalker w = World.objects.Get(i) as MapWalker;
-                if (w != null && w.hidden == 0 && w.id != except)
+                if (RoomWalker(i, except) != null)
                     n++;
-            }
             return n;
         }
 
@@ -147,8 +154,8 @@ namespace Game.Areas
             ObjectList entries = new ObjectList();
             for (int i = 0; i < World.objects.Count(); i++)
             {
-                MapWalker w = World.objects.Get(i) as MapWalker;
-                if (w != null && w.hidden == 0 && w.id != own)
+                GameCharacter w = RoomWalker(i, own);
+                if (w != null)
                     entries.Add(new SoftCommand(w.name, new VisitorAction(w)));
             }
             GameController.PopupMenu.ShowSlidePanel(entries, PanelMenu);

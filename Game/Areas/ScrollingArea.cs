@@ -88,7 +88,8 @@ namespace Game.Areas
         public int WinnerId = -1;
         public bool GameOver;
         public bool Critical;
-        // Where the pass command's soft key sits (screen pixels).
+        // Where the pass command's soft key (and command 3's) would sit, left of the board
+        // (screen pixels). Not given to the commands: both stay on the right soft key.
         public int PassKeyX, PassKeyY;
 
         static DuelMover[][] NewRows()
@@ -178,7 +179,8 @@ namespace Game.Areas
                 bool own = IsOwn(seat.id);
                 if (!own && !InWorld(seat))
                     World.AddObject(seat);
-                seat.y = seat.targetY = GameController.FullHeight - GameController.BottomBarHeight - UiComponent.FontHeight3 / 2 - 50;
+                seat.y = seat.targetY = GameController.FullHeight - GameController.BottomBarHeight - UiComponent.LayoutValueB
+                    - UiComponent.FontHeight3 / 2 - 50;
                 if (own)
                 {
                     PlayerBarX = CellSize / 2 + 16 * s + BarWidth + extra;
@@ -193,6 +195,8 @@ namespace Game.Areas
                 }
                 seat.restFacing = seat.facing;
                 seat.verticalOffset = 0;
+                // Standing, in the frame of its motion state (SetDirection shows it at once).
+                seat.SetDirection(0);
             }
             PassKeyX = OriginX - (82 * s) / 2 - CellSize / 2 - 10;
             PassKeyY = (GameController.FullHeight - GameController.BottomBarHeight) + (GameController.BottomBarHeight - 37 * s) / 2;

@@ -50,7 +50,7 @@ namespace Game.Areas
             base.PaintContent(surface);
             if (!IsPlaying)
             {
-                PaintSeatObjects(surface);
+                PaintAllObjects(surface);
                 return;
             }
             PaintBoard(surface);
@@ -396,7 +396,11 @@ namespace Game.Areas
                 AttackCountdown = -1;
                 f.pairMode = 0;
                 if (f.id == WinnerId)
+                {
+                    // The winner's pose 10: the figure jumps.
+                    f.ChangeState(10);
                     f.SetAction(10);
+                }
                 else
                 {
                     f.state = 0;

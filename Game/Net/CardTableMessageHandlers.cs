@@ -254,6 +254,7 @@ namespace Game.Net
                         k++;
                 }
             }
+            GameController.HideMessageBox();
             area.OnTableState(a, b, c, fours, threes, d);
         }
     }

@@ -561,6 +561,27 @@ TEST_F(AreasTest, PickerPaintsItsGridInsideTheScrolledView)
     }
 }
 
+// The whole picker paint: the screen it was opened from first, with the translation and clip
+// that earlier drawing left put back to the screen; the list panel 40 px above the grid and 40
+// px taller than the view, its title and the close button's countdown (5 after the press, one
+// less per update); then the grid and last the screen's own buttons and frame.
+TEST_F(AreasTest, PickerPaintsThePreviousScreenThePanelAndTheGrid)
+{
+    const std::vector<std::string> grid = {"clip 9,163 302x192", "selection 35,185 3", "icon 3 35,185 3", "icon 0 85,185 3",
+                                           "text 0 35,179 2",    "text 1 85,179 2"};
+    for (int updates : {-1, 0, 3})
+    {
+        SCOPED_TRACE("updates since the close press " + std::to_string(updates));
+        const int countdown = updates < 0 ? 0 : 5 - updates;
+        std::vector<std::string> expected = {"previous at 0,0 clip 0,0 320x440",
+                                             "panel 5,120 310x240 'Icons' close " + std::to_string(countdown)};
+        expected.insert(expected.end(), grid.begin(), grid.end());
+        expected.push_back("buttons");
+        expected.push_back("frame");
+        EXPECT_EQ(Join(Strings(CallStatic(Areas(), "PickerFullPaint", {Ints({3, 0}), &updates}))), Join(expected));
+    }
+}
+
 TEST_F(AreasTest, PickerChoiceReachesTheServer)
 {
     Peer peer({});

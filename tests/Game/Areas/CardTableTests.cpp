@@ -789,6 +789,38 @@ TEST_F(CardTableTest, TheRummyHandlerReadsEachBodyInOrder)
     }
 }
 
+// Every rummy message but the turn (49), the instant win (69) and the round's end (70) closes the
+// open message box (here the loading box) before the table takes it; a joining player's table
+// (62) too.
+TEST_F(CardTableTest, TheRummyHandlerClosesTheMessageBoxButForTurnsAndTheEnd)
+{
+    const struct
+    {
+        int command;
+        CardBody body;
+        const char* expected;
+    } cases[] = {
+        {20, CardBody().B(30).Bs({1, 2, 3, 5, 6, 7, 9, 10, 11}).I(1).I(1), "closed"},
+        {21, CardBody().I(2).I(3).B(40).B(1), "closed"},
+        {49, CardBody().I(2).I(4), "open"},
+        {51, CardBody().I(1).I(2).I(3).I(4).I(5).I(6).I(7).I(8).Bs({1, 2, -1, 3}), "closed"},
+        {62, CardBody().B(25).I(2).I(3).I(4).Bs({-2, 5, 6, 7, -1, 8, -1}).Bs({9}), "closed"},
+        {63, CardBody().B(33), "closed"},
+        {64, CardBody().I(4).B(1).B(0).B(1), "closed"},
+        {65, CardBody().I(2).B(1).B(0).I(1).I(2).I(3).I(4).Bs({9, 8, 10}), "closed"},
+        {67, CardBody().B(0), "closed"},
+        {68, CardBody().B(0), "closed"},
+        {69, CardBody().I(2).I(0).I(0).I(0).I(0), "open"},
+        {70, CardBody().I(0), "open"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        int command = c.command;
+        EXPECT_EQ(ProbeStr(CardCall("RummyBox", {&command, ProbeInts(c.body.v)})), c.expected);
+    }
+}
+
 // Each command's body read in its order and handed to the shedding game; a deal sends 53.
 TEST_F(CardTableTest, TheSheddingHandlerReadsEachBodyInOrder)
 {

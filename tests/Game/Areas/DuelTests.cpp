@@ -477,3 +477,36 @@ TEST_F(DuelTest, LayoutPlacesTheBoardAtTheRightEdge)
     }
 }
 } // namespace DuelCases
+
+namespace DuelCases
+{
+// In a duel both figures stand (direction 0, whatever pose the lobby gave them) on one line:
+// the full height less the footer, the painter's bottom inset, half a text line and 50.
+TEST_F(DuelTest, DuelSeatsStandAboveTheFooterAndItsInset)
+{
+    for (int inset : {0, 5})
+    {
+        SCOPED_TRACE("inset " + std::to_string(inset));
+        const int y = 320 - 30 - inset - 12 / 2 - 50;
+        EXPECT_EQ(ProbeIntsOf(DuelCall("DuelSeats", {&inset})), (std::vector<int>{y, y, 0, 0}));
+    }
+}
+
+// Back at its seat after the attack run, the duel's winner jumps (state 10, rising) with action
+// 10; an attacker with no winner named stands (state 0) and keeps its action.
+TEST_F(DuelTest, TheWinnerJumpsWhenItsAttackRunEnds)
+{
+    mono_bool yes = 1, no = 0;
+    EXPECT_EQ(ProbeIntsOf(DuelCall("AttackEnd", {&yes})), (std::vector<int>{10, 10, 1}));
+    EXPECT_EQ(ProbeIntsOf(DuelCall("AttackEnd", {&no})), (std::vector<int>{0, 4, 0}));
+}
+
+// Between duels the lobby draws every object that has a name, each with its mark 50 px above
+// it: the owner at the bottom centre gets the owner mark; an object without a name is not drawn.
+TEST_F(DuelTest, TheLobbyDrawsOnlyNamedObjects)
+{
+    mono_bool yes = 1, no = 0;
+    EXPECT_EQ(ProbeStr(DuelCall("LobbyMarks", {&yes})), "240 265;");
+    EXPECT_EQ(ProbeStr(DuelCall("LobbyMarks", {&no})), "");
+}
+} // namespace DuelCases

@@ -293,19 +293,24 @@ TEST_F(RoomTest, TheReceivedTileSetIsStoredWholeAndReadBack)
 
 // The owner panel has the visitors entry only with more than one visible walker; the visitor
 // panel lists the visible walkers but the local player, each with a VisitorAction; another
-// player's room has no owner panel.
+// player's room has no owner panel. The companions that follow the players are no visitors:
+// they neither count nor get an entry (their VisitorAction would send no player's id).
 TEST_F(RoomTest, TheOwnerPanelOffersVisitorsOnlyWithVisitors)
 {
-    auto panel = [](int owner, int visible, int hidden) {
+    auto panel = [](int owner, int visible, int hidden, bool companions = false) {
         return [=](std::string* raised) {
             int o = owner, v = visible, h = hidden;
-            return CallStatic(Room(), "OwnerPanel", {&o, &v, &h}, raised);
+            mono_bool c = companions;
+            return CallStatic(Room(), "OwnerPanel", {&o, &v, &h, &c}, raised);
         };
     };
     RunRoomCases({
         {"one visible walker", panel(1, 1, 1), {}, "panel 3: Transfer=1, Edit=2, Room note=4 | visitors no panel"},
         {"two visible walkers", panel(1, 2, 0), {}, "panel 3: Transfer=1, Edit=2, Visitors=3, Room note=4 | visitors panel 0: v0=0 VisitorAction"},
         {"another owner's room", panel(5, 2, 0), {}, "no panel | visitors panel 0: v0=0 VisitorAction"},
+        {"the owner alone with its companion", panel(1, 1, 0, true), {}, "panel 3: Transfer=1, Edit=2, Room note=4 | visitors no panel"},
+        {"a visitor, both with companions", panel(1, 2, 0, true), {},
+         "panel 3: Transfer=1, Edit=2, Visitors=3, Room note=4 | visitors panel 0: v0=0 VisitorAction"},
     });
 }
 

@@ -633,6 +633,117 @@ namespace GameTests
             }
         }
 
+        // The screen under the picker: records the surface's translation and clip when it paints.
+        sealed class UnderScreen : ScreenBase
+        {
+            public PickerRecorder recorder;
+            public override void Paint(DrawSurface surface)
+            {
+                recorder.lines.Add("previous at " + surface.translateX + "," + surface.translateY + " clip " +
+                                   (surface.clipX + surface.clipTranslateX) + "," + (surface.clipY + surface.clipTranslateY) + " " +
+                                   surface.clipWidth + "x" + surface.clipHeight);
+            }
+        }
+
+        // Records the panel, the soft-key buttons and the screen frame it is asked for, and
+        // draws none of them.
+        sealed class PickerPanelPainter : UiPainter1x, IUiPainter
+        {
+            public PickerRecorder recorder;
+
+            public new void DrawListMenu(DrawSurface surface, int x, int y, int height, int width, int selected, int itemWidth,
+                                         int captionWidth, int stripHeight, int count, int visibleCount, int[] tags, int[] values,
+                                         string caption, sbyte softAState, sbyte softBState, bool leadingInset, bool extraFlag,
+                                         string[] labels, float currentOffset)
+            {
+                recorder.lines.Add("panel " + x + "," + y + " " + width + "x" + height + " '" + caption + "' close " + softAState);
+            }
+
+            public new void DrawCommandButtons(DrawSurface surface, SoftCommand button0, SoftCommand button1, SoftCommand button2)
+            {
+                recorder.lines.Add("buttons");
+            }
+
+            public new void DrawScreenFrame(DrawSurface surface) { recorder.lines.Add("frame"); }
+        }
+
+        // The picker's whole paint (slot 11) at 320 x 480, scale 1, on a surface left translated
+        // and clipped by whatever drew before, the close square pressed and `updates` updates run
+        // since (-1: not pressed): the screen under it, the panel, the grid and the screen's own
+        // chrome in the order drawn, under the grid title "Icons".
+        public static string[] PickerFullPaint(int[] cells, int updates)
+        {
+            using (new Saved())
+            {
+                UiFont font = GameController.Font0, status = GameController.Font2;
+                IUiPainter painter = GameController.Painter;
+                UiComponent overlay = GameController.OverlayPanel;
+                string title = GameTexts.Text202;
+                sbyte lineHeight = UiComponent.FontHeight3;
+                float shown = ScrollView.shownScrollY;
+                int resources = GameController.ResourceSet;
+                try
+                {
+                    UiComponent.Unit = 1;
+                    GameController.ResourceSet = 1;
+                    GameController.TopOffset = 0;
+                    GameController.ActiveDialog = null;
+                    GameController.OverlayPanel = null;
+                    GameTexts.Text202 = "Icons";
+                    ListOverlayScreen.Forget();
+                    GameController.ScreenWidth = 320;
+                    GameController.CenterX = 160;
+                    GameController.FullHeight = 480;
+                    GameController.ScreenHeight = 440;
+                    UiComponent.FontHeight3 = 12;
+                    ScrollView.shownScrollY = 0;
+                    DrawSurface surface = new DrawSurface();
+                    PickerRecorder recorder = new PickerRecorder();
+                    recorder.surface = surface;
+                    surface.Recorder = recorder;
+                    PickerFont numbers = new PickerFont();
+                    numbers.recorder = recorder;
+                    GameController.Font0 = numbers;
+                    GameController.Font2 = null;
+                    PickerPanelPainter panels = new PickerPanelPainter();
+                    panels.recorder = recorder;
+                    GameController.Painter = panels;
+                    UnderScreen under = new UnderScreen();
+                    under.recorder = recorder;
+                    ListOverlayScreen p = ListOverlayScreen.GetInstance();
+                    p.Open(under);
+                    p.SetCells(cells);
+                    p.SetDragging(false);
+                    if (updates >= 0)
+                    {
+                        int x = p.gridX + p.gridWidth - 20, y = p.gridY - ListMenu.stripHeight;
+                        GameController.OnPointerPressed(x, y);
+                        p.ProcessInput();
+                        GameController.PointerPressed = false;
+                        GameController.OnPointerReleased(x, y);
+                        GameController.PointerReleased = false;
+                        for (int i = 0; i < updates; i++)
+                            p.Update();
+                    }
+                    surface.Translate(7, 9);
+                    surface.SetClip(2, 2, 10, 10);
+                    p.Paint(surface);
+                    return recorder.lines.ToArray();
+                }
+                finally
+                {
+                    GameController.Font0 = font;
+                    GameController.Font2 = status;
+                    GameController.Painter = painter;
+                    GameController.OverlayPanel = overlay;
+                    GameTexts.Text202 = title;
+                    GameController.ResourceSet = resources;
+                    UiComponent.FontHeight3 = lineHeight;
+                    ScrollView.shownScrollY = shown;
+                }
+            }
+        }
+
         // Opens the picker with the cells and list context, then selects the index twice (the
         // confirm through the shared transport).
         public static void PickerConfirm(int context, int[] cells, int index)

@@ -934,6 +934,26 @@ namespace GameTests
             }
         }
 
+        // The rummy table's message to the running table of RummyRead while the loading box is
+        // up: "open" when the box is still the open dialog afterwards, else "closed".
+        public static string RummyBox(int command, int[] body)
+        {
+            using (new Saved())
+            {
+                MainArea area = Rummy(1);
+                SetHand(area, new[] { 0, 4, 8, 30 }, null, null);
+                area.lastDiscarder = 3;
+                area.lastDiscard = 20;
+                area.markerPlayer = 3;
+                area.discardRows[2][0] = new PlayingCard(20);
+                GameController.ShowLoading();
+                Dispatch(new MainAreaMessageHandler(), command, body);
+                string shown = GameController.ActiveDialog == GameController.MessageBox ? "open" : "closed";
+                GameController.HideMessageBox();
+                return shown;
+            }
+        }
+
         static string SheddingField(ExtraArea area, string field)
         {
             string[] parts = field.Split(' ');

@@ -519,6 +519,92 @@ namespace GameTests
             }
         }
 
+        // The duel's seat placing with the painter's bottom inset `inset` and both figures seated
+        // (direction 2) before the start: { own y, other y, own direction, other direction }.
+        public static int[] DuelSeats(int inset)
+        {
+            using (new Saved())
+            {
+                int savedInset = UiComponent.LayoutValueB;
+                sbyte savedLine = UiComponent.FontHeight3;
+                try
+                {
+                    UiComponent.LayoutValueB = inset;
+                    UiComponent.FontHeight3 = 12;
+                    ScrollingArea area = Table();
+                    area.StartDuel(Me, 30, Board(new int[64]));
+                    GameCharacter me = AreaBase.FindSeat(Me), other = AreaBase.FindSeat(Other);
+                    me.SetDirection(2);
+                    other.SetDirection(2);
+                    area.PlaceSeatObjects();
+                    return new[] { me.y, other.y, me.direction, other.direction };
+                }
+                finally
+                {
+                    UiComponent.LayoutValueB = savedInset;
+                    UiComponent.FontHeight3 = savedLine;
+                }
+            }
+        }
+
+        // The attacker (the player) back at its seat at the end of an attack run, the duel's
+        // winner or not: { its motion state, its action, its vertical speed below 0 (1) or not }.
+        public static int[] AttackEnd(bool winner)
+        {
+            using (new Saved())
+            {
+                ScrollingArea area = Duel(new int[64], Me);
+                GameCharacter me = AreaBase.FindSeat(Me);
+                me.speed = 0;
+                me.targetX = me.x;
+                me.pairMode = -1;
+                me.state = 0;
+                me.verticalSpeed = 0;
+                area.AttackCountdown = -2;
+                area.WinnerId = winner ? Me : -1;
+                area.Update();
+                return new[] { me.state, me.action, me.verticalSpeed < 0 ? 1 : 0 };
+            }
+        }
+
+        // The lobby between duels, the player owning the table with its name set or empty: the
+        // owner marks drawn, as "x y".
+        public static string LobbyMarks(bool named)
+        {
+            using (new Saved())
+            {
+                GameImage[] savedMarks = (GameImage[])AreaBase.MarkImages.Clone();
+                try
+                {
+                    ScrollingArea area = Table();
+                    DuelRecorder recorder = new DuelRecorder();
+                    GameImage owner = new GameImage();
+                    owner.width = owner.height = 10;
+                    recorder.Names[owner] = "owner";
+                    AreaBase.MarkImages[1] = owner;
+                    AreaBase.OwnerId = Me;
+                    if (!named)
+                        AreaBase.FindSeat(Me).name = "";
+                    area.PlaceSeatObjects();
+                    DrawSurface surface = new DrawSurface();
+                    surface.Recorder = recorder;
+                    area.PaintContent(surface);
+                    StringBuilder marks = new StringBuilder();
+                    foreach (string call in recorder.Calls)
+                        if (call.StartsWith("owner ", StringComparison.Ordinal))
+                        {
+                            string[] parts = call.Split(' ');
+                            marks.Append(parts[5]).Append(' ').Append(parts[6]).Append(';');
+                        }
+                    return marks.ToString();
+                }
+                finally
+                {
+                    Array.Copy(savedMarks, AreaBase.MarkImages, savedMarks.Length);
+                }
+            }
+        }
+
         // ApplyLayout at that screen: { cell size, gem frame size, bar width, origin x, origin y }.
         public static int[] Layout(int width, int fullHeight, int footer, int unit)
         {

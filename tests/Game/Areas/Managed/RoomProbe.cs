@@ -323,12 +323,20 @@ namespace GameTests
         }
 
         // The owner panel of a room owned by owner with that many visible and hidden walkers
-        // besides the local player (who is one of the visible ones when shown).
-        public static string OwnerPanel(int owner, int visible, int hidden)
+        // besides the local player (who is one of the visible ones when shown); with companions,
+        // the local player's companion ("pet") and one more per visitor follow them in the
+        // world's objects.
+        public static string OwnerPanel(int owner, int visible, int hidden, bool companions)
         {
             GameScreenAlt room = Begin();
             room.ownerId = owner;
             World.AddObject(GameSettings.Player);
+            if (companions)
+            {
+                CompanionEntity pet = new CompanionEntity(GameSettings.Player);
+                pet.name = "pet";
+                World.objects.Add(pet);
+            }
             for (int i = 0; i < visible - 1 + hidden; i++)
             {
                 GameCharacter c = new GameCharacter();
@@ -336,6 +344,12 @@ namespace GameTests
                 c.name = "v" + i;
                 c.hidden = (byte)(i >= visible - 1 ? 1 : 0);
                 World.AddObject(c);
+                if (companions)
+                {
+                    CompanionEntity pet = new CompanionEntity(c);
+                    pet.name = "pet" + i;
+                    World.objects.Add(pet);
+                }
             }
             room.OpenOwnerPanelIfOwner();
             string owners = PanelLabels();
