@@ -319,6 +319,9 @@ namespace Game.Areas
             secondTransferList = null;
             ListRequests.GetInstance().SendCmd50(DoorCode, 0);
             World.selectedObject = null;
+            // The room drew with its own tile set in World.tileSheet: the map shown next builds
+            // its sheet again instead of keeping the room's as the sheet of its variant.
+            World.loadedSheetVariant = -1;
         }
 
         // The local player back into the world at the entrance, the camera on it.

@@ -348,7 +348,7 @@ TEST_F(RoomTest, ChatAndLeavingByTheDoor)
         {"empty", text("", 8), {}, "sent"},
         {"state 10: 77", text("hi", 10), {"77: 00 02 68 69"}, "sent"},
         {"other state: 55", text("hi", 8), {"55: 00 02 68 69"}, "sent"},
-        {"the door", [](std::string* raised) { return CallStatic(Room(), "LeaveByDoor", {}, raised); }, {"50: 15 00 00 03 00 04"}, "lists dropped"},
+        {"the door", [](std::string* raised) { return CallStatic(Room(), "LeaveByDoor", {}, raised); }, {"50: 15 00 00 03 00 04"}, "lists dropped, map sheet rebuilt"},
     });
 }
 

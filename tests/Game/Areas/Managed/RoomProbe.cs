@@ -409,10 +409,21 @@ namespace GameTests
             World.savedX = 3;
             World.savedY = 4;
             room.firstTransferList = new ObjectList();
+            // The room drew with its own tile set in World.tileSheet, over a map sheet of the
+            // current variant: the map shown next must build its sheet again.
+            SpriteSheet sheet = World.tileSheet;
+            int variant = World.loadedSheetVariant;
+            World.tileSheet = new SpriteSheet(GameImage.Create(24, 24), 24, 24);
+            World.loadedSheetVariant = World.nightMode;
             room.LeaveRoom();
+            int loads = World.sheetLoads;
+            GameController.World.LoadTileSheet();
+            bool rebuilt = World.sheetLoads != loads;
+            World.tileSheet = sheet;
+            World.loadedSheetVariant = variant;
             World.savedX = x;
             World.savedY = y;
-            return End("lists " + (room.firstTransferList == null ? "dropped" : "kept"));
+            return End("lists " + (room.firstTransferList == null ? "dropped" : "kept") + ", map sheet " + (rebuilt ? "rebuilt" : "kept"));
         }
 
         // ---- Actions ---------------------------------------------------------------------------
