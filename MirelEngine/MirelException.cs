@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.Serialization;
 
 namespace MirelEngine
 {
@@ -21,6 +22,11 @@ namespace MirelEngine
         public MirelException(string message, Exception innerException) : base(message, innerException)
         {
             HResult = Result;
+        }
+
+        // The serialised form keeps the result code the base reads back.
+        protected MirelException(SerializationInfo info, StreamingContext context) : base(info, context)
+        {
         }
     }
 }

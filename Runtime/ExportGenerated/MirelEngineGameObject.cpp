@@ -29,6 +29,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -271,7 +272,16 @@ MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
 
 void GameObject_CUSTOM_SetActiveRecursively(MonoObject* self, MonoBoolean state)
 {
-    Self(self).SetActiveRecursively(state != 0);
+    GameObject& gameObject = Self(self);
+    // A prefab (an object of an asset file) is never active: its hierarchy is left as it is.
+    if (gameObject.IsPersistent())
+    {
+        char message[1024];
+        std::snprintf(message, sizeof(message), "Prefab GameObject's can not be made active! (%s)", gameObject.GetName());
+        ErrorStringObject(message, gameObject.GetInstanceID());
+        return;
+    }
+    gameObject.SetActiveRecursively(state != 0);
 }
 
 MonoBoolean GameObject_Get_Custom_PropActiveInHierarchy(MonoObject* self)

@@ -1,7 +1,9 @@
 // The walks of script fields and the single (non-array) fields of each kind.
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 
+#include "Runtime/Animation/AnimationCurveTransfer.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
+#include "Runtime/Math/Gradient/Gradient.h"
 #include "Runtime/Mono/MonoBehaviourSerializationDetail.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -19,6 +21,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -161,6 +164,58 @@ void TransferNativeRecordField(const ScriptTransferContext& context, const Scrip
     transfer.Transfer(native != nullptr ? *native : local, field.name, kScriptFieldMetaFlags);
 }
 
+// The stored form of a gradient field ("GradientNEW"): the gradient's own routines of each kind.
+struct ScriptGradientField
+{
+    static constexpr bool kMightContainPPtr = false;
+    static const char* GetTypeString() { return "GradientNEW"; }
+
+    Gradient* gradient;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::kIsTypeTreeTransfer)
+            gradient->TransferTypeTree(transfer);
+        else if constexpr (TransferFunction::kIsReading)
+            gradient->TransferRead(transfer);
+        else if constexpr (TransferFunction::kIsWriting)
+            gradient->TransferWrite(transfer);
+    }
+};
+
+// A curve field: the engine curve its object made in its constructor.
+template<class TransferFunction>
+void TransferCurveField(const ScriptTransferContext& context, const ScriptField& field, MonoClass* fieldClass, TransferFunction& transfer)
+{
+    TransferNativeRecordField<AnimationCurve>(context, field, fieldClass, transfer);
+}
+
+// A gradient field. A managed gradient gets its engine record only from the engine: a read gives
+// one to an object that has none, so that the values read are kept; the other kinds transfer a
+// zero gradient for it.
+template<class TransferFunction>
+void TransferGradientField(const ScriptTransferContext& context, const ScriptField& field, MonoClass* fieldClass, TransferFunction& transfer)
+{
+    MonoObject* object = GetOrCreateScriptFieldObject(fieldClass, field.handle, context.instance);
+    Gradient* native = static_cast<Gradient*>(GetScriptNativePointer(object));
+    if constexpr (TransferFunction::kIsReading)
+    {
+        MonoClassField* pointerField = object != nullptr ? mono_class_get_field_from_name(fieldClass, "m_Ptr") : nullptr;
+        if (native == nullptr && pointerField != nullptr)
+        {
+            native = new Gradient();
+            std::memset(native, 0, sizeof(Gradient));
+            void* pointer = native;
+            mono_field_set_value(object, pointerField, &pointer);
+        }
+    }
+    Gradient local;
+    std::memset(&local, 0, sizeof(local));
+    ScriptGradientField stored = {native != nullptr ? native : &local};
+    transfer.Transfer(stored, field.name, kScriptFieldMetaFlags);
+}
+
 // A nested serializable object. False when the holder is too deep: the walk of its class ends.
 template<class TransferFunction>
 bool TransferNestedObjectField(const ScriptTransferContext& context, const ScriptField& field, MonoClass* fieldClass, TransferFunction& transfer)
@@ -280,7 +335,11 @@ bool TransferScriptField(const ScriptTransferContext& context, const ScriptField
             TransferNativeRecordField<GUIStyle>(context, field, fieldClass, transfer);
         else if (fieldClass == classes.rectOffset)
             TransferNativeRecordField<RectOffset>(context, field, fieldClass, transfer);
-        else if (fieldClass == classes.animationCurve || fieldClass == classes.gradient || fieldClass == context.klass)
+        else if (fieldClass == classes.animationCurve)
+            TransferCurveField(context, field, fieldClass, transfer);
+        else if (fieldClass == classes.gradient)
+            TransferGradientField(context, field, fieldClass, transfer);
+        else if (fieldClass == context.klass)
             break;
         else
             return TransferNestedObjectField(context, field, fieldClass, transfer);

@@ -148,7 +148,8 @@ void ScriptingInvocation::HandleException(MonoException* exception)
 
 bool ScriptingInvocation::InvokeBool(MonoException** exception)
 {
-    if (method->directEntryKind == kDirectEntryBool)
+    // No method: InvokeChecked logs it and the answer is false.
+    if (method != nullptr && method->directEntryKind == kDirectEntryBool)
     {
         // The answer itself, nothing boxed.
         bool answer = false;

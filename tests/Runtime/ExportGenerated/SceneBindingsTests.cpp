@@ -178,6 +178,41 @@ TEST_F(SceneBindingsTest, DestroyedObjectsCompareEqualToNull)
               "eqNull:True neNull:False equalsNull:True exists:False id:True hash:True equalsString:True call:NullReferenceException()");
 }
 
+TEST_F(SceneBindingsTest, SetActiveRecursivelyRefusesAPrefab)
+{
+    void* name[] = {ScriptingStringNew("SbPrefab")};
+    MonoObject* wrapper = SceneProbe("Make", name, 1);
+    ASSERT_NE(wrapper, nullptr);
+    GameObject* gameObject = static_cast<GameObject*>(ScriptingWrapperToObject(wrapper));
+    ASSERT_NE(gameObject, nullptr);
+    ASSERT_TRUE(gameObject->IsSelfActive());
+    MonoMethod* method = mono_class_get_method_from_name(mono_object_get_class(wrapper), "SetActiveRecursively", 1);
+    ASSERT_NE(method, nullptr);
+    for (bool prefab : {true, false})
+    {
+        SCOPED_TRACE(prefab ? "prefab" : "scene object");
+        gameObject->SetIsPersistent(prefab);
+        LogCapture log;
+        MonoBoolean state = 0;
+        void* arguments[] = {&state};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, wrapper, arguments, &exception);
+        EXPECT_EQ(exception, nullptr);
+        if (prefab)
+        {
+            EXPECT_TRUE(gameObject->IsSelfActive()) << "a prefab's own flag is left as it was";
+            ASSERT_EQ(log.Count(), 1u);
+            EXPECT_EQ(log.Entries()[0].message, "Prefab GameObject's can not be made active! (SbPrefab)");
+            EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+        }
+        else
+        {
+            EXPECT_FALSE(gameObject->IsSelfActive());
+            EXPECT_EQ(log.Count(), 0u);
+        }
+    }
+}
+
 TEST_F(SceneBindingsTest, DetachedComponentRaises)
 {
     Transform* loose = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));

@@ -1,7 +1,9 @@
 // Script fields in the four transfer kinds: the stream bytes of each kind, type trees, round
 // trips into fresh instances, reference remapping, field selection, nesting depth and damaged
 // streams. Fixture scripts: Managed/ScriptFieldFixtures.cs and ScriptFieldValues.cs.
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
+#include "Runtime/Math/Gradient/Gradient.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -257,6 +259,57 @@ TEST_F(ScriptFieldTest, TheFiveFieldClassWritesFourFieldsInOrder)
               "texture PPtr<$Texture> 8 800\n"
               "  m_FileID SInt32 4 801\n"
               "  m_PathID SInt32 4 801\n");
+}
+
+TEST_F(ScriptFieldTest, CurveAndGradientFieldsGoThroughTheirEngineRecords)
+{
+    MonoObject* instance = NewScript("CurveAndGradient");
+    ASSERT_NE(instance, nullptr);
+    Set<int32_t>(instance, "before", 5);
+    Set<int32_t>(instance, "after", 9);
+    // The null curve field is given a constructed object (and so an engine curve) by the walk.
+    AnimationCurve* curve = NativeOfField<AnimationCurve>(instance, "curve");
+    ASSERT_NE(curve, nullptr);
+    curve->AddKey(Keyframe(0.0f, 1.0f));
+    curve->AddKey(Keyframe(2.0f, 3.0f));
+
+    // The gradient object has no engine record of its own: it writes a zero gradient.
+    Bytes expected;
+    expected.Int(5).Int(2);
+    for (int key = 0; key < 2; ++key)
+        expected.Float(curve->GetKey(key).time).Float(curve->GetKey(key).value).Float(curve->GetKey(key).inSlope).Float(curve->GetKey(key).outSlope);
+    expected.Int(static_cast<int>(curve->GetPreInfinityInternal())).Int(static_cast<int>(curve->GetPostInfinityInternal()));
+    for (int i = 0; i < 8 * 4 + 8 * 2 + 8 * 2 + 2; ++i)
+        expected.Byte(0);
+    expected.Align().Int(9);
+    const std::vector<uint8_t> written = WriteFields(instance);
+    EXPECT_EQ(Hex(written), Hex(expected.Get()));
+    EXPECT_NE(GetObject(instance, "gradient"), nullptr) << "the null gradient field was given an object";
+
+    const std::string tree = FieldTree(instance);
+    EXPECT_NE(tree.find("curve AnimationCurve "), std::string::npos) << tree;
+    EXPECT_NE(tree.find("  m_Curve vector "), std::string::npos) << tree;
+    EXPECT_NE(tree.find("  m_PreInfinity int 4 "), std::string::npos) << tree;
+    EXPECT_NE(tree.find("gradient GradientNEW "), std::string::npos) << tree;
+    EXPECT_NE(tree.find("  m_NumAlphaKeys UInt8 1 "), std::string::npos) << tree;
+    EXPECT_LT(tree.find("before int"), tree.find("curve AnimationCurve"));
+    EXPECT_LT(tree.find("gradient GradientNEW"), tree.find("after int"));
+
+    // Read into a fresh instance: the curve's keys, and a gradient record made for the data read
+    // (its reader raises the zero counts to two keys).
+    MonoObject* fresh = NewScript("CurveAndGradient");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(ReadFields(fresh, written), written.size());
+    EXPECT_EQ(Get<int32_t>(fresh, "after"), 9);
+    const AnimationCurve* copy = Native<AnimationCurve>(GetObject(fresh, "curve"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetKeyCount(), 2);
+    EXPECT_EQ(copy->GetKey(1).time, 2.0f);
+    EXPECT_EQ(copy->GetKey(1).value, 3.0f);
+    const Gradient* gradient = Native<Gradient>(GetObject(fresh, "gradient"));
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->m_NumColorKeys, 2);
+    EXPECT_EQ(gradient->ctime[1], 65535);
 }
 
 TEST_F(ScriptFieldTest, AStyleFieldWritesItsRecordInTheStoredOrder)

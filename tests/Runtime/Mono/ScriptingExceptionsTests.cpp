@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -105,6 +110,35 @@ TEST_F(ScriptingExceptionsTest, RaisedExceptionsArriveInTheManagedCaller)
     }
     EXPECT_EQ(CatchRaised(99, "nothing"), "none");
     EXPECT_TRUE(g_RanAfterRaise);
+}
+
+TEST_F(ScriptingExceptionsTest, TheEngineExceptionHasItsFourConstructors)
+{
+    ScopedWorkingFolder working(TestDataFolder());
+    MonoManager manager({"MirelEngine.dll"});
+    ASSERT_EQ(manager.AfterLoad(), kReloadAssemblySuccess);
+    MonoClass* klass = mono_class_from_name(manager.GetEngineImage(), "MirelEngine", "MirelException");
+    ASSERT_NE(klass, nullptr);
+    std::vector<std::string> signatures;
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    {
+        if (std::strcmp(mono_method_get_name(method), ".ctor") != 0)
+            continue;
+        MonoMethodSignature* signature = mono_method_signature(method);
+        std::string text;
+        void* parameters = nullptr;
+        while (MonoType* type = mono_signature_get_params(signature, &parameters))
+        {
+            char* name = mono_type_get_name(type);
+            text += std::string(text.empty() ? "" : ",") + name;
+            mono_free(name);
+        }
+        signatures.push_back(text);
+    }
+    std::sort(signatures.begin(), signatures.end());
+    EXPECT_EQ(signatures, (std::vector<std::string> {"", "System.Runtime.Serialization.SerializationInfo,System.Runtime.Serialization.StreamingContext",
+                                                      "System.String", "System.String,System.Exception"}));
 }
 
 TEST_F(ScriptingExceptionsTest, LongMessagesAreCutAndNeverSplitACharacter)

@@ -286,6 +286,15 @@ TEST_F(ScriptingInvocationTest, InvokeWithoutAMethod_LogsAndAnswersNull)
         EXPECT_EQ(log.Entries()[0].message, "Failed to call function because it was null");
         EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
     }
+    // The boolean form answers false the same way.
+    LogCapture log;
+    ScriptingInvocation invocation(nullptr);
+    invocation.object = probe;
+    MonoException* exception = reinterpret_cast<MonoException*>(probe);
+    EXPECT_FALSE(invocation.InvokeBool(&exception));
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Failed to call function because it was null");
 }
 
 TEST_F(ScriptingInvocationTest, CallsByName_LogWhatIsMissing)

@@ -29,6 +29,8 @@ namespace MirelTests
     public class OneByteArray : MonoBehaviour { public byte[] values; }
     public class OneBoolArray : MonoBehaviour { public bool[] values; }
     public class OneColor32 : MonoBehaviour { public Color32 color; }
+    // A curve and a gradient between two integers: both go through their engine records.
+    public class CurveAndGradient : MonoBehaviour { public int before; public AnimationCurve curve; public Gradient gradient; public int after; }
     public class ShortEnumField : MonoBehaviour { public int before; public ShortKind kind; public ShortKind[] kinds; public int after; }
 
     [Serializable]
