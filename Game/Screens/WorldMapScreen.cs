@@ -59,7 +59,8 @@ namespace Game.Screens
         // One frame of 40 x 40 times the scale per place, loaded by Setup in detail mode and
         // dropped when the screen leaves.
         public static SpriteSheet placeIcons;
-        // The two cloud pictures ([0] is the map's cloud); a missing one draws nothing.
+        // The two cloud pictures, installed by the painters' class initialisation ([0] is also
+        // the cloud the live map draws); a missing one draws nothing.
         public static GameImage[] cloudImages = new GameImage[2];
         // x, y and speed (0 or 1, also the cloud picture's index).
         public static ObjectList clouds = new ObjectList();

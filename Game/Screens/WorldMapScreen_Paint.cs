@@ -67,12 +67,12 @@ namespace Game.Screens
             }
         }
 
-        // Picture 0 is the map's cloud until one is installed.
+        // The cloud picture of that speed; none outside the two pictures.
         static GameImage CloudImage(int speed)
         {
-            if (speed < 0 || speed >= cloudImages.Length)
+            if (cloudImages == null || speed < 0 || speed >= cloudImages.Length)
                 return null;
-            return cloudImages[speed] ?? (speed == 0 ? World.cloudImage : null);
+            return cloudImages[speed];
         }
 
         static int ClampInt(int value, int min, int max)

@@ -64,6 +64,9 @@ namespace Game.UI
         public const string FieldStripName = "FieldStrip";
         public const string MenuSheetName = "MenuSheet";
         public const string LoadingStem = "Loading";
+        // The two cloud pictures (WorldMapScreen.cloudImages: the world map draws cloud n for
+        // its clouds of speed n, the live map's sky cloud 0).
+        public const string CloudStem = "Cloud";
 
         // Filled by the class initialisation.
         public SpriteSheet panelCorners;
@@ -128,6 +131,7 @@ namespace Game.UI
             GameCharacter.IconSheet = new SpriteSheet(Cached(CharacterIconsName), scale.CharacterIconFrame, scale.CharacterIconFrame);
             ScreenBase.iconSheet = Prefixed(ChatButtonName, scale.MenuButtonWidth, scale.MenuButtonHeight);
             TextField.FrameStrip = SpriteSheet.Load(FieldStripName, scale.FieldStripFrame, scale.FieldStripFrame);
+            WorldMapScreen.cloudImages = new GameImage[] { Cached(CloudStem + 0), Cached(CloudStem + 1) };
             ListMenu.StripSheet = SpriteSheet.Load(MenuSheetName, scale.MenuStripWidth, scale.MenuStripHeight);
             GameImage[][] arrows = new GameImage[2][];
             for (int s = 0; s < 2; s++)

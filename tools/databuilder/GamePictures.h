@@ -191,6 +191,11 @@ namespace DataBuilder
         {"FarmElementsA", {27, 54}, {17, 34}, 2, true},
         {"FarmElementsB", {13, 26}, {13, 26}, 2, true},
         {"Ui/FarmMark", {24, 48}, {24, 48}, 1, false},
+        // The two cloud pictures (PainterPictures' CloudStem + n, WorldMapScreen.cloudImages):
+        // the world map's clouds of speed 0 and 1; cloud 0 also drifts over the live map's sky
+        // by day.
+        {"Cloud0", {40, 80}, {16, 32}, 1, true},
+        {"Cloud1", {30, 60}, {12, 24}, 1, true},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

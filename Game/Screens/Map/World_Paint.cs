@@ -19,8 +19,6 @@ namespace Game.Screens
         // Red, green, blue, alpha of the sky of custom maps.
         public static float[] customSkyColour = { 0.36f, 0.75f, 0.97f, 1f };
         public static readonly int[] starColours = { 0xFFFFFF, 0xFFFFAA, 0xAADDFF, 0xFFCCCC };
-        // The cloud picture (the world map's first cloud); no clouds are drawn without it.
-        public static GameImage cloudImage;
         // The bobbing marker over the selected object; none is drawn without it.
         public static GameImage selectionMarkerImage;
 
@@ -180,6 +178,9 @@ namespace Game.Screens
                     g.FillRect(sx, star.Y, 1, 1);
                 }
             }
+            // The day's clouds in the world map's first cloud picture (the painters' class
+            // initialisation installs it); none are drawn without it.
+            GameImage cloudImage = WorldMapScreen.cloudImages != null && WorldMapScreen.cloudImages.Length > 0 ? WorldMapScreen.cloudImages[0] : null;
             if (clouds != null && cloudImage != null)
             {
                 for (int i = 0; i < clouds.Length; i++)

@@ -203,6 +203,19 @@ TEST_F(MapLiveTest, StripsStartAtTheParallaxColumnAndStarsInsideTheView)
     EXPECT_EQ(maplive::Call("Backdrop", {&camera, Bytes({0, 1})}), "p 0; sky 0 -82; strip 0 14; stars rect 1 -50 1 1;");
 }
 
+// By day the four clouds are drawn where they drift, in the world map's first cloud picture,
+// after the stars and before the effects; at night there are none, a plain map draws none, and
+// none are drawn before the painters have installed the cloud pictures.
+TEST_F(MapLiveTest, DayCloudsAreDrawnInTheFirstCloudPictureOverTheSky)
+{
+    RunIntCases("Clouds", {
+                              {"by day", {0, 1, 1}, "clouds 4 drawn 4 at same other 0 order 1"},
+                              {"at night", {1, 1, 1}, "clouds 0 drawn 0 at none other 0 order 1"},
+                              {"a plain map", {0, 0, 1}, "clouds 4 drawn 0 at none other 0 order 1"},
+                              {"no cloud pictures", {0, 1, 0}, "clouds 4 drawn 0 at none other 0 order 1"},
+                          });
+}
+
 // A custom map fills with its own sky colour and draws the sky strips, never the foreground
 // strip (screen 320: strips i = 0 ... 4).
 TEST_F(MapLiveTest, ACustomMapUsesItsSkyColourAndNoForegroundStrip)

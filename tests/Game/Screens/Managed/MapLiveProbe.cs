@@ -97,7 +97,7 @@ namespace GameTests
             World.prerenderActive = false;
             World.stars.Clear();
             World.selectionMarkerImage = null;
-            World.cloudImage = null;
+            WorldMapScreen.cloudImages = new GameImage[2];
             World.markerBob = 0;
             if (GameController.World == null)
                 GameController.World = new World();
@@ -379,6 +379,61 @@ namespace GameTests
                     stars.Append(call).Append(';');
             }
             return "p " + p + "; " + firstSky + "; " + firstStrip + "; stars " + stars;
+        }
+
+        // The backdrop of a map at camera x 200 with the night mode and a sky strip or none, the
+        // world map's two cloud pictures installed when pictures is 1: "clouds <made> drawn
+        // <cloud draws> at <none, or same when they are the made clouds' places> other <draws of the second
+        // picture> order <1 when every cloud comes after the last star and before the effect>".
+        public static string Clouds(int night, int sky, int pictures)
+        {
+            Setup(100, 8);
+            if (sky != 0)
+                World.skyImage = Picture("sky", 96, 82);
+            if (pictures != 0)
+                WorldMapScreen.cloudImages = new GameImage[] { Picture("cloud", 40, 16), Picture("cloud1", 30, 12) };
+            MapCamera.instance.x = 200;
+            World.nightMode = (sbyte)night;
+            int p = (int)(200 * 30.0 / 120.0);
+            World.stars.Add(new SlotEntry(200 - p + 7, -50, 0));
+            GameController.Effects.Clear();
+            GameController.Effects.Add(new RecordedEffect());
+            GameController.World.CreateClouds();
+            GameController.World.PaintBackground(surface);
+            GameController.Effects.Clear();
+            StringBuilder expected = new StringBuilder(), drawn = new StringBuilder();
+            World world = GameController.World;
+            for (int i = 0; world.clouds != null && i < world.clouds.Length; i++)
+                expected.Append("cloud ").Append(world.clouds[i].X).Append(' ').Append(world.clouds[i].Y).Append(';');
+            int draws = 0, other = 0, lastStar = -1, firstCloud = -1, lastCloud = -1, effect = -1;
+            for (int i = 0; i < recorder.Calls.Count; i++)
+            {
+                string call = recorder.Calls[i];
+                if (call.StartsWith("cloud "))
+                {
+                    draws++;
+                    drawn.Append(call).Append(';');
+                    if (firstCloud < 0)
+                        firstCloud = i;
+                    lastCloud = i;
+                }
+                else if (call.StartsWith("cloud1 "))
+                    other++;
+                else if (call.StartsWith("rect ") && call.EndsWith(" 1 1"))
+                    lastStar = i;
+                else if (call == "effect")
+                    effect = i;
+            }
+            int made = world.clouds != null ? world.clouds.Length : 0;
+            string at = draws == 0 ? "none" : drawn.ToString() == expected.ToString() ? "same" : drawn + " not " + expected;
+            return "clouds " + made + " drawn " + draws + " at " + at + " other " + other
+                + " order " + (draws == 0 || (firstCloud > lastStar && lastStar >= 0 && effect > lastCloud) ? 1 : 0);
+        }
+
+        // An effect that notes its paint among the recorded calls.
+        sealed class RecordedEffect : MapObject
+        {
+            public override void Paint(DrawSurface g) { recorder.Calls.Add("effect"); }
         }
 
         // A custom map's backdrop at camera x 0: the fills' colours and how many sky and
