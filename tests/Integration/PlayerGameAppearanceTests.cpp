@@ -13,6 +13,7 @@
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/databuilder/GameOverviewData.h"
+#include "tools/databuilder/GamePictures.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
@@ -156,6 +157,9 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
             continue;
         SCOPED_TRACE("place " + std::to_string(k) + " at " + std::to_string(x) + " " + std::to_string(y));
         const uint32_t found = LookPixel(shot, x, y);
+        // The drifting clouds are drawn over the places.
+        if (LookNear(found, DataBuilder::GamePictureColour("Cloud0", 0, wUnit - 1)) || LookNear(found, DataBuilder::GamePictureColour("Cloud1", 0, wUnit - 1)))
+            continue;
         if (k == 2)
             EXPECT_TRUE(!LookNear(found, DataBuilder::kGameWorldPlaceColour) && !LookNear(found, DataBuilder::kGameWorldPlaceSelectedColour))
                 << "place 2 is never drawn: " << std::hex << found;

@@ -40,16 +40,6 @@ std::string NoonZone()
     return ahead > 0 ? "Etc/GMT-" + std::to_string(ahead) : "Etc/GMT+" + std::to_string(-ahead);
 }
 
-// The colour of the cloud picture "Cloud0" at display scale 2.
-uint32_t CloudColour()
-{
-    const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
-    for (size_t i = 0; i < pictures.size(); ++i)
-        if (pictures[i].name == "Cloud0")
-            return DataBuilder::GamePictureColour(static_cast<int>(i), 0, 1);
-    return 0;
-}
-
 bool Near(const uint8_t* p, uint32_t rgb)
 {
     return std::abs(p[0] - static_cast<int>(rgb >> 16 & 0xFF)) <= 4 && std::abs(p[1] - static_cast<int>(rgb >> 8 & 0xFF)) <= 4 &&
@@ -65,7 +55,7 @@ bool PixelIs(const PNGReadBack& shot, int x, int y, uint32_t rgb)
 TEST(PlayerGameCloudTest, TheLoginMapsDaySkyShowsDriftingCloudsInTheCloudPicture)
 {
     using namespace PlayerCloudCases;
-    const uint32_t cloud = CloudColour();
+    const uint32_t cloud = DataBuilder::GamePictureColour("Cloud0", 0, 1);
     ASSERT_NE(cloud, 0u) << "the data builder draws the cloud picture";
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());

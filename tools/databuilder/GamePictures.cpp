@@ -56,6 +56,15 @@ namespace DataBuilder
         return red << 16 | green << 8 | blue;
     }
 
+    uint32_t GamePictureColour(const std::string& name, int frame, int scale)
+    {
+        const std::vector<GamePicture>& pictures = GamePictures();
+        for (size_t i = 0; i < pictures.size(); ++i)
+            if (pictures[i].name == name)
+                return GamePictureColour(static_cast<int>(i), frame, scale);
+        return 0;
+    }
+
     namespace
     {
         bool EncodeRGBA(int width, int height, std::vector<uint8_t>& pixels, std::string& bytes)

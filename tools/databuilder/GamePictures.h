@@ -254,6 +254,9 @@ namespace DataBuilder
     // GamePictures()) at scale index `scale`: distinct for every picture, frame and scale, never
     // the marker's white.
     uint32_t GamePictureColour(int picture, int frame, int scale);
+    // The same for the picture of that name; 0 (no picture's colour) for a name not in
+    // GamePictures().
+    uint32_t GamePictureColour(const std::string& name, int frame, int scale);
 
     // The colour (0xRRGGBB) and alpha the picture's PNG holds at (fx, fy) of frame `frame`, counted
     // from the frame's top left: its flat colour, the marker, a panel piece's fill or what an
