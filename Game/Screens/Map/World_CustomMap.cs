@@ -96,6 +96,8 @@ namespace Game.Screens
                     e[k]++;
             }
             MapCamera.freeScroll = false;
+            if (GameSettings.Player != null)
+                GameSettings.Player.state = 0;
             ParseMap(null, GameScreen.mapNumber + 1, false);
             mapId = GameScreen.mapNumber;
             cellGraphics = copy;

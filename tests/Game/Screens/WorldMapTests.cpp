@@ -240,12 +240,12 @@ TEST_F(WorldMapTest, ExitSlotsComeFrom68And69OnlyWithSlotsAnd178WithoutAdvancing
 }
 
 // A custom map (two frames a column): floor, obstacles and kind 14 cells, which become exits
-// through graphic 178 and show graphic 33.
+// through graphic 178 and show graphic 33; the player entering it stops walking (state 0).
 TEST_F(WorldMapTest, CustomMapKind14CellsBecomeExitsThrough178)
 {
     int n = 2;
     EXPECT_EQ(Call("Custom", {NewSByteArray(Points({18, 0, 18, 2, 0})), &n}),
-        (std::vector<int>{72, 80, 72, 88, 80, -1000, 33, 0, 33, 2, 0, -1000, 1}));
+        (std::vector<int>{72, 80, 72, 88, 80, -1000, 33, 0, 33, 2, 0, -1000, 1, -1000, 0}));
 }
 
 // The named places of the data cache on the parsed map: their points on map n become code 83

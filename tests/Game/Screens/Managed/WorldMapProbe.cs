@@ -279,8 +279,9 @@ namespace GameTests
             }
         }
 
-        // A custom map of one row (sheet of n frames per column): the codes, -1000, the drawn
-        // graphics, -1000, the slots flag.
+        // A custom map of one row (sheet of n frames per column), entered by a player still
+        // walking (state 1): the codes, -1000, the drawn graphics, -1000, the slots flag, -1000,
+        // the player's walk state after.
         public static int[] Custom(sbyte[] row, int n)
         {
             World.mapWidth = (short)row.Length;
@@ -292,6 +293,10 @@ namespace GameTests
             GameScreen.mapNumber = 40;
             if (GameController.MessageBox == null)
                 GameController.MessageBox = new MessageBox();
+            GameCharacter walker = new GameCharacter();
+            walker.state = 1;
+            GameCharacter before = GameSettings.Player;
+            GameSettings.Player = walker;
             try
             {
                 new World().LoadCustomMap(n);
@@ -303,10 +308,13 @@ namespace GameTests
                     result.Add(World.cellGraphics[i]);
                 result.Add(-1000);
                 result.Add(World.customSlotsEnabled ? 1 : 0);
+                result.Add(-1000);
+                result.Add(walker.state);
                 return result.ToArray();
             }
             finally
             {
+                GameSettings.Player = before;
                 World.customMapId = -1;
                 World.mapId = -1;
                 World.customSlotsEnabled = false;
