@@ -197,11 +197,12 @@ namespace Game.Screens
                 Close();
         }
 
-        // Back: closes the account form when it is open, else the screen.
+        // Back: closes the account form when it is open (its close action runs), else the
+        // screen.
         public override void Hook()
         {
             if (FormOpen())
-                new ShopFormCloseAction(this).Run();
+                InputDialog.GetInstance().Dismiss();
             else
                 Close();
         }
@@ -296,8 +297,10 @@ namespace Game.Screens
             return code.Substring(at + marker.Length);
         }
 
-        // The two-field account form in the shared input dialog; finishing the keyboard on either
-        // field submits it as the confirm does.
+        // The two-field account form in the shared input dialog; the done command and finishing
+        // the keyboard on either field submit it; closing the dialog (its corner, or back) runs
+        // the form's close action. The dialog gets no confirm action of its own: the last
+        // caller's would otherwise run on this form's close.
         public void OpenAccountForm(string formKey, string title)
         {
             UiComponent owner = GameController.CurrentScreen;
@@ -312,7 +315,8 @@ namespace Game.Screens
             dialog.Open(new TextField[] { first, second }, title ?? "",
                         new string[][] { new string[] { ShopTexts.FormFieldLabels[0], ShopTexts.AccountFormPrompt }, new string[] { ShopTexts.FormFieldLabels[1], "" } },
                         new SoftCommand(ShopTexts.DoneText, confirm));
-            dialog.action = confirm;
+            dialog.action = null;
+            dialog.closeAction = new ShopFormCloseAction(this);
             dialog.Show();
         }
 

@@ -23,6 +23,12 @@ namespace Game.UI
         public string title;
         // Run when the dialog is confirmed; set by the caller.
         public IUiAction action;
+        // Run when the dialog closes (its command 0 and the confirm corner's countdown, after the
+        // action, or Dismiss), after which the dialog is no longer the open dialog; set by the
+        // caller after Open. Chosen: Open drops it and a close runs it once, so that the close
+        // action one caller gave the shared dialog never runs when another caller's form closes
+        // (Relayout keeps it: it lays the same form out again).
+        public IUiAction closeAction;
         // Per field its label lines; entry [1] equal to "" is a one-line label.
         public string[][] labelLines;
         public int x, y;
@@ -52,6 +58,12 @@ namespace Game.UI
         // The caller keeps to at least one field and a first label line for the first field.
         // The command confirms the dialog (kept as the middle command).
         public void Open(TextField[] fields, string title, string[][] labelLines, SoftCommand command)
+        {
+            closeAction = null;
+            Layout(fields, title, labelLines, command);
+        }
+
+        void Layout(TextField[] fields, string title, string[][] labelLines, SoftCommand command)
         {
             this.fields = fields;
             this.title = title;
@@ -111,6 +123,17 @@ namespace Game.UI
         {
             if (action != null)
                 action.Run();
+            Dismiss();
+        }
+
+        // Closes without confirming: the close action (when set, once), then the dialog is no
+        // longer the open dialog (unless the actions opened another one, as a message).
+        public void Dismiss()
+        {
+            IUiAction close = closeAction;
+            closeAction = null;
+            if (close != null)
+                close.Run();
             if (GameController.ActiveDialog == this)
                 GameController.ActiveDialog = null;
         }
@@ -188,7 +211,7 @@ namespace Game.UI
         public override void Relayout()
         {
             if (fields != null)
-                Open(fields, title, labelLines, MiddleCommand);
+                Layout(fields, title, labelLines, MiddleCommand);
         }
     }
 }

@@ -173,6 +173,7 @@ TEST_F(ShopTest, TheAccountFormSendsOnlyWhenBothFieldsAreFilled)
         {"the second field's keyboard sends", "Form", rows, {"a", "b"}, {0, 2}, {"-56: " + Str("acct") + " " + Str("a") + " " + Str("b")},
          opened + " | box (waiting) | shop"},
         {"back closes the form, the shop stays", "Back", rows, {}, {1}, {}, " | shop view True image True"},
+        {"the dialog's close closes the form and sends nothing", "Back", rows, {}, {2}, {}, "no box | shop view True image True"},
         {"back without the form closes the shop", "Back", rows, {}, {0}, {}, " | recording view False image False"},
     });
 }

@@ -141,6 +141,35 @@ TEST_F(InputDialogTest, ConfirmCornerRunsTheActionOnTheFifthFrame)
         }
 }
 
+// The close action runs when the dialog closes, after the confirm action, once per close: the
+// corner's countdown, command 0 and Dismiss (which confirms nothing) close; a Relayout keeps the
+// close action, a new Open drops it.
+TEST_F(InputDialogTest, TheCloseActionRunsOnceWhenTheDialogCloses)
+{
+    const struct
+    {
+        const char* name;
+        int how;
+        const char* expected;
+    } cases[] = {
+        {"the corner's countdown", 0, "confirm close closed"},
+        {"command 0", 1, "confirm close closed"},
+        {"dismissed", 2, "close closed"},
+        {"after a relayout", 3, "confirm close closed"},
+        {"after a new open", 4, "confirm closed"},
+        {"a second close", 5, "confirm close confirm closed"},
+    };
+    for (int scale : {1, 2})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+            std::string raised;
+            int how = c.how;
+            EXPECT_EQ(MonoText(CallStatic(InputDialogProbeClass(), "CloseAction", {&scale, &how}, &raised)), c.expected);
+            EXPECT_EQ(raised, "");
+        }
+}
+
 TEST_F(InputDialogTest, CommandsKeysAndRelayout)
 {
     for (int scale : {1, 2})

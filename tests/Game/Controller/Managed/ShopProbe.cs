@@ -328,12 +328,20 @@ namespace GameTests
                         GameController.Font0 = saved;
                     }
                 }
-                // The reply, then back with the account form open (a[0] = 1) or not.
+                // The reply, then back with the account form open (a[0] = 1) or not; a[0] = 2 closes
+                // the open form through the dialog's command 0 (its corner's close) instead, and
+                // the answer starts with the message box's state.
                 case "Back":
                 {
                     Receive(rows);
                     ShopScreen shop = ShopScreen.Instance;
-                    if (a[0] != 0)
+                    if (a[0] == 2)
+                    {
+                        shop.OnCommand(0);
+                        InputDialog.GetInstance().OnCommand(0);
+                        return Box() + Form() + " | " + Current() + " view " + GameController.ScrollView.active + " image " + (shop.rowImage != null);
+                    }
+                    else if (a[0] != 0)
                     {
                         shop.OnCommand(0);
                         shop.Hook();

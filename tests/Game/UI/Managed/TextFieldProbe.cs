@@ -337,6 +337,58 @@ namespace GameTests
             return r.ToArray();
         }
 
+        // An action that notes its name in a shared log.
+        public sealed class LoggedAction : IUiAction
+        {
+            public static System.Text.StringBuilder log = new System.Text.StringBuilder();
+            readonly string name;
+            public LoggedAction(string name) { this.name = name; }
+            public void Run() { log.Append(name).Append(' '); }
+        }
+
+        // The close action of a dialog with a confirm action "confirm" and a close action
+        // "close", closed by how: 0 the corner's countdown, 1 command 0, 2 Dismiss, 3 command 0
+        // after a Relayout, 4 command 0 after a second Open (which sets no close action), 5 a
+        // second command 0 after the first (the dialog shown again without an Open). The log of
+        // the runs in order, then "open" while the dialog is still the open dialog.
+        public static string CloseAction(int scale, int how)
+        {
+            InputDialog dialog = OpenPlain(scale);
+            dialog.action = new LoggedAction("confirm");
+            dialog.closeAction = new LoggedAction("close");
+            LoggedAction.log.Length = 0;
+            int s = UiComponent.Unit;
+            if (how == 0)
+            {
+                GameController.PointerX = GameController.CenterX + dialog.width / 2 - 15 * s;
+                GameController.PointerY = dialog.y + 15 * s;
+                GameController.PointerHeld = GameController.PointerPressed = true;
+                for (int frame = 0; frame < 6 && GameController.ActiveDialog == dialog; frame++)
+                {
+                    dialog.ProcessInput();
+                    GameController.PointerPressed = GameController.PointerHeld = false;
+                }
+            }
+            else if (how == 2)
+                dialog.Dismiss();
+            else
+            {
+                if (how == 3)
+                    dialog.Relayout();
+                if (how == 4)
+                    dialog.Open(dialogFields, "Title", new string[][] { new string[] { "Name", "" }, new string[] { "Other", "" } }, null);
+                dialog.OnCommand(0);
+                if (how == 5)
+                {
+                    dialog.Show();
+                    dialog.OnCommand(0);
+                }
+            }
+            string result = LoggedAction.log.ToString() + (GameController.ActiveDialog == dialog ? "open" : "closed");
+            GameController.ActiveDialog = null;
+            return result;
+        }
+
         // OnCommand (id): {action runs, dialog open, commands the screen got...}.
         public static int[] Command(int scale, int id)
         {
