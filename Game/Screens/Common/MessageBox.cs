@@ -200,9 +200,6 @@ namespace Game.Screens
             }
         }
 
-        // A placed button is drawn and hit-tested from its top (centred on its x): a button
-        // centred on cy, so that one on the line half a button above the box's lower edge
-        // stands inside the box.
         // A button's place is its top middle (where DrawCommandButton draws it from): with the
         // layout's by, half a button height above the box's bottom, each button stands across
         // the box's lower edge, below the text.
@@ -284,7 +281,8 @@ namespace Game.Screens
         // Half-transparent black over the whole screen (a 1 x 1 picture made once, stretched).
         static GameImage dimImage;
 
-        static void DrawDimOverlay(DrawSurface surface)
+        // Also under the popup menu's strip.
+        internal static void DrawDimOverlay(DrawSurface surface)
         {
             if (dimImage == null)
             {

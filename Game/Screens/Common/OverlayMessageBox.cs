@@ -8,7 +8,7 @@ namespace Game.Screens
     // the shared MessageBox comes here. A panel above the soft-key bar with the lines in font 11
     // and up to three soft keys. One instance, made by the painters' LoadSharedImages and kept in
     // OverlayScreen.HallMessageBox (ReleaseSharedImages drops it). Main thread only.
-    public class OverlayMessageBox : UiComponent
+    public class OverlayMessageBox : DialogBase
     {
         public string[] lines = new string[0];
         public int panelHeight;
@@ -34,7 +34,7 @@ namespace Game.Screens
         }
 
         // Makes the box the open dialog.
-        public void Show()
+        public override void Show()
         {
             GameController.ActiveDialog = this;
         }

@@ -120,12 +120,14 @@ namespace Game.Screens
             x = System.Math.Max(0, centreX - width / 2);
             height = itemHeight + m / 2;
             this.y = GameController.FullHeight - height - 2 * m - GameController.BottomBarHeight;
+            // The ring menu keeps no anchored item to place the strip by (nothing in the game
+            // gives it one), so over the map the strip stands above the player, scaled by the
+            // map zoom on the farm screen.
             GameCharacter player = GameSettings.Player;
             if (player != null)
             {
-                // Over the map the strip stands above the player (the farm screen, which scales
-                // it by the map zoom, is not a screen yet).
-                float f = 1f;
+                ScreenBase current = GameController.CurrentScreen;
+                float f = current != null && current == FarmScreen.instance ? UiComponent.Zoom : 1f;
                 this.y = (int)(player.y * s * f - MapCamera.GetInstance().y - height - 2 * m);
                 if (UiComponent.Zoom == 2.0f)
                     this.y -= 20;
@@ -535,6 +537,12 @@ namespace Game.Screens
             int s = Scale, m = Margin;
             GameController.SidePanelEdge = 0;
             GameController.BeginFullScreenDraw(g);
+            // What lies below is darkened, except under the ring menu.
+            if (!(GameController.CurrentScreen is RadialMenuScreen))
+            {
+                MessageBox.DrawDimOverlay(g);
+                GameController.BeginFullScreenDraw(g);
+            }
             IUiPainter painter = GameController.Painter;
             if (painter != null)
                 painter.DrawPanel(g, x, y, width, height, 1, -1, 1, 0);

@@ -267,6 +267,9 @@ namespace Game.Screens
             if (KeyboardInput.Keyboard == null && KeyboardOpen() && Shared == this)
             {
                 string typed = Keyboard.text ?? "";
+                // Copied only when it differs: the same text set again every frame would put the
+                // cursor back at the end each frame, and the cursor keys could never move it
+                // while the keyboard is open.
                 if (typed.Length < KeyboardCopyLimit && typed != Text)
                     SetText(typed);
             }
