@@ -68,6 +68,7 @@ TEST_F(LoginScreenTest, TheTextFieldTypesMovesItsCursorMasksAndTakesTheKeyboards
         {"mask", "text 'ab1' masked '***' cursor 3"},
         {"secure keyboard", "keyboard open visible True"},
         {"clear button", "keyboard before 'abc' text '' masked '' cursor 0 keyboard ''"},
+        {"soft bar press", "y 225: field False other True; y 215: field True other False;"},
         {"cursor and backspace", "text 'acd' masked '' cursor 1"},
         {"cursor keys locked", "text 'abc' masked '' cursor 3"},
         {"keep case off", "before 'ABc' after 'abc' shown 'abc'"},

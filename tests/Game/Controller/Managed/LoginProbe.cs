@@ -229,6 +229,49 @@ namespace GameTests
                         field.Update();
                         return "keyboard before '" + before + "' " + Describe(field) + " keyboard '" + TextField.Keyboard.text + "'";
                     }
+                    case "soft bar press":
+                    {
+                        // A field over the lower half of the soft-key bar at the screen's foot:
+                        // a press there, inside the field, neither focuses the unfocused field,
+                        // nor does a press there outside it unfocus the focused one; the same
+                        // presses just above that half do.
+                        float height = ScreenScaler.Height, width = ScreenScaler.Width;
+                        int bar = ScreenBase.softBarSize;
+                        try
+                        {
+                            ScreenScaler.Width = 320;
+                            ScreenScaler.Height = 240;
+                            ScreenBase.softBarSize = 40;
+                            TextField field = NewField(TextField.ModeNormal, owner);
+                            field.Y = 200;
+                            field.Height = 40;
+                            TextField other = NewField(TextField.ModeNormal, owner);
+                            other.SetFocus(true);
+                            System.Text.StringBuilder text = new System.Text.StringBuilder();
+                            foreach (int y in new int[] { 225, 215 })
+                            {
+                                field.SetFocus(false);
+                                other.SetFocus(true);
+                                GameController.PointerPressed = GameController.PointerHeld = true;
+                                GameController.PointerX = 50;
+                                GameController.PointerY = y;
+                                field.Update();
+                                other.Update();
+                                text.Append("y ").Append(y).Append(": field ").Append(field.Focused).Append(" other ").Append(other.Focused).Append("; ");
+                            }
+                            if (TextField.Keyboard != null)
+                                TextField.Keyboard.active = false;
+                            TextField.Keyboard = null;
+                            return text.ToString().TrimEnd();
+                        }
+                        finally
+                        {
+                            ScreenScaler.Height = height;
+                            ScreenScaler.Width = width;
+                            ScreenBase.softBarSize = bar;
+                            GameController.PointerPressed = GameController.PointerHeld = false;
+                        }
+                    }
                     case "cursor and backspace":
                     {
                         TextField field = NewField(TextField.ModeNormal, owner);
