@@ -419,6 +419,14 @@ namespace Game.Screens
                 case 4: KeyboardInput.Open(LoginTexts.CodePrompt, KeyboardInput.ModeNumeric, "", new CodeEntryListener()); break;
                 case 50: GameController.ShowMessage(LoginTexts.SendCancelled); break;
                 case 54: SaveSettings(); break;
+                // The text of the controller's prompt dialog, sent when not empty.
+                case 100:
+                {
+                    string text = GameController.TextEntryDialog != null ? GameController.TextEntryDialog.GetText() : "";
+                    if (!string.IsNullOrEmpty(text))
+                        ConfirmAndSend(text);
+                    break;
+                }
                 case 55:
                     variantChosen = false;
                     SaveSettings();

@@ -374,6 +374,7 @@ TEST_F(LoginScreenTest, TheCodeKeyboardsSendTheirCodesAndTheMenusAskFirstInVaria
                                         "MenuCodeListener yes: sent -55 0400023737", "MenuCodeListener 78 in variant 1: box 'Connecting...' sent -55 0400023738",
                                         "ServerMenuCodeListener empty: box closed sent nothing", "ServerMenuCodeListener 77: " + ask + " sent nothing",
                                         "ServerMenuCodeListener yes: sent -55 0400023737",
-                                        "ServerMenuCodeListener 78 in variant 1: box 'Connecting...' sent -55 0400023738", "no: box 'The code was not sent.'"}))
+                                        "ServerMenuCodeListener 78 in variant 1: box 'Connecting...' sent -55 0400023738",
+                                        "prompt empty: box closed sent nothing", "prompt 79: " + ask + " sent nothing", "no: box 'The code was not sent.'"}))
         << raised;
 }

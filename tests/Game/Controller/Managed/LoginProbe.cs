@@ -604,6 +604,17 @@ namespace GameTests
                     lines.Add(name + " 78 in variant 1: box " + BoxText() + " sent " + SentBesidesTheSequence());
                 }
                 NoticeScreen.GetInstance().Values[4] = 0;
+                // Command 100: the text of the controller's prompt dialog, sent when not empty.
+                if (GameController.TextEntryDialog == null)
+                    GameController.TextEntryDialog = new TextPromptDialog();
+                GameController.ActiveDialog = null;
+                GameController.TextEntryDialog.Field.SetText("");
+                login.OnCommand(100);
+                lines.Add("prompt empty: box " + BoxText() + " sent " + SentBesidesTheSequence());
+                GameController.TextEntryDialog.Field.SetText("79");
+                login.OnCommand(100);
+                lines.Add("prompt 79: box " + BoxText() + " sent " + SentBesidesTheSequence());
+                GameController.ActiveDialog = null;
                 login.OnCommand(50);
                 lines.Add("no: box " + BoxText());
                 return lines.ToArray();
