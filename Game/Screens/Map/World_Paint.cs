@@ -19,8 +19,14 @@ namespace Game.Screens
         // Red, green, blue, alpha of the sky of custom maps.
         public static float[] customSkyColour = { 0.36f, 0.75f, 0.97f, 1f };
         public static readonly int[] starColours = { 0xFFFFFF, 0xFFFFAA, 0xAADDFF, 0xFFCCCC };
-        // The bobbing marker over the selected object; none is drawn without it.
-        public static GameImage selectionMarkerImage;
+        // The bobbing marker over the selected object (and the farm's cursor): the map screen's
+        // marker picture, which the painters' class initialisation installs; none is drawn
+        // without it.
+        public static GameImage selectionMarkerImage
+        {
+            get { return GameScreen.MarkImage; }
+            set { GameScreen.MarkImage = value; }
+        }
 
         // Left, middle and right part of the prerendered tile layer; null when none.
         public static GameImage[] prerenderImages;
