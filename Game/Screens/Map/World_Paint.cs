@@ -78,7 +78,7 @@ namespace Game.Screens
         {
             GameController.BeginScreenDraw(g);
             if (GameController.Painter != null)
-                GameController.Painter.ClearRect(g, 0, GameController.ScreenHeight, GameController.ScreenWidth, UiComponent.CommandBarHeight);
+                GameController.Painter.ClearRect(g, 0, GameController.ScreenHeight, GameController.ScreenWidth, ScreenBase.softBarSize);
             GameController.BeginScreenDraw(g);
             MapCamera camera = MapCamera.GetInstance();
             g.Translate(-(int)camera.x, -(int)camera.y);

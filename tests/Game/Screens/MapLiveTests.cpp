@@ -203,6 +203,14 @@ TEST_F(MapLiveTest, StripsStartAtTheParallaxColumnAndStarsInsideTheView)
     EXPECT_EQ(maplive::Call("Backdrop", {&camera, Bytes({0, 1})}), "p 0; sky 0 -82; strip 0 14; stars rect 1 -50 1 1;");
 }
 
+// The scale-2 painter fills the band under the usable screen black, as high as the soft bar
+// (not the command bar), before the map.
+TEST_F(MapLiveTest, TheBandUnderTheScreenIsFilledBlackAsHighAsTheSoftBar)
+{
+    int bar = 53;
+    EXPECT_EQ(maplive::Call("BlackBand", {&bar}), "color 000000; rect 0 240 320 53; command bar 72");
+}
+
 // By day the four clouds are drawn where they drift, in the world map's first cloud picture,
 // after the stars and before the effects; at night there are none, a plain map draws none, and
 // none are drawn before the painters have installed the cloud pictures.

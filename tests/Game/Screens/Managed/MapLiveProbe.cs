@@ -430,6 +430,33 @@ namespace GameTests
                 + " order " + (draws == 0 || (firstCloud > lastStar && lastStar >= 0 && effect > lastCloud) ? 1 : 0);
         }
 
+        // PaintMap of a plain map under the scale-2 painter with the soft bar's size bar: the
+        // first two calls (the black band under the usable screen) and, after a ';', the
+        // command bar's height.
+        public static string BlackBand(int bar)
+        {
+            IUiPainter saved = GameController.Painter;
+            int savedBar = ScreenBase.softBarSize;
+            try
+            {
+                IUiPainter painter = PainterProbe.Painter(2);
+                Setup(4, 4);
+                World.cellGraphics = new short[16];
+                for (int i = 0; i < 16; i++)
+                    World.cellGraphics[i] = -1;
+                GameController.Painter = painter;
+                ScreenBase.softBarSize = bar;
+                GameController.World.PaintMap(surface);
+                return recorder.Calls[0] + "; " + recorder.Calls[1] + "; command bar " + UiComponent.CommandBarHeight;
+            }
+            finally
+            {
+                GameController.Painter = saved;
+                ScreenBase.softBarSize = savedBar;
+                PainterProbe.UseScale(1);
+            }
+        }
+
         // An effect that notes its paint among the recorded calls.
         sealed class RecordedEffect : MapObject
         {
