@@ -158,7 +158,8 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
         SCOPED_TRACE("place " + std::to_string(k) + " at " + std::to_string(x) + " " + std::to_string(y));
         const uint32_t found = LookPixel(shot, x, y);
         // The drifting clouds are drawn over the places.
-        if (LookNear(found, DataBuilder::GamePictureColour("Cloud0", 0, wUnit - 1)) || LookNear(found, DataBuilder::GamePictureColour("Cloud1", 0, wUnit - 1)))
+        if (LookNear(found, DataBuilder::GamePictureColour("Cloud0", 0, wUnit - 1)) || LookNear(found, DataBuilder::GamePictureColour("Cloud1", 0, wUnit - 1)) ||
+            LookNear(found, DataBuilder::kGameCloudInk))
             continue;
         if (k == 2)
             EXPECT_TRUE(!LookNear(found, DataBuilder::kGameWorldPlaceColour) && !LookNear(found, DataBuilder::kGameWorldPlaceSelectedColour))

@@ -50,6 +50,33 @@ bool PixelIs(const PNGReadBack& shot, int x, int y, uint32_t rgb)
 {
     return x >= 0 && y >= 0 && x < shot.width && y < shot.height && Near(shot.PixelFromBottom(x, shot.height - 1 - y), rgb);
 }
+
+// A pixel of a cloud: its light inside or its outline in the picture's frame colour.
+bool CloudAt(const PNGReadBack& shot, int x, int y, uint32_t outline)
+{
+    return PixelIs(shot, x, y, outline) || PixelIs(shot, x, y, DataBuilder::kGameCloudInk);
+}
+
+// The opaque pixels of one frame of the cloud picture at scale index 1 (window pixels at scale 2).
+int CloudPixels()
+{
+    const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (pictures[i].name == "Cloud0")
+        {
+            int opaque = 0;
+            for (int y = 0; y < pictures[i].frameHeight[1]; ++y)
+                for (int x = 0; x < pictures[i].frameWidth[1]; ++x)
+                {
+                    uint32_t rgb = 0;
+                    uint8_t alpha = 0;
+                    DataBuilder::GamePicturePixel(static_cast<int>(i), 0, 1, x, y, rgb, alpha);
+                    opaque += alpha != 0;
+                }
+            return opaque;
+        }
+    return 0;
+}
 }
 
 TEST(PlayerGameCloudTest, TheLoginMapsDaySkyShowsDriftingCloudsInTheCloudPicture)
@@ -75,16 +102,27 @@ TEST(PlayerGameCloudTest, TheLoginMapsDaySkyShowsDriftingCloudsInTheCloudPicture
     ASSERT_GT(count(first, kDaySky), 1000) << "the day's sky fill, in " << zone;
     ASSERT_GT(count(first, DataBuilder::kGameSkyStripColour[0]), 1000) << "the day's sky strip, in " << zone;
 
-    // A cloud is 80 x 32 window pixels at scale 2; the form and the logo cover the clouds behind
-    // them, and a cloud may still be right of the screen.
+    // A cloud is 80 x 32 window pixels at scale 2, clear around its puffs; the form and the logo
+    // cover the clouds behind them, and a cloud may still be right of the screen.
+    const int oneCloud = CloudPixels();
+    ASSERT_GT(oneCloud, 80 * 32 / 3) << "the cloud picture holds a cloud";
     std::vector<std::pair<int, int>> points;
+    int outlinePixels = 0;
     for (int y = 0; y < first.height; ++y)
         for (int x = 0; x < first.width; ++x)
-            if (PixelIs(first, x, y, cloud))
+            if (CloudAt(first, x, y, cloud))
+            {
                 points.emplace_back(x, y);
+                outlinePixels += PixelIs(first, x, y, cloud);
+            }
     const int clouds = static_cast<int>(points.size());
-    ASSERT_GT(clouds, 80 * 32 / 2) << "the clouds are drawn in the cloud picture";
-    EXPECT_GT(count(second, cloud), 80 * 32 / 2);
+    ASSERT_GT(clouds, oneCloud / 2) << "the clouds are drawn in the cloud picture";
+    EXPECT_GT(outlinePixels, 0) << "the clouds' outline is the cloud picture's own colour";
+    int secondClouds = 0;
+    for (int y = 0; y < second.height; ++y)
+        for (int x = 0; x < second.width; ++x)
+            secondClouds += CloudAt(second, x, y, cloud);
+    EXPECT_GT(secondClouds, oneCloud / 2);
 
     // kDrift frames later the clouds lie kDrift pixels further left: of the shifts 0 to twice
     // that, that one lays the most cloud pixels of the first shot onto cloud pixels of the second.
@@ -93,7 +131,7 @@ TEST(PlayerGameCloudTest, TheLoginMapsDaySkyShowsDriftingCloudsInTheCloudPicture
     {
         int overlap = 0;
         for (const auto& [x, y] : points)
-            overlap += PixelIs(second, x - shift, y, cloud);
+            overlap += CloudAt(second, x - shift, y, cloud);
         if (overlap > bestOverlap)
         {
             bestOverlap = overlap;

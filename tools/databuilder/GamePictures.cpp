@@ -119,6 +119,27 @@ namespace DataBuilder
         // The dark colour of the check mark's tick.
         constexpr uint32_t kGameTickInk = 0x102020;
 
+        // How far (fx, fy) lies inside a cloud of w x h, in pixels to the nearest edge: three puffs
+        // over a flat base; negative outside.
+        int CloudDepth(int fx, int fy, int w, int h)
+        {
+            struct Puff
+            {
+                int x, y, r;
+            };
+            const Puff puffs[3] = {{w * 3 / 10, h * 6 / 10, h * 4 / 10}, {w / 2, h / 2, h / 2 - 1}, {w * 7 / 10, h * 6 / 10, h * 4 / 10}};
+            int depth = -1;
+            for (const Puff& puff : puffs)
+            {
+                const double d = std::sqrt(double(fx - puff.x) * (fx - puff.x) + double(fy - puff.y) * (fy - puff.y));
+                depth = std::max(depth, static_cast<int>(std::floor(puff.r - d)));
+            }
+            const int left = w * 3 / 10, right = w * 7 / 10, top = h * 6 / 10, bottom = h - 1;
+            if (fx >= left && fx <= right && fy >= top && fy <= bottom)
+                depth = std::max(depth, bottom - fy);
+            return depth;
+        }
+
         // What a control's picture shows over its flat frame colour, so that a person sees what
         // the control does: fx, fy inside a frame of w x h. Every icon leaves the frame's centre
         // pixel and its marker corner in the frame colour. Answers whether the pixel is the
@@ -261,6 +282,19 @@ namespace DataBuilder
                 const bool head = dx >= -r && dx <= 0 && std::abs(dy) * 2 <= dx + r;
                 const bool stem = dx > 0 && dx <= r && std::abs(dy) <= t;
                 return head || stem ? ink(kGameIconInk) : false;
+            }
+            if (name == "Cloud0" || name == "Cloud1")  // a cloud: light puffs over a flat base, its outline the frame colour, clear around
+            {
+                const int inside = CloudDepth(fx, fy, w, h);
+                if (inside < 0)
+                {
+                    if (fx == 0 && fy == 0)
+                        return false;
+                    rgb = 0;
+                    alpha = 0;
+                    return true;
+                }
+                return inside >= t ? ink(kGameCloudInk) : false;
             }
             if (name == "TraderFrames")  // a picture frame: the frame colour around a light picture
             {
@@ -431,7 +465,8 @@ namespace DataBuilder
     bool GamePictureClearAround(const std::string& name)
     {
         return name == "FiveStone0" || name == "FiveStone1" || name == "Ui/ReadyMark" || name == "Ui/OwnerMark" || name == "Ui/TurnMarker" ||
-               name == "Ui/BetHint" || name == "Xiangqi/Pieces" || name == "Xiangqi/MarkA" || name == "Xiangqi/MarkB";
+               name == "Ui/BetHint" || name == "Xiangqi/Pieces" || name == "Xiangqi/MarkA" || name == "Xiangqi/MarkB" ||
+               name == "Cloud0" || name == "Cloud1";
     }
 
     bool GameElementColour(int kind, int scale, uint32_t& rgb)

@@ -17,6 +17,8 @@ namespace DataBuilder
     // The pack the painters' class initialisation selects (the catalogue's entry 76).
     inline constexpr const char* kGameUiPack = "Packs/Group76";
     inline constexpr uint32_t kGamePictureMarker = 0xFFFFFF;
+    // The light inside of the cloud pictures (their outline is the frame colour).
+    inline constexpr uint32_t kGameCloudInk = 0xE6ECF2;
 
     struct GamePicture
     {
