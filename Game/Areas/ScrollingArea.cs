@@ -201,8 +201,17 @@ namespace Game.Areas
             }
             PassKeyX = OriginX - (82 * s) / 2 - CellSize / 2 - 10;
             PassKeyY = (GameController.FullHeight - GameController.BottomBarHeight) + (GameController.BottomBarHeight - 37 * s) / 2;
-            PassCommand.OptionA = CommandThree.OptionA = PassKeyX;
-            PassCommand.OptionB = CommandThree.OptionB = PassKeyY;
+            // The base's constructor places the seats before this class has made its commands.
+            if (PassCommand != null)
+            {
+                PassCommand.OptionA = PassKeyX;
+                PassCommand.OptionB = PassKeyY;
+            }
+            if (CommandThree != null)
+            {
+                CommandThree.OptionA = PassKeyX;
+                CommandThree.OptionB = PassKeyY;
+            }
         }
 
         // Command 3 is shared with the card tables, which show it in its slot: the duel's place
