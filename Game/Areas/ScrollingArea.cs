@@ -88,8 +88,8 @@ namespace Game.Areas
         public int WinnerId = -1;
         public bool GameOver;
         public bool Critical;
-        // Where the pass command's soft key (and command 3's) would sit, left of the board
-        // (screen pixels). Not given to the commands: both stay on the right soft key.
+        // Where the pass command's soft key and command 3's sit during a duel, left of the board
+        // (screen pixels; the key's middle and top), given to both commands as their own place.
         public int PassKeyX, PassKeyY;
 
         static DuelMover[][] NewRows()
@@ -168,6 +168,7 @@ namespace Game.Areas
                     seat.x = seat.targetX = GameController.CenterX;
                     seat.y = seat.targetY = IsOwn(seat.id) ? GameController.ScreenHeight - 5 * s : 55 * s;
                 }
+                ReleaseCommandThree();
                 return;
             }
             int extra = s == 1 ? 30 : 0;
@@ -200,6 +201,31 @@ namespace Game.Areas
             }
             PassKeyX = OriginX - (82 * s) / 2 - CellSize / 2 - 10;
             PassKeyY = (GameController.FullHeight - GameController.BottomBarHeight) + (GameController.BottomBarHeight - 37 * s) / 2;
+            // The base's constructor places the seats before this class has made its commands.
+            if (PassCommand != null)
+            {
+                PassCommand.OptionA = PassKeyX;
+                PassCommand.OptionB = PassKeyY;
+            }
+            if (CommandThree != null)
+            {
+                CommandThree.OptionA = PassKeyX;
+                CommandThree.OptionB = PassKeyY;
+            }
+        }
+
+        // Command 3 is shared with the card tables, which show it in its slot: the duel's place
+        // for it holds only while a duel is on screen, and goes with the lobby or the table.
+        static void ReleaseCommandThree()
+        {
+            if (CommandThree != null)
+                CommandThree.OptionA = CommandThree.OptionB = -1;
+        }
+
+        public override void ResetTableState()
+        {
+            base.ResetTableState();
+            ReleaseCommandThree();
         }
 
         // A relayout places the seats again: the opponent joins the world's objects once.
@@ -750,8 +776,15 @@ namespace Game.Areas
                     Cursor = Selection;
                     Selection = was;
                     StartSwap();
-                    ActionCommand = SelectCommand;
-                    RightCommand = PassCommand;
+                    // The commands come back only for the local player's own swap: a replayed
+                    // swap of the opponent whose check fails (its match result, applied while it
+                    // eased, has already refilled the board) leaves them as the turn has them,
+                    // so the pass is never offered on the opponent's turn nor after the end.
+                    if (OwnTurn() && !GameOver)
+                    {
+                        ActionCommand = SelectCommand;
+                        RightCommand = PassCommand;
+                    }
                     moving = true;
                 }
                 Swapping = false;

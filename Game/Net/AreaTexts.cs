@@ -30,7 +30,6 @@ namespace Game.Net
         public const string Plus = "+";
         public const string WinCase = " and gains ";
         public const string LossCase = " and gives up ";
-        public const string ResultsHeading = "Results";
         // The value separator of DebugLog.LogValue's texts.
         public const string Separator = ": ";
     }

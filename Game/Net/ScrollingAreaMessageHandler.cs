@@ -160,6 +160,9 @@ namespace Game.Net
                 GameController.AddFloatingAmount(amount, player.x, player.y, -1, AmountDelay);
                 if (amount > 0)
                     area.WinnerId = player.id;
+                // Each result line comes after a line of its own holding the loss case's fixed
+                // text, for the winner's line as for the loser's: the duel's result list is
+                // composed so, and has no heading of its own.
                 lines.Add(AreaTexts.LossCase);
                 lines.Add(player.name + AreaTexts.Separator + (amount > 0 ? AreaTexts.Win + AreaTexts.WinCase : AreaTexts.Loss + AreaTexts.LossCase) + amount + AreaTexts.Unit);
             }

@@ -25,8 +25,10 @@ const char* const kDuelHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Cu
 constexpr int kDuelOwnerTurn = 200, kDuelOtherTurn = 400, kDuelEnd = 600;
 // The board at scale 2 on the 960 x 640 screen: cells of 72 px from (kDuelBoardX, kDuelBoardY) on screen.
 constexpr int kDuelCell = 72, kDuelBoardX = 378, kDuelBoardY = 6;
-// The right soft key (command 3 after the duel).
-constexpr int kDuelRightX = 870, kDuelRightY = 600;
+// Command 3 after the duel, in the pass key's place left of the board: the key's middle at
+// 378 - (82 x 2) / 2 - 72 / 2 - 10, its top (640 - 80) + (80 - 37 x 2) / 2 with the footer of 80;
+// tapped 20 below its top.
+constexpr int kDuelRightX = kDuelBoardX - 82 - kDuelCell / 2 - 10, kDuelRightY = 640 - 80 + (80 - 74) / 2 + 20;
 constexpr int kDuelMiddleX = 480, kDuelMiddleY = 600;
 
 // A press on the cell, moved 50 px (more than half a cell) right over a few frames, held until

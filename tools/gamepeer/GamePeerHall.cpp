@@ -132,8 +132,51 @@ uint32_t HallDie(int size, int x, int y, int k)
 }
 }
 
+namespace
+{
+// Gem kind k in a frame of size: a diamond of the kind's colour, its rim dark, clear outside.
+uint32_t HallGem(int size, int x, int y, int k)
+{
+    const int r = size / 2 - 1 - size / 12, d = std::abs(2 * x + 1 - size) / 2 + std::abs(2 * y + 1 - size) / 2;
+    if (d > r)
+        return 0;
+    return 0xFF000000u | (d > r - 1 - size / 24 ? 0x202020 : kHallGemColours[k]);
+}
+
+// Cursor frame f: an outline two pixels wide (four at 72) along the frame's edge.
+uint32_t HallCursor(int size, int x, int y, int f)
+{
+    const int w = size >= 48 ? 4 : 2;
+    return x < w || y < w || x >= size - w || y >= size - w ? 0xFF000000u | kHallCursorColours[f] : 0;
+}
+}
+
+int HallGemFrameSize(int16_t icon)
+{
+    switch (icon)
+    {
+    case kHallGemIcon:
+    case kHallCursorIcon:
+        return 24;
+    case kHallSmallGemIcon:
+    case kHallSmallCursorIcon:
+        return 16;
+    case kHallLargeGemIcon:
+    case kHallLargeCursorIcon:
+        return 72;
+    default:
+        return 0;
+    }
+}
+
 std::vector<uint8_t> HallIconPNG(int16_t icon, int scale)
 {
+    if (const int size = HallGemFrameSize(icon))
+    {
+        const bool cursor = icon == kHallCursorIcon || icon == kHallSmallCursorIcon || icon == kHallLargeCursorIcon;
+        const int frames = cursor ? 2 : kHallGemKinds;
+        return PicturePNG(size, frames * size, [&](int x, int y) { return cursor ? HallCursor(size, x, y % size, y / size) : HallGem(size, x, y % size, y / size); });
+    }
     const auto strip = [](int width, int height, const std::function<uint32_t(int x, int y, int frame)>& pixel) {
         return PicturePNG(width, 6 * height, [&](int x, int y) { return pixel(x, y % height, y / height); });
     };

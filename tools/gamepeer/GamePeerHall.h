@@ -36,6 +36,18 @@ std::vector<TableOptions> HallTables(int seatDelayMilliseconds = kHallSeatDelayM
 // (the size of a square: 96 x 96 each at display scale 2, 48 x 48 at scale 1), 874 the dice's
 // six faces (the die's frame: 108 x 108 at scale 2, 54 x 50 at scale 1).
 constexpr int16_t kHallChipsIcon = 870, kHallSmallChipsIcon = 871, kHallSymbolsIcon = 872, kHallDiceIcon = 874;
+// The gem duel's pictures, asked for the same way: the gems' strips, one frame a gem kind (six
+// kinds down, kHallGemColours), 875 of 24 x 24 frames, 876 of 16 x 16 (the small screen's board
+// and the gains under the board), 1027 of 72 x 72 (display scale 2); the selection cursor's two
+// frames (an outline round the cell, the second a shade darker), 878 of 24, 879 of 16 and 1028
+// of 72 pixels. Each gem is a diamond of its kind's colour with a dark rim, clear around it.
+constexpr int16_t kHallGemIcon = 875, kHallSmallGemIcon = 876, kHallLargeGemIcon = 1027;
+constexpr int16_t kHallCursorIcon = 878, kHallSmallCursorIcon = 879, kHallLargeCursorIcon = 1028;
+constexpr int kHallGemKinds = 6;
+constexpr uint32_t kHallGemColours[kHallGemKinds] = {0xE03A3A, 0x3AC060, 0x3A70E0, 0xE8C830, 0xA050D0, 0xF08A30};
+constexpr uint32_t kHallCursorColours[2] = {0xFFFFFF, 0xC8C8C8};
+// The frame size of a gem or cursor strip; 0 for another number.
+int HallGemFrameSize(int16_t icon);
 // The icon's PNG file for a client of the display scale (1 or 2; the game says it in its -17 at
 // the login); empty for another number.
 std::vector<uint8_t> HallIconPNG(int16_t icon, int scale = 2);

@@ -73,6 +73,12 @@ namespace Game.Screens
         {
             if (Observer != null)
                 Observer("ListPopup.Show", new object[0]);
+            // Its close key is drawn from the painter's soft-key pictures, which only the hall
+            // has loaded: a list opened at a table reached by a map's door (the duel's result
+            // list) loads them first.
+            UiPainter painter = GameController.Painter as UiPainter;
+            if (painter != null && painter.pictures.softKeySheet == null)
+                painter.LoadSharedImages();
             GameController.ActiveDialog = this;
         }
     }

@@ -942,3 +942,31 @@ TEST(GamePeerTable, TheDiceTablesPicturesComeInTheClientsScale)
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_EQ(answer[0].body.size(), 4 + HallIconPNG(kHallDiceIcon, 1).size());
 }
+
+// The gem duel's strips: one frame per gem kind (or the cursor's two), one under another, of the
+// size the icon's number names, whatever the client's scale; each answer fits the -80 frame.
+TEST(GamePeerTable, TheGemDuelsStripsHoldAFrameAKindAtTheirSize)
+{
+    const auto size = [](const std::vector<uint8_t>& png) {
+        EXPECT_GE(png.size(), 24u);
+        if (png.size() < 24)
+            return std::pair<int, int> {0, 0};
+        return std::pair<int, int> {BodyInt(Frame {0, png}, 16), BodyInt(Frame {0, png}, 20)};
+    };
+    const std::tuple<int16_t, int, int> strips[] = {
+        {kHallGemIcon, 24, kHallGemKinds}, {kHallSmallGemIcon, 16, kHallGemKinds}, {kHallLargeGemIcon, 72, kHallGemKinds},
+        {kHallCursorIcon, 24, 2}, {kHallSmallCursorIcon, 16, 2}, {kHallLargeCursorIcon, 72, 2},
+    };
+    for (const auto& [icon, frame, frames] : strips)
+    {
+        SCOPED_TRACE(icon);
+        EXPECT_EQ(HallGemFrameSize(icon), frame);
+        for (int scale : {1, 2})
+            EXPECT_EQ(size(HallIconPNG(icon, scale)), (std::pair<int, int> {frame, frames * frame}));
+        const std::vector<Frame> answer = HallIconAnswer({-80, {static_cast<uint8_t>(icon >> 8), static_cast<uint8_t>(icon)}}, 2);
+        ASSERT_EQ(answer.size(), 1u);
+        EXPECT_EQ(answer[0].body.size(), 4 + HallIconPNG(icon, 2).size());
+    }
+    EXPECT_EQ(HallGemFrameSize(877), 0);
+    EXPECT_TRUE(HallIconPNG(877, 2).empty());
+}
