@@ -2,10 +2,13 @@
 // ScriptHost) against the local game-server peer on its own scenario (as `make play` starts it):
 // the login walk onto the garden's map (place 3 of the world map), a tap on the fishing spot in
 // its last floor row, the Cast soft key, the direction pad's up arrow tapped until the bite's two
-// prompts are answered, the Reel in soft key, and the catch panel. The peer times the bite itself
-// (a bite every 700 ms after the cast, the first one that finds the line settled counts), so the
-// pad is tapped over a stretch of frames and the reel comes well after the answers. Display
-// scale 2, 960 x 640, fixed step.
+// prompts are answered, the Reel in soft key, and the catch panel. The peer times the bite itself:
+// a bite every 700 ms after the cast until the game answers, the first one that finds the line
+// settled counts. The line settles a number of frames after the cast, however slowly the frames
+// run, so the bite comes within 700 ms of that on a loaded machine as on an idle one (a fixed
+// number of bites would all come before the line settles when the frames run slowly); the pad is
+// tapped over a stretch of frames from the cast on, and the reel comes well after the answers.
+// Display scale 2, 960 x 640, fixed step.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerLoginWalkScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
