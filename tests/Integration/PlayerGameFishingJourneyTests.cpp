@@ -137,8 +137,10 @@ std::vector<std::pair<int, int>> AngleBands(const PNGReadBack& shot, const Windo
 
 TEST(PlayerGameFishingJourneyTest, TheGardensSpotCastsBitesAndLandsAFishOnTheCatchPanel)
 {
-    const int spotFrame = 520, castFrame = 650, reelFrame = 1000;
-    const int allowedShot = 640, castShot = 700, reelShot = 990, catchShot = 1050;
+    // The line settles 60 to 90 frames after the cast; the answers follow the first bite after
+    // that within three taps of the pad.
+    const int spotFrame = 360, castFrame = 490, reelFrame = 740;
+    const int allowedShot = 480, castShot = 540, reelShot = 730, catchShot = 790;
     ScriptLines lines;
     ScriptTap(lines, spotFrame, AngleCellX(DataBuilder::kGamePlaceMapFishingColumn), AngleCellY(DataBuilder::kGamePlaceMapOutingsRow));
     ScriptTap(lines, castFrame, kAngleMiddleX, kAngleKeyTop + kAngleKeyHeight / 2);
@@ -152,7 +154,7 @@ TEST(PlayerGameFishingJourneyTest, TheGardensSpotCastsBitesAndLandsAFishOnTheCat
     PeerProcess peer;
     const int port = peer.StartOwnScenario();
     ASSERT_GT(port, 0) << peer.Output();
-    const DrivenRun run = DrivePlayer(bundle, home, "angle", LoginWalkScript(lines, {allowedShot, castShot, reelShot, catchShot}), "-frames 1060 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+    const DrivenRun run = DrivePlayer(bundle, home, "angle", LoginWalkScript(lines, {allowedShot, castShot, reelShot, catchShot}), "-frames 800 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     const std::string peerLog = peer.Output();
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
