@@ -53,7 +53,7 @@ FacesFound FacesFind(const PNGReadBack& shot, uint32_t rgb)
 
 TEST(PlayerGameActionRingTest, EveryEntryOfTheRingShowsItsOwnFaceOnItsButton)
 {
-    const int mapShot = 515, ringFrame = 520, ringShot = 560;
+    const int mapShot = 355, ringFrame = 360, ringShot = 400;
     // The top bar's ring button: the rightmost of its 100 x 100 buttons at scale 2.
     player_login_walk::ScriptLines lines;
     player_login_walk::ScriptTap(lines, ringFrame, 910, 50);
@@ -65,7 +65,7 @@ TEST(PlayerGameActionRingTest, EveryEntryOfTheRingShowsItsOwnFaceOnItsButton)
     PeerProcess peer;
     const int port = peer.StartOwnScenario();
     ASSERT_GT(port, 0) << peer.Output();
-    const DrivenRun run = DrivePlayer(bundle, home, "faces", script, "-frames 570 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+    const DrivenRun run = DrivePlayer(bundle, home, "faces", script, "-frames 410 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
     // Both image records were asked for: the figure picture and the faces.
@@ -105,8 +105,8 @@ TEST(PlayerGameActionRingTest, AHeldTapOnACharacterOpensItsRingAgainAfterAnEntry
 {
     // The neighbour stands at window (704, 456), its ring's trade entry left above it; the grid
     // screen's close corner is the strip menu's top-left 60 x 60 (its box 570 wide from 195, 72).
-    const int ringFrame = 520, tradeFrame = 580, closeFrame = 640, heldFrame = 700, heldFrames = 6;
-    const int ringShot = 560, closedShot = 680, heldShot = 740;
+    const int ringFrame = 360, tradeFrame = 420, closeFrame = 480, heldFrame = 540, heldFrames = 6;
+    const int ringShot = 400, closedShot = 520, heldShot = 580;
     player_login_walk::ScriptLines lines;
     player_login_walk::ScriptTap(lines, ringFrame, 704, 430);
     player_login_walk::ScriptTap(lines, tradeFrame, 578, 402);
@@ -120,7 +120,7 @@ TEST(PlayerGameActionRingTest, AHeldTapOnACharacterOpensItsRingAgainAfterAnEntry
     PeerProcess peer;
     const int port = peer.StartOwnScenario();
     ASSERT_GT(port, 0) << peer.Output();
-    const DrivenRun run = DrivePlayer(bundle, home, "held", script, "-frames 750 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+    const DrivenRun run = DrivePlayer(bundle, home, "held", script, "-frames 590 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
     EXPECT_EQ(run.Lines("Grid selection").size(), 1u) << "the trade ran once:\n" << run.log;

@@ -115,7 +115,10 @@ struct CardsSeat
 
 std::vector<DrivenRun> PlayCardTable(const PlayerBundle& bundle, TablePeerProcess& peer, std::vector<CardsSeat>& seats)
 {
-    const std::string options = "-seconds 90 -fixed-step 0.0166667";
+    // The behaviours quit at their own updates (420 the rummy round, 720 the shedding game): the
+    // frame limit only stops a run that never quits, and the players' frames, not the seconds a
+    // loaded machine takes for them, decide how far a run gets.
+    const std::string options = "-frames 1500 -fixed-step 0.0166667";
     std::vector<TableSeatRun> runs;
     const char* names[] = {"ann", "bob", "cid", "dee"};
     for (size_t i = 0; i < seats.size(); ++i)

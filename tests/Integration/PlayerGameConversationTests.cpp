@@ -40,11 +40,12 @@ const int8_t kMessageRequest = 122;
 const int8_t kPrivateMessage = -6;
 const int32_t kPartnerId = 8;
 const char* const kPartnerName = "Alba";
-// The scripted tap on the menu button (window pixels) and its frame; the typed keys after it.
-const int kMessagesTapX = 150, kMessagesTapY = 50, kMessagesTapFrame = 600, kFirstKeyFrame = 640;
+// The scripted tap on the menu button (window pixels) and its frame (the message has arrived by
+// about update 41); the typed keys after it.
+const int kMessagesTapX = 150, kMessagesTapY = 50, kMessagesTapFrame = 120, kFirstKeyFrame = 160;
 const char kTypedText[] = "hi";
 // The scripted tap on the partner tab's close mark (window pixels) and its frame.
-const int kCloseTapX = 284, kCloseTapY = 33, kCloseTapFrame = 760;
+const int kCloseTapX = 284, kCloseTapY = 33, kCloseTapFrame = 280;
 
 // Big-endian int, then each text as its 16-bit length and UTF-8 bytes.
 std::vector<uint8_t> IntAndTexts(int32_t value, const std::vector<std::string>& texts)

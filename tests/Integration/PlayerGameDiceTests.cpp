@@ -129,7 +129,9 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
     for (size_t i = 0; i < homes.size(); ++i)
     {
         std::ofstream(homes[i] / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
-        seats.push_back({&homes[i], names[i], inputs[i], "-seconds 90 -fixed-step 0.0166667", "MIREL_TEST_SCRIPT=" + (homes[i] / "start.txt")});
+        // The behaviour quits at its update 420; the frame limit only stops a run that never quits
+        // (a limit in seconds would cut a run short on a loaded machine).
+        seats.push_back({&homes[i], names[i], inputs[i], "-frames 1000 -fixed-step 0.0166667", "MIREL_TEST_SCRIPT=" + (homes[i] / "start.txt")});
     }
     const std::vector<DrivenRun> runs = DriveTable(bundle, peer, seats);
     ASSERT_EQ(runs.size(), 5u);

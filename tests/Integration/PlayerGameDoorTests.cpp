@@ -31,7 +31,7 @@ using namespace player_process;
 
 const char* const kDoorHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerDoorWalkBehaviour";
 // PlayerDoorWalkBehaviour's tap point (window pixels), start column and the frame of the tap.
-const int kDoorTapX = 216, kDoorTapY = 610, kDoorStartColumn = 8, kDoorTapFrame = 300;
+const int kDoorTapX = 216, kDoorTapY = 610, kDoorStartColumn = 8, kDoorTapFrame = 100;
 
 // The player's frames the peer logged, in order, as "command: hex body", leaving out the login,
 // the data synchronisation and the game's periodic frames: only the map's moves (54) and map

@@ -90,7 +90,9 @@ TEST(PlayerGameDuelTest, TwoPlayersFightAScriptedDuelToItsEnd)
 
     const std::string ownerInput = ScriptedTap(60, kDuelMiddleX, kDuelMiddleY, 2) + DuelDrag(kDuelOwnerTurn + 10, 7 * 8 + 4) + ScriptedTap(kDuelEnd + 20, kDuelRightX, kDuelRightY, 2);
     const std::string otherInput = ScriptedTap(30, kDuelMiddleX, kDuelMiddleY, 2) + DuelDrag(kDuelOtherTurn + 10, 0) + ScriptedTap(kDuelEnd + 20, kDuelRightX, kDuelRightY, 2);
-    const std::string options = "-seconds 120 -fixed-step 0.0166667";
+    // The behaviour quits at its update 660; the frame limit only stops a run that never quits
+    // (a limit in seconds would cut a run short on a loaded machine).
+    const std::string options = "-frames 1400 -fixed-step 0.0166667";
     std::vector<TableSeatRun> seats = {
         {&owner, "owner", ownerInput, options, "MIREL_TEST_SCRIPT=" + (owner / "start.txt")},
         {&other, "other", otherInput, options, "MIREL_TEST_SCRIPT=" + (other / "start.txt")},

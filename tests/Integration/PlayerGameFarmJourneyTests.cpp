@@ -103,8 +103,10 @@ int TillerCount(const PNGReadBack& shot, const WindowRect& rect, uint32_t rgb, i
 
 TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedGrownAndHarvested)
 {
-    const int gardenFrame = 520, sideFrame = 780, tillFrame = 960, seedsFrame = 1150, chooseFrame = 1220, harvestFrame = 1450;
-    const int sideShot = 760, farmShot = 940, popupShot = 1200, ripeShot = 1440, takenShot = 1500;
+    // The crop ripens half a second after the planting: the harvest comes 120 frames later (four
+    // seconds at the game's 30 frames a second, more on a slower machine).
+    const int gardenFrame = 360, sideFrame = 620, tillFrame = 800, seedsFrame = 990, chooseFrame = 1060, harvestFrame = 1180;
+    const int sideShot = 600, farmShot = 780, popupShot = 1040, ripeShot = 1170, takenShot = 1230;
     ScriptLines lines;
     ScriptTap(lines, gardenFrame, kTillerGarden.CellX(DataBuilder::kGamePlaceMapFarmColumn), kTillerGarden.CellY(DataBuilder::kGamePlaceMapOutingsRow));
     ScriptTap(lines, sideFrame, kTillerSide.CellX(DataBuilder::kGameMap26FarmColumn), kTillerSide.CellY(DataBuilder::kGameMap26FarmRow));
@@ -123,7 +125,7 @@ TEST(PlayerGameFarmJourneyTest, TheGardensSignLeadsToTheFarmWhereACellIsPlantedG
     const int port = peer.StartOwnScenario();
     ASSERT_GT(port, 0) << peer.Output();
     const DrivenRun run = DrivePlayer(bundle, home, "tiller", LoginWalkScript(lines, {sideShot, farmShot, popupShot, ripeShot, takenShot}),
-                                      "-frames 1510 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+                                      "-frames 1240 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     const std::string peerLog = peer.Output();
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;

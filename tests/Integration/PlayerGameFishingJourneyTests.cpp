@@ -2,10 +2,13 @@
 // ScriptHost) against the local game-server peer on its own scenario (as `make play` starts it):
 // the login walk onto the garden's map (place 3 of the world map), a tap on the fishing spot in
 // its last floor row, the Cast soft key, the direction pad's up arrow tapped until the bite's two
-// prompts are answered, the Reel in soft key, and the catch panel. The peer times the bite itself
-// (a bite every 700 ms after the cast, the first one that finds the line settled counts), so the
-// pad is tapped over a stretch of frames and the reel comes well after the answers. Display
-// scale 2, 960 x 640, fixed step.
+// prompts are answered, the Reel in soft key, and the catch panel. The peer times the bite itself:
+// a bite every 700 ms after the cast until the game answers, the first one that finds the line
+// settled counts. The line settles a number of frames after the cast, however slowly the frames
+// run, so the bite comes within 700 ms of that on a loaded machine as on an idle one (a fixed
+// number of bites would all come before the line settles when the frames run slowly); the pad is
+// tapped over a stretch of frames from the cast on, and the reel comes well after the answers.
+// Display scale 2, 960 x 640, fixed step.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerLoginWalkScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
@@ -134,8 +137,10 @@ std::vector<std::pair<int, int>> AngleBands(const PNGReadBack& shot, const Windo
 
 TEST(PlayerGameFishingJourneyTest, TheGardensSpotCastsBitesAndLandsAFishOnTheCatchPanel)
 {
-    const int spotFrame = 520, castFrame = 650, reelFrame = 1000;
-    const int allowedShot = 640, castShot = 700, reelShot = 990, catchShot = 1050;
+    // The line settles 60 to 90 frames after the cast; the answers follow the first bite after
+    // that within three taps of the pad.
+    const int spotFrame = 360, castFrame = 490, reelFrame = 740;
+    const int allowedShot = 480, castShot = 540, reelShot = 730, catchShot = 790;
     ScriptLines lines;
     ScriptTap(lines, spotFrame, AngleCellX(DataBuilder::kGamePlaceMapFishingColumn), AngleCellY(DataBuilder::kGamePlaceMapOutingsRow));
     ScriptTap(lines, castFrame, kAngleMiddleX, kAngleKeyTop + kAngleKeyHeight / 2);
@@ -149,7 +154,7 @@ TEST(PlayerGameFishingJourneyTest, TheGardensSpotCastsBitesAndLandsAFishOnTheCat
     PeerProcess peer;
     const int port = peer.StartOwnScenario();
     ASSERT_GT(port, 0) << peer.Output();
-    const DrivenRun run = DrivePlayer(bundle, home, "angle", LoginWalkScript(lines, {allowedShot, castShot, reelShot, catchShot}), "-frames 1060 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+    const DrivenRun run = DrivePlayer(bundle, home, "angle", LoginWalkScript(lines, {allowedShot, castShot, reelShot, catchShot}), "-frames 800 -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
     const std::string peerLog = peer.Output();
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;

@@ -38,8 +38,9 @@ const char* const kFishingHost = "--game-host 'GameTestScripts, Version=0.0.0.0,
 const int32_t kFisherId = 77;
 // PlayerFishingBehaviour's tap on the spot (window pixels) and its frame; the pad taps after the
 // bite: up, then right (the pad answers 1 up, 2 down, 3 left, 4 right).
-const int kSpotTapX = 312, kSpotTapY = 370, kSpotTapFrame = 300;
-const int kPadFirstFrame = 560, kPadSecondFrame = 600;
+// (The map is entered by about update 20, the bite comes some 80 updates after the spot's tap.)
+const int kSpotTapX = 312, kSpotTapY = 370, kSpotTapFrame = 100;
+const int kPadFirstFrame = 360, kPadSecondFrame = 400;
 const int16_t kCatchId = 31, kTimeLimit = 30000;
 const uint8_t kBiteRequest = 122;
 

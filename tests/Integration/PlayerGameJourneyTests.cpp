@@ -157,11 +157,12 @@ bool JourneySameRows(const PNGReadBack& a, const PNGReadBack& b, int x0, int x1,
 // The frames and window points. The look's variant buttons sit side by side below the strip,
 // the arrows either side of the preview, the confirm soft key on the bottom edge; the world map
 // opens on its selected place; on the map the neighbour stands right of the player, and its
-// ring's trade button left of it; the grid's cells 0 and 1 and the selected entry's button.
-const int kLookShot = 250, kLookTwoFrame = 260, kLookTwoShot = 280, kLookRightFrame = 290, kLookRightShot = 310, kLookLeftFrame = 320,
-          kLookLeftShot = 340, kLookConfirmFrame = 360;
-const int kPlaceFrame = 510, kNeighbourFrame = 580, kTradeFrame = 640, kLargeFrame = 690, kLargeShot = 720, kBuyFrame = 730,
-          kBoughtShot = 770, kOkFrame = 790, kSmallFrame = 800, kLargeAgainFrame = 840, kLargeAgainShot = 870, kTraderFrames = 880;
+// ring's trade button left of it; the grid's cells 0 and 1 and the selected entry's button. The
+// look's screen stands from about frame 80 on.
+const int kLookShot = 110, kLookTwoFrame = 120, kLookTwoShot = 140, kLookRightFrame = 150, kLookRightShot = 170, kLookLeftFrame = 180,
+          kLookLeftShot = 200, kLookConfirmFrame = 220;
+const int kPlaceFrame = 370, kNeighbourFrame = 440, kTradeFrame = 500, kLargeFrame = 550, kLargeShot = 580, kBuyFrame = 590,
+          kBoughtShot = 630, kOkFrame = 650, kSmallFrame = 660, kLargeAgainFrame = 700, kLargeAgainShot = 730, kTraderFrames = 740;
 
 TEST(PlayerGameJourneyTest, TheLookIsChosenAndConfirmedThenTheTradersFrameIsBought)
 {

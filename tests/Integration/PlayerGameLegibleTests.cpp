@@ -26,8 +26,8 @@ using namespace player_process;
 // the on-screen keyboard's keys, its return key, the password typed and the server tapped, the
 // look screen, its Done button tapped, the world map with its banner, the selected place tapped,
 // the map.
-const int kLegibleNameShot = 28, kLegibleLookShot = 250, kLegibleDoneFrame = 300, kLegibleWorldShot = 400;
-const int kLegiblePlaceFrame = 450, kLegibleMapShot = 510, kLegibleFrames = 520;
+const int kLegibleNameShot = 28, kLegibleLookShot = 110, kLegibleDoneFrame = 140, kLegibleWorldShot = 240;
+const int kLegiblePlaceFrame = 290, kLegibleMapShot = 350, kLegibleFrames = 360;
 
 // The login form's layout at scale 2: the name field 230 wide, 60 in from the form's right, 10
 // plus the top margin (18) below its top, as high as the field strip's frames (58); the check

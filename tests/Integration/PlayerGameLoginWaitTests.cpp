@@ -20,8 +20,13 @@ namespace
 {
 using namespace player_process;
 
-// The timed-out box's screenshot (fixed step 0.02 s: 30 seconds are 1500 frames after the box).
-const int kLoginWaitShot = 2400, kLoginWaitFrames = 2410;
+// The game's clock advances by the fixed step each frame, the box's 30 seconds with it: the
+// timed-out run takes steps of 0.05 s, so that the box (up from the login's tap at frame 60)
+// times out 600 frames later, and its screenshot comes 140 frames after that. The waiting box's
+// run keeps the walk's step of 0.02 s.
+const char* const kLoginWaitStep = "0.02";
+const char* const kLoginWaitTimedOutStep = "0.05";
+const int kLoginWaitShot = 800, kLoginWaitFrames = 810;
 
 int LoginWaitPicture(const std::string& name)
 {
@@ -90,7 +95,7 @@ void LoginWaitBoxRows(const PNGReadBack& shot, int& top, int& bottom)
 }
 
 // The player run on the game against a peer that sends the key and nothing more: the walk's login,
-// then a screenshot at shotFrame; the run ends after frames.
+// then a screenshot at shotFrame; the run ends after frames, each a fixed step of step seconds.
 struct LoginWaitRun
 {
     PlayerBundle bundle;
@@ -98,7 +103,7 @@ struct LoginWaitRun
     PeerProcess peer;
     DrivenRun run;
 
-    void Drive(const std::string& name, int shotFrame, int frames)
+    void Drive(const std::string& name, int shotFrame, int frames, const std::string& step)
     {
         ASSERT_TRUE(bundle.Make());
         const std::string script = home / "key-only.txt";
@@ -106,7 +111,7 @@ struct LoginWaitRun
         const int port = peer.Start(script);
         ASSERT_GT(port, 0) << peer.Output();
         run = DrivePlayer(bundle, home, name, kLoginWaitInput + std::to_string(shotFrame) + " screenshot\n",
-                          "-frames " + std::to_string(frames) + " -fixed-step 0.02 -server 127.0.0.1:" + std::to_string(port));
+                          "-frames " + std::to_string(frames) + " -fixed-step " + step + " -server 127.0.0.1:" + std::to_string(port));
         ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
         EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
     }
@@ -121,7 +126,7 @@ TEST(PlayerGameLoginWaitTest, TheWaitingBoxsTextStandsOutOnItsPanel)
 {
     const int shotFrame = 150;
     LoginWaitRun waiting;
-    ASSERT_NO_FATAL_FAILURE(waiting.Drive("waiting", shotFrame, 160));
+    ASSERT_NO_FATAL_FAILURE(waiting.Drive("waiting", shotFrame, 160, kLoginWaitStep));
     const PNGReadBack shot = waiting.run.Shot(shotFrame);
     ASSERT_TRUE(shot.ok) << waiting.run.run.output;
     ASSERT_EQ(shot.width, 960);
@@ -162,7 +167,7 @@ TEST(PlayerGameLoginWaitTest, TheWaitingBoxsTextStandsOutOnItsPanel)
 TEST(PlayerGameLoginWaitTest, TheTimedOutWaitingBoxHasItsButtonAcrossItsLowerEdge)
 {
     LoginWaitRun timedOut;
-    ASSERT_NO_FATAL_FAILURE(timedOut.Drive("wait", kLoginWaitShot, kLoginWaitFrames));
+    ASSERT_NO_FATAL_FAILURE(timedOut.Drive("wait", kLoginWaitShot, kLoginWaitFrames, kLoginWaitTimedOutStep));
     const PNGReadBack shot = timedOut.run.Shot(kLoginWaitShot);
     ASSERT_TRUE(shot.ok) << timedOut.run.run.output;
 

@@ -45,9 +45,9 @@ const int kJourneyPanelWidth = 352, kJourneyRowHeight = 40 * kJourneyScale, kJou
 // The main menu's rows with the scenario's menu (no server entries, no secondary entries).
 enum JourneyRow { kRowMessages, kRowCharacter, kRowPlayers, kRowOwnList, kRowReload, kRowCount };
 // Where the login walk leaves the player (the walk-through test's steps): the place map is up at
-// frame 510; the neighbour stands at the scenario's place (its figure's foot at window (704,
+// frame 350; the neighbour stands at the scenario's place (its figure's foot at window (704,
 // 456)), tapped on its body.
-const int kJourneyOnMap = 510;
+const int kJourneyOnMap = 350;
 const int kJourneyNeighbourX = 704, kJourneyNeighbourY = 440;
 
 int JourneyRowY(int row)
@@ -79,8 +79,10 @@ std::string JourneyScript(JourneyLines lines, const std::vector<int>& shots)
                                                   {40, "text \"pw1\""}, {45, "key return down"}, {46, "key return up"}})
         lines.emplace(frame, line);
     JourneyTap(lines, 60, 480, 300);
-    JourneyTap(lines, 300, 480, 600);  // the look's Done button, its bottom 5 above the screen's end
-    JourneyTap(lines, 450, 720, 256);
+    // The look's Done button, its bottom 5 above the screen's end (the look's screen stands from
+    // about frame 80 on).
+    JourneyTap(lines, 140, 480, 600);
+    JourneyTap(lines, 290, 720, 256);
     for (int shot : shots)
         lines.emplace(shot, "screenshot");
     std::string script;
@@ -227,19 +229,19 @@ std::vector<std::pair<int, int>> JourneyBands(const PNGReadBack& shot, const Win
 // lists -47 with the player's id), and the menu button opens the menu again each time.
 TEST(PlayerGameMainMenuJourneyTest, MessagesReloadAndPlayersEachShowTheirScreenAndSendTheirRequest)
 {
-    const int menuShot = 600, messagesShot = 660, backShot = 720, worldShot = 860, mapAgainShot = 960, listsShot = 1120;
+    const int menuShot = 440, messagesShot = 500, backShot = 560, worldShot = 700, mapAgainShot = 800, listsShot = 960;
     JourneyLines lines;
-    JourneyTap(lines, 560, kJourneyMenuX, kJourneyMenuY);
-    JourneyTap(lines, 620, 100, JourneyRowY(kRowMessages));
+    JourneyTap(lines, 400, kJourneyMenuX, kJourneyMenuY);
+    JourneyTap(lines, 460, 100, JourneyRowY(kRowMessages));
     // The conversation screen's only tab, the system one, closes through its close mark, which
     // leaves the screen.
-    JourneyTap(lines, 680, 201, 38);
-    JourneyTap(lines, 740, kJourneyMenuX, kJourneyMenuY);
-    JourneyTap(lines, 800, 100, JourneyRowY(kRowReload));
-    JourneyTap(lines, 900, 720, 256);
-    JourneyTap(lines, 1000, kJourneyMenuX, kJourneyMenuY);
-    JourneyTap(lines, 1060, 100, JourneyRowY(kRowPlayers));
-    const JourneyRun run = Journey("menu", JourneyScript(lines, {kJourneyOnMap, menuShot, messagesShot, backShot, worldShot, mapAgainShot, listsShot}), 1130);
+    JourneyTap(lines, 520, 201, 38);
+    JourneyTap(lines, 580, kJourneyMenuX, kJourneyMenuY);
+    JourneyTap(lines, 640, 100, JourneyRowY(kRowReload));
+    JourneyTap(lines, 740, 720, 256);
+    JourneyTap(lines, 840, kJourneyMenuX, kJourneyMenuY);
+    JourneyTap(lines, 900, 100, JourneyRowY(kRowPlayers));
+    const JourneyRun run = Journey("menu", JourneyScript(lines, {kJourneyOnMap, menuShot, messagesShot, backShot, worldShot, mapAgainShot, listsShot}), 970);
     JourneyLogClean(run);
 
     // The requests in order: nothing for the messages; the reload's -1 with 8, answered with the
@@ -297,24 +299,24 @@ TEST(PlayerGameMainMenuJourneyTest, MessagesReloadAndPlayersEachShowTheirScreenA
 // the main menu's character sheet shows the player's figure.
 TEST(PlayerGameMainMenuJourneyTest, MapChatSentWithDoneAndWithTheSendKeyThenTheCharacterSheet)
 {
-    const int typedShot = 600, sentShot = 650, secondShot = 720, sheetShot = 940;
+    const int typedShot = 440, sentShot = 490, secondShot = 560, sheetShot = 780;
     // The send key's place (the chat line's layout at scale 2): centred 2 x s left of the
     // button's half width (175 / 2) from the right edge; its top follows the field over the
     // keyboard, and the tap lands in its middle (checked against the shot below).
     const int buttonWidth = 175, buttonHeight = 72;
     const int sendX = kJourneyWidth - buttonWidth / 2 - 2 * kJourneyScale, sendTapY = 222;
     JourneyLines lines;
-    JourneyTap(lines, 560, kJourneyChatX, kJourneyChatY);
-    lines.emplace(580, "text \"hello all\"");
-    JourneyReturn(lines, 620);
-    JourneyTap(lines, 680, kJourneyChatX, kJourneyChatY);
-    lines.emplace(700, "text \"second line\"");
-    JourneyTap(lines, 740, sendX, sendTapY);
+    JourneyTap(lines, 400, kJourneyChatX, kJourneyChatY);
+    lines.emplace(420, "text \"hello all\"");
+    JourneyReturn(lines, 460);
+    JourneyTap(lines, 520, kJourneyChatX, kJourneyChatY);
+    lines.emplace(540, "text \"second line\"");
+    JourneyTap(lines, 580, sendX, sendTapY);
     // Done on the emptied line sends nothing and closes it.
-    JourneyReturn(lines, 780);
-    JourneyTap(lines, 820, kJourneyMenuX, kJourneyMenuY);
-    JourneyTap(lines, 880, 100, JourneyRowY(kRowCharacter));
-    const JourneyRun run = Journey("chat", JourneyScript(lines, {kJourneyOnMap, typedShot, sentShot, secondShot, sheetShot}), 950);
+    JourneyReturn(lines, 620);
+    JourneyTap(lines, 660, kJourneyMenuX, kJourneyMenuY);
+    JourneyTap(lines, 720, 100, JourneyRowY(kRowCharacter));
+    const JourneyRun run = Journey("chat", JourneyScript(lines, {kJourneyOnMap, typedShot, sentShot, secondShot, sheetShot}), 790);
     JourneyLogClean(run);
 
     // Exactly the two lines, in order; the emptied line's Done sent nothing.
@@ -363,7 +365,7 @@ TEST(PlayerGameMainMenuJourneyTest, MapChatSentWithDoneAndWithTheSendKeyThenTheC
 // back to the map, and the main menu's own list (-18) shows the neighbour.
 TEST(PlayerGameMainMenuJourneyTest, RingOnQuickAndHeldTapsThenAConversationThenTheOwnList)
 {
-    const int ringShot = 600, heldShot = 740, talkShot = 800, sentShot = 900, mapShot = 1000, ownShot = 1140;
+    const int ringShot = 440, heldShot = 580, talkShot = 640, sentShot = 740, mapShot = 840, ownShot = 980;
     // The ring around the neighbour's foot (window (704, 456)): its radius grows from 20 x s by
     // a step that starts at 2 and grows by half of itself each frame, until it passes 60 x s;
     // entry i stands at 45 i + 22 degrees (the greeting is entry 0, the talk entry 1).
@@ -381,19 +383,19 @@ TEST(PlayerGameMainMenuJourneyTest, RingOnQuickAndHeldTapsThenAConversationThenT
     // The conversation's field at the bottom (its y: the full height less its height and 12 x s).
     const int fieldX = 480, fieldY = 587;
     JourneyLines lines;
-    JourneyTap(lines, 560, kJourneyNeighbourX, kJourneyNeighbourY);
-    JourneyTap(lines, 620, greetX, greetY);
-    JourneyTap(lines, 700, kJourneyNeighbourX, kJourneyNeighbourY, 6);
-    JourneyTap(lines, 760, talkX, talkY);
-    JourneyTap(lines, 820, fieldX, fieldY);
-    lines.emplace(840, "text \"hi Bren\"");
-    JourneyReturn(lines, 860);
+    JourneyTap(lines, 400, kJourneyNeighbourX, kJourneyNeighbourY);
+    JourneyTap(lines, 460, greetX, greetY);
+    JourneyTap(lines, 540, kJourneyNeighbourX, kJourneyNeighbourY, 6);
+    JourneyTap(lines, 600, talkX, talkY);
+    JourneyTap(lines, 660, fieldX, fieldY);
+    lines.emplace(680, "text \"hi Bren\"");
+    JourneyReturn(lines, 700);
     // The neighbour's tab, then the system tab: each one's close mark right of its title.
-    JourneyTap(lines, 920, 285, 38);
-    JourneyTap(lines, 960, 201, 38);
-    JourneyTap(lines, 1020, kJourneyMenuX, kJourneyMenuY);
-    JourneyTap(lines, 1080, 100, JourneyRowY(kRowOwnList));
-    const JourneyRun run = Journey("ring", JourneyScript(lines, {kJourneyOnMap, ringShot, heldShot, talkShot, sentShot, mapShot, ownShot}), 1150);
+    JourneyTap(lines, 760, 285, 38);
+    JourneyTap(lines, 800, 201, 38);
+    JourneyTap(lines, 860, kJourneyMenuX, kJourneyMenuY);
+    JourneyTap(lines, 920, 100, JourneyRowY(kRowOwnList));
+    const JourneyRun run = Journey("ring", JourneyScript(lines, {kJourneyOnMap, ringShot, heldShot, talkShot, sentShot, mapShot, ownShot}), 990);
     JourneyLogClean(run);
 
     const std::vector<std::string> frames = JourneyReceived(run.peer);

@@ -34,7 +34,7 @@ using namespace player_process;
 
 const char* const kWalkHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerMapWalkBehaviour";
 // PlayerMapWalkBehaviour's tap point (window pixels) and the frame of the scripted tap.
-const int kWalkTapX = 300, kWalkTapY = 470, kWalkTapFrame = 300;
+const int kWalkTapX = 300, kWalkTapY = 470, kWalkTapFrame = 100;
 
 // The numbers after each word of a log line that starts with prefix: "[walk] ready player cell
 // 5 3 ..." read with LogLineNumbers(line) gives every integer in order.

@@ -38,8 +38,9 @@ const uint32_t kBody = 0x2040E0;
 const int8_t kMapByte = 25;
 const int32_t kQuestionId = 70000;
 const int8_t kQuestionKind = 3;
-// The scripted tap on the box's left button (window pixels) and its frame.
-const int kAnswerTapX = 373, kAnswerTapY = 387, kAnswerTapFrame = 500;
+// The scripted tap on the box's left button (window pixels) and its frame (the box is up from
+// about update 42).
+const int kAnswerTapX = 373, kAnswerTapY = 387, kAnswerTapFrame = 120;
 
 // The bodies of the -77 frames the peer logged, in order.
 std::vector<std::string> Answers(const std::string& peerOutput)

@@ -42,8 +42,8 @@ const int kRingOtherId = 8;
 // The scripted taps (window pixels) and their frames: on the character, then on button 0. The
 // new player passes the appearance screen on the way, which turns it to face forward, so the
 // camera leads to its right.
-const int kCharacterTapX = 528, kCharacterTapY = 584, kCharacterTapFrame = 400;
-const int kButtonTapX = 654, kButtonTapY = 418, kButtonTapFrame = 480;
+const int kCharacterTapX = 528, kCharacterTapY = 584, kCharacterTapFrame = 100;
+const int kButtonTapX = 654, kButtonTapY = 418, kButtonTapFrame = 180;
 
 uint32_t RingPixel(const PNGReadBack& shot, int x, int y)
 {

@@ -28,8 +28,8 @@ constexpr uint32_t kFiveBoardFill = 0xEBEBEB, kFiveViewFrame = 0x2F8542, kFiveVi
 
 // The owner's frames: its start, then a move every kFiveTurnFrames; the other's: its ready, then a
 // move every kFiveTurnFrames. Each player stops a few frames after its move, so its next move comes
-// some 90 of its own frames after the other's move arrived.
-constexpr int kFiveOwnerStart = 200, kFiveOwnerFirstMove = 260, kFiveOtherReady = 150, kFiveOtherFirstMove = 250, kFiveTurnFrames = 100;
+// some 50 of its own frames after the other's move arrived, time enough for the view to glide to it.
+constexpr int kFiveOwnerStart = 200, kFiveOwnerFirstMove = 260, kFiveOtherReady = 150, kFiveOtherFirstMove = 250, kFiveTurnFrames = 60;
 
 std::string FiveMove(int frame, int column, int row, int scroll)
 {

@@ -30,8 +30,8 @@ using namespace player_process;
 std::string RoundWalk(int selectX, int selectY, int enterX, int enterY, int doorX, int doorY)
 {
     return "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n" +
-           ScriptedTap(60, 480, 300) + ScriptedTap(300, 480, 600) + ScriptedTap(450, selectX, selectY) + ScriptedTap(570, enterX, enterY) +
-           ScriptedTap(680, doorX, doorY);
+           ScriptedTap(60, 480, 300) + ScriptedTap(140, 480, 600) + ScriptedTap(290, selectX, selectY) + ScriptedTap(410, enterX, enterY) +
+           ScriptedTap(520, doorX, doorY);
 }
 
 int RoundPixelsNear(const PNGReadBack& shot, const WindowRect& rect, uint32_t colour, int tolerance)
@@ -105,7 +105,7 @@ TEST(PlayerGameTableRoundTest, ADiceRoundIsBetByTapsAndPlayedToItsPayouts)
     const int port = peer.StartOwnScenario("-seat-delay 0");
     ASSERT_GT(port, 0) << peer.Output();
     // The right soft key (Confirm) in the bottom right corner.
-    constexpr int kReady = 790, kBet = 860, kBetShot = 900, kConfirm = 910, kEndShot = 1000, kConfirmX = 870;
+    constexpr int kReady = 630, kBet = 700, kBetShot = 740, kConfirm = 750, kEndShot = 840, kConfirmX = 870;
     const auto tapSquare = [](int frame, int k) { return ScriptedTap(frame, DiceSquareX(k) + kRoundDiceSquare / 2, DiceSquareY(k) + kRoundDiceSquare / 2); };
     const std::string input = RoundWalk(528, 214, 528, 160, 216, 630) + ScriptedTap(kReady, kSoftKeyX, kSoftKeyY, 2) + tapSquare(kBet, 0) +
                               tapSquare(kBet + 10, 0) + tapSquare(kBet + 20, 5) + ScreenshotAt(kBetShot) + ScriptedTap(kConfirm, kConfirmX, kSoftKeyY) +

@@ -261,7 +261,7 @@ int SeatFiveLinePixels(const PNGReadBack& shot)
 std::string SeatFiveWalk()
 {
     return "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n" +
-           ScriptedTap(60, 480, 300) + ScriptedTap(300, 480, 600) + ScriptedTap(450, 720, 256) + ScriptedTap(530, 96, 612);
+           ScriptedTap(60, 480, 300) + ScriptedTap(140, 480, 600) + ScriptedTap(290, 720, 256) + ScriptedTap(370, 96, 612);
 }
 }
 
@@ -287,7 +287,7 @@ TEST(PlayerGameTableSeatTest, APersonPlaysFiveInARowAgainstTheSeatPlayerFromTheW
     // The frames: the lobby's screenshot, the start, then a stone every kTurn frames (the seat
     // player's answer arrives while the person's process is stopped, and the view glides to it
     // well within the turn).
-    constexpr int kLobbyShot = 670, kStart = 680, kFirstMove = 740, kTurn = 40;
+    constexpr int kLobbyShot = 510, kStart = 520, kFirstMove = 580, kTurn = 40;
     const int last = static_cast<int>(plan.size()) - 1, lastMove = kFirstMove + last * kTurn;
     const int beforeShot = lastMove - 4, endShot = lastMove + (game.seatWon ? kTurn : 0) + 40;
     std::string input = SeatFiveWalk() + ScreenshotAt(kLobbyShot) + ScriptedTap(kStart, kSoftKeyX, kSoftKeyY, 2);
@@ -383,7 +383,7 @@ namespace
 {
 // A way from the world map to a table of the scenario: the place's taps (select, enter), the
 // door's tap on its map and the frame of the screenshot; the table's middle key (ready or start)
-// is tapped at frame 790.
+// is tapped at frame 630.
 struct SeatTableWay
 {
     int selectX, selectY, enterX, enterY, doorX, doorY;
@@ -393,9 +393,9 @@ struct SeatTableWay
 DrivenRun WalkToTable(const SeatTableWay& way, PeerProcess& peer, const PlayerBundle& bundle, const TempFolder& home)
 {
     const std::string input = "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n" +
-                              ScriptedTap(60, 480, 300) + ScriptedTap(300, 480, 600) + ScriptedTap(450, way.selectX, way.selectY) +
-                              ScriptedTap(570, way.enterX, way.enterY) + ScriptedTap(680, way.doorX, way.doorY) +
-                              ScriptedTap(790, kSoftKeyX, kSoftKeyY, 2) + ScreenshotAt(way.shot);
+                              ScriptedTap(60, 480, 300) + ScriptedTap(140, 480, 600) + ScriptedTap(290, way.selectX, way.selectY) +
+                              ScriptedTap(410, way.enterX, way.enterY) + ScriptedTap(520, way.doorX, way.doorY) +
+                              ScriptedTap(630, kSoftKeyX, kSoftKeyY, 2) + ScreenshotAt(way.shot);
     const int port = peer.StartOwnScenario("-seat-delay 0");
     EXPECT_GT(port, 0) << peer.Output();
     return DrivePlayer(bundle, home, "table", input, "-frames " + std::to_string(way.shot + 10) + kTableOptions + " -server 127.0.0.1:" + std::to_string(port));
@@ -421,8 +421,8 @@ TEST(PlayerGameTableSeatTest, TheMarketsDoorLeadsToTheDiceTableWhoseSquaresDraw)
     ASSERT_TRUE(bundle.Make());
     TempFolder home;
     PeerProcess peer;
-    const DrivenRun run = WalkToTable({528, 214, 528, 160, 216, 630, 1000},
-                                      peer, bundle, home);
+    const SeatTableWay way{528, 214, 528, 160, 216, 630, 840};
+    const DrivenRun run = WalkToTable(way, peer, bundle, home);
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
     EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame 50 (6 bytes): 01", "connection 1 frame 50 (6 bytes): 00", "connection 1 sent 61 (1 bytes): 16",
@@ -430,7 +430,7 @@ TEST(PlayerGameTableSeatTest, TheMarketsDoorLeadsToTheDiceTableWhoseSquaresDraw)
                                                  "seat player -1 frame 20 (2 bytes): 03 01", "connection 1 frame -80 (2 bytes): 03 68",
                                                  "connection 1 sent -80"}))
         << peer.Output();
-    const PNGReadBack shot = run.Shot(1000);
+    const PNGReadBack shot = run.Shot(way.shot);
     ASSERT_TRUE(shot.ok) << run.run.output;
     // Each square's colour covers much of a square (96 x 96, less its pips and chips) in the
     // middle of the screen.
@@ -448,15 +448,15 @@ TEST(PlayerGameTableSeatTest, TheHarboursDoorLeadsToTheSheddingTableWhoseCardsSt
     ASSERT_TRUE(bundle.Make());
     TempFolder home;
     PeerProcess peer;
-    const DrivenRun run = WalkToTable({80, 120, 208, 64, 24, 616, 960},
-                                      peer, bundle, home);
+    const SeatTableWay way{80, 120, 208, 64, 24, 616, 800};
+    const DrivenRun run = WalkToTable(way, peer, bundle, home);
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
     EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame -1 (1 bytes): 0B", "connection 1 sent -1 (1 bytes): 09", "connection 1 frame 50 (6 bytes): 19",
                                                  "connection 1 sent 61 (1 bytes): 03", "connection 1 sits in seat 0", "connection 1 frame 20 (2 bytes): 04 01",
                                                  "connection 1 sent 20 (20 bytes): 04 01"}))
         << peer.Output();
-    const PNGReadBack shot = run.Shot(960);
+    const PNGReadBack shot = run.Shot(way.shot);
     ASSERT_TRUE(shot.ok) << run.run.output;
     // The dealt hand along the bottom: at least five cards' faces (48 x 64, most of it the light
     // face) have arrived, and the ink of their ranks and signs shows on them.
@@ -561,10 +561,10 @@ TEST(PlayerGameTableSeatTest, APersonMovesAtTheHallsXiangqiTableAndTheSeatPlayer
     PeerProcess peer;
     const int port = peer.StartOwnScenario("-seat-delay 0");
     ASSERT_GT(port, 0) << peer.Output();
-    constexpr int kStart = 850, kMove = 920, kShot = 1000;
+    constexpr int kStart = 690, kMove = 760, kShot = 840;
     const std::string input = "20 text \"Mira\"\n25 key return down\n26 key return up\n40 text \"pw1\"\n45 key return down\n46 key return up\n" +
-                              ScriptedTap(60, 480, 300) + ScriptedTap(300, 480, 600) + ScriptedTap(450, 144, 420) + ScriptedTap(570, 272, 256) +
-                              ScriptedTap(680, 24, 612) + ScriptedTap(kStart, kSoftKeyX, kSoftKeyY, 2) + SeatXqTap(kMove, 1, 7) +
+                              ScriptedTap(60, 480, 300) + ScriptedTap(140, 480, 600) + ScriptedTap(290, 144, 420) + ScriptedTap(410, 272, 256) +
+                              ScriptedTap(520, 24, 612) + ScriptedTap(kStart, kSoftKeyX, kSoftKeyY, 2) + SeatXqTap(kMove, 1, 7) +
                               SeatXqTap(kMove + 6, 1, 5) + ScreenshotAt(kShot);
     TurnPlayer person;
     ASSERT_TRUE(person.Start(bundle, home, "xiangqi", FrameOrder(input), "-frames " + std::to_string(kShot + 10) + kTableOptions, port));

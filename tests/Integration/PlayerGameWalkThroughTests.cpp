@@ -37,11 +37,11 @@ using namespace player_process;
 // place; the ring menu's button is the top bar's rightmost.
 const int kWalkLoginShot = 10;
 const int kWalkServerTapFrame = 60, kWalkServerX = 480, kWalkServerY = 300;
-const int kWalkLookShot = 250, kWalkConfirmFrame = 300, kWalkConfirmX = 480, kWalkConfirmY = 600;
-const int kWalkWorldShot = 400, kWalkPlaceFrame = 450, kWalkPlaceX = 720, kWalkPlaceY = 256;
-const int kWalkMapShot = 510, kWalkGroundFrame = 520, kWalkGroundX = 700, kWalkGroundY = 480;
-const int kWalkWalkedShot = 700, kWalkRingFrame = 750, kWalkRingX = 910, kWalkRingY = 50, kWalkRingShot = 800;
-const int kWalkFrames = 820;
+const int kWalkLookShot = 110, kWalkConfirmFrame = 140, kWalkConfirmX = 480, kWalkConfirmY = 600;
+const int kWalkWorldShot = 240, kWalkPlaceFrame = 290, kWalkPlaceX = 720, kWalkPlaceY = 256;
+const int kWalkMapShot = 350, kWalkGroundFrame = 360, kWalkGroundX = 700, kWalkGroundY = 480;
+const int kWalkWalkedShot = 540, kWalkRingFrame = 590, kWalkRingX = 910, kWalkRingY = 50, kWalkRingShot = 640;
+const int kWalkFrames = 660;
 
 // The input script's lines by frame (the script must come in frame order).
 using WalkLines = std::multimap<int, std::string>;

@@ -1,7 +1,8 @@
 #pragma once
 // Input-script lines of a player test that logs in as a new player and walks onto the world
 // map's selected place (the garden): the name and password typed, the first server tapped, the
-// look confirmed, the place entered. The test adds its own lines by frame.
+// look confirmed (its screen stands from about frame 80 on), the place entered (frame 290; the
+// garden's map is up by frame 350). The test adds its own lines by frame.
 #include <map>
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ inline std::string LoginWalkScript(ScriptLines lines, const std::vector<int>& sh
                                                  {40, "text \"pw1\""}, {45, "key return down"}, {46, "key return up"}})
         lines.emplace(frame, line);
     ScriptTap(lines, 60, 480, 300);
-    ScriptTap(lines, 300, 480, 600);
-    ScriptTap(lines, 450, 720, 256);
+    ScriptTap(lines, 140, 480, 600);
+    ScriptTap(lines, 290, 720, 256);
     for (int shot : shots)
         lines.emplace(shot, "screenshot");
     std::string script;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -163,7 +164,27 @@ namespace player_process
     // the game does at its start (it turns the screen, logs, and warns at quit).
     inline constexpr const char* kWithoutGame = "--no-game-host";
 
-    // Files are hard-linked where the file system allows, copied otherwise.
+    // The data builder's Data folder for builderOptions, built once per process and kept for it
+    // (the tests of a binary make many bundles from the same few options, and a build costs more
+    // than a second); empty when the builder failed, which is tried again on the next call.
+    inline std::string BuiltData(const std::string& builderOptions)
+    {
+        static std::mutex mutex;
+        static std::map<std::string, std::string> built;
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::map<std::string, std::string>::const_iterator found = built.find(builderOptions);
+        if (found != built.end())
+            return found->second;
+        const std::string data = NewProcessTempFolder() / "Data";
+        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' " + builderOptions + " '" + data + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 || !fs::exists(data + "/mainData"))
+            return "";
+        return built[builderOptions] = data;
+    }
+
+    // The Data folder's files are copies of the process's built ones (a test may damage its own
+    // bundle's files in place); the player and the managed modules are hard-linked where the file
+    // system allows, copied otherwise.
     struct PlayerBundle
     {
         TempFolder folder;
@@ -185,8 +206,9 @@ namespace player_process
         bool Make(const std::string& player = MIREL_PLAYER_PATH, const std::string& builderOptions = "") const
         {
             Place(player, Player());
-            const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' " + builderOptions + " '" + Data() + "' >/dev/null 2>&1";
-            if (std::system(command.c_str()) != 0)
+            const std::string built = BuiltData(builderOptions);
+            std::error_code error;
+            if (built.empty() || (fs::copy(built, Data(), fs::copy_options::recursive, error), error))
                 return false;
             const fs::path managed = fs::path(MIREL_PLAYER_PATH).parent_path() / "Data" / "Managed";
             fs::create_directories(Data() + "/Managed");

@@ -5,11 +5,16 @@
 //   86 (the spot asks)  -> 86 allowed, and 57 the player's rod up (pose 2)
 //   82 (the cast)       -> 82 the cast with the player's id; then, as a server times a bite,
 //                          91 (two prompts of kFishingPromptSize, the catch kPlayFishTemplate,
-//                          kFishingTimeLimit) every kFishingBiteEvery ms, kFishingBites times: the
-//                          game takes the first that finds its line settled and ignores the rest
-//   84 (the answers)    -> 84 the catch kPlayFishTemplate on the player's line
-//   85 (reel in, back)  -> 85 the line is in; after a hooked fish also 88, the catch panel (the
-//                          player, kFishingCatchLength, kFishingCatchValue, the fish's template)
+//                          kFishingTimeLimit) every kFishingBiteEvery ms while the line waits
+//                          for one (up to kFishingBites times): the game takes the first that
+//                          finds its line settled and ignores the rest. The line settles after a
+//                          number of the game's frames, not of the peer's milliseconds, so the
+//                          bites go on until the game has taken one: a slow game still gets a
+//                          bite within kFishingBiteEvery ms of its line settling
+//   84 (the answers)    -> 84 the catch kPlayFishTemplate on the player's line; the bites stop
+//   85 (reel in, back)  -> 85 the line is in, the bites stop; after a hooked fish also 88, the
+//                          catch panel (the player, kFishingCatchLength, kFishingCatchValue, the
+//                          fish's template)
 #include "tools/gamepeer/GamePeer.h"
 
 #include <cstdint>
@@ -31,8 +36,10 @@ constexpr int8_t kFishingRodLayer = 70;
 constexpr int16_t kPlayRodTemplate = 44, kPlayFishTemplate = 45;
 constexpr int16_t kPlayRodFrame = 5, kPlayFishFrame = 6;
 constexpr int8_t kPlayFishLayer = 90;
-// The bite's timing and prompts, the catch panel's values.
-constexpr int kFishingBiteEvery = 700, kFishingBites = 8;
+// The bite's timing and prompts, the catch panel's values. The bites of one cast last up to
+// kFishingBites x kFishingBiteEvery ms (70 s: a line settles in a few seconds even on a loaded
+// machine).
+constexpr int kFishingBiteEvery = 700, kFishingBites = 100;
 constexpr int16_t kFishingTimeLimit = 30000;
 constexpr int kFishingPromptSize = 12;
 constexpr uint32_t kFishingPromptColours[2] = {0x20C020, 0xC02020};

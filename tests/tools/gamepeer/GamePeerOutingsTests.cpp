@@ -1,7 +1,8 @@
 // What the scenario adds for fishing and the farm: the fishing messages answered in their order
-// (the bites delayed after the cast, the catch panel only for a hooked fish), and the farm mode,
-// switched on by the first farm request and ended by the world map's place command, outside
-// which the farm's and the item tables' numbers stay the map's own (55 is the map chat).
+// (the bites delayed after the cast until the answers or the line's end, the catch panel only
+// for a hooked fish), and the farm mode, switched on by the first farm request and ended by the
+// world map's place command, outside which the farm's and the item tables' numbers stay the
+// map's own (55 is the map chat).
 #include "tools/gamepeer/GamePeerFarm.h"
 #include "tools/gamepeer/GamePeerFarmPlay.h"
 #include "tools/gamepeer/GamePeerFishing.h"
@@ -51,12 +52,20 @@ TEST(GamePeerOutings, FishingIsAllowedCastBittenLaterAndLandedWithTheCatchPanelO
     const std::vector<Rule> rules = PlayRules();
     EXPECT_EQ(OutingCommands(OutingAnswers(rules, {kFishingAskCommand, {}})), (std::vector<int>{kFishingAskCommand, kFishingPoseCommand}));
     EXPECT_EQ(OutingCommands(OutingAnswers(rules, {kFishingCastCommand, {}})), std::vector<int>{kFishingCastCommand});
+    // The delayed bites, each of them sent while the line waits for one (the game takes the
+    // first that finds its line settled, however many frames that took).
     const std::vector<Frame> bites = OutingAnswers(rules, {kFishingCastCommand, {}}, true);
     ASSERT_EQ(bites.size(), static_cast<size_t>(kFishingBites));
     EXPECT_EQ(bites[0].body, FishingBiteBody(kPlayPlayerId));
-    // Reeled in before a bite: the line only.
+    EXPECT_EQ(bites.back().body, FishingBiteBody(kPlayPlayerId));
+    // Reeled in before a bite: the line only, and the bites due then are not sent.
     EXPECT_EQ(OutingCommands(OutingAnswers(rules, {kFishingLineCommand, {}})), std::vector<int>{kFishingLineCommand});
+    EXPECT_EQ(OutingAnswers(rules, {kFishingCastCommand, {}}, true), std::vector<Frame>{}) << "no bites after the line's end";
+    // Cast again: bites again until the answers, then none.
+    EXPECT_EQ(OutingCommands(OutingAnswers(rules, {kFishingCastCommand, {}})), std::vector<int>{kFishingCastCommand});
+    EXPECT_EQ(OutingAnswers(rules, {kFishingCastCommand, {}}, true).size(), static_cast<size_t>(kFishingBites));
     EXPECT_EQ(OutingAnswers(rules, {kFishingAnswerCommand, {1, 2, 1, 1}})[0].body, Body().Int(kPlayPlayerId).Short(kPlayFishTemplate).Take());
+    EXPECT_EQ(OutingAnswers(rules, {kFishingCastCommand, {}}, true), std::vector<Frame>{}) << "no bites after the answers";
     const std::vector<Frame> landed = OutingAnswers(rules, {kFishingLineCommand, {}});
     ASSERT_EQ(OutingCommands(landed), (std::vector<int>{kFishingLineCommand, kFishingCatchCommand}));
     EXPECT_EQ(landed[1].body, Body().Int(kPlayPlayerId).Byte(kFishingCatchLength).Byte(kFishingCatchTenths).Int(kFishingCatchValue).Short(kPlayFishTemplate).Take());
