@@ -280,7 +280,8 @@ namespace Game.Areas
         // other's along the top.
         public int[] DuelBarLayout(GameCharacter seat)
         {
-            int cx = GameController.CenterX, s = Scale(), dy = -5;
+            // Both image sets raise the bars by 5; before one is chosen they sit 10 lower.
+            int cx = GameController.CenterX, s = Scale(), dy = GameController.ResourceSet > 0 ? -5 : 10;
             string display = seat.shortName ?? seat.name;
             int w = TextWidth(GameController.Font3, seat.name);
             int shift = seat.iconId != -1 ? 6 * s : 0;

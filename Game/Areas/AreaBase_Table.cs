@@ -730,19 +730,19 @@ namespace Game.Areas
         public void OnTextEntered(string text) { new TableTextInputAction().Run(text); }
     }
 
-    // A participant's information: the in-game screen asks the server and shows it
-    // (ShowParticipantInfo, set by that screen).
+    // A participant's information, asked for as the in-game screen asks for a selected
+    // character's: the wait box with its cancel, then -22 with the participant's id; the
+    // screen's answer to -22 shows the character sheet.
     public class ParticipantInfoAction : IUiAction
     {
-        public static System.Action<GameCharacter> ShowParticipantInfo;
         public readonly GameCharacter participant;
 
         public ParticipantInfoAction(GameCharacter participant) { this.participant = participant; }
 
         public void Run()
         {
-            if (ShowParticipantInfo != null)
-                ShowParticipantInfo(participant);
+            GameController.ShowMessageCancel(GameScreen.RequestText);
+            ListRequests.GetInstance().SendCmdM22(participant.id);
         }
     }
 

@@ -476,6 +476,18 @@ TEST_F(TableTest, NameBarsShiftTheNameByTheIcon)
     }
 }
 
+// The bars sit 5 pixels higher with either image set, 10 lower before one is chosen.
+TEST_F(TableTest, DuelBarsShiftByTheImageSet)
+{
+    for (int set : {1, 2, 0})
+    {
+        SCOPED_TRACE(set);
+        const std::vector<int> at = ProbeIntsOf(TableCall("DuelBarOwnNameY", {&set}));
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ(at[0], at[1] + (set > 0 ? -5 : 10));
+    }
+}
+
 TEST_F(TableTest, AKeyOpensTheChatLineForTheArea)
 {
     EXPECT_EQ(ProbeStr(TableCall("KeyOpensChat", {})), "True True");
@@ -508,7 +520,8 @@ TEST_F(TableTest, SubMenusListTheirEntries)
     }
 }
 
-// The entries send: the choice 56 with its value, the owner's pick 11 with the participant.
+// The entries send: the choice 56 with its value, the owner's pick 11 with the participant, the
+// information -22 with the participant.
 TEST_F(TableTest, SubMenuEntriesSendTheirRequests)
 {
     const struct
@@ -519,6 +532,7 @@ TEST_F(TableTest, SubMenuEntriesSendTheirRequests)
         {11, 0, {56, {3, 4, 2}}},
         {11, 2, {56, {3, 4, 4}}},
         {2, 1, {11, {3, 4, 0, 0, 0, 9}}},
+        {3, 0, {-22, {0, 0, 0, 8}}},
     };
     for (const auto& c : cases)
     {

@@ -844,6 +844,28 @@ namespace GameTests
             }
         }
 
+        // The own name bar's name y under the image set in use, and the bar's bottom less the
+        // name font's height: { name y, bottom - font height }.
+        public static int[] DuelBarOwnNameY(int resourceSet)
+        {
+            using (new Saved())
+            using (Fonts fonts = new Fonts())
+            {
+                GameController.ScreenWidth = 320;
+                GameController.ScreenHeight = 400;
+                GameController.CenterX = 160;
+                UiComponent.Unit = 1;
+                int fullHeight = GameController.FullHeight, saved = GameController.ResourceSet;
+                GameController.FullHeight = 400 + GameController.BottomBarHeight;
+                GameController.ResourceSet = resourceSet;
+                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                int[] at = area.DuelBarLayout(AreaBase.FindSeat(7));
+                GameController.ResourceSet = saved;
+                GameController.FullHeight = fullHeight;
+                return new[] { at[5], 400 - UiComponent.FontHeight0 };
+            }
+        }
+
         // A key in the area opens the chat line with the area as its listener: "open listener".
         public static string KeyOpensChat()
         {
