@@ -105,8 +105,10 @@ namespace Game.Areas
             return kind == 1 ? RoomEditor.TakenKind1 : kind == 2 ? RoomEditor.TakenKind2 : RoomEditor.Blocked;
         }
 
-        // The item's own cell and every shape cell get the code of its occupancy kind (an entry
-        // of no shape still takes its own cell).
+        // The item's own cell and every shape cell get the code of its occupancy kind. The own
+        // cell is taken even when the shape does not list (0, 0): a floor item is placed only
+        // where its own cell is free floor, and left free that cell would take a second item
+        // on top of the first.
         public void OccupyCells(MapMarker item)
         {
             MarkerEntry entry = EntryOf(item);
@@ -122,7 +124,7 @@ namespace Game.Areas
             }
         }
 
-        // Frees the item's cells only when no other placed item stands on its cell.
+        // Frees the item's own and shape cells only when no other placed item stands on its cell.
         public void FreeCells(MapMarker item)
         {
             MarkerEntry entry = EntryOf(item);

@@ -41,7 +41,7 @@ namespace Game.Areas
             GUIUtility.ScaleAroundPivot(new Vector2(1f / zoom, 1f / zoom), Vector2.zero);
         }
 
-        void PaintEditorCursor(DrawSurface surface)
+        internal void PaintEditorCursor(DrawSurface surface)
         {
             int unit = UiComponent.Unit > 0 ? UiComponent.Unit : 1;
             int dx = dragOffsetX, dy = dragOffsetY;
@@ -74,6 +74,14 @@ namespace Game.Areas
                 arrowSheet.DrawFrame(1, (x + 12) * unit, (y + 30) * unit, 0, 3, surface);
                 arrowSheet.DrawFrame(2, (x - 6) * unit, (y + 12) * unit, 0, 3, surface);
                 arrowSheet.DrawFrame(3, (x + 12) * unit, (y - 6) * unit, 0, 3, surface);
+            }
+            if (paintMode != -1)
+            {
+                // The selected paint's name and prices over the cursor.
+                NamedValuePair paint = PaintAt(selectedIndex);
+                UiFont label = GameController.Font2;
+                if (paint != null && label != null)
+                    label.DrawString(surface, PaintLabel(paint), (cursorX - dx + 12) * unit, (cursorY - dy - 40) * unit, TextAlign.Centre);
             }
             if (paintMode != -1 && buttonSheet != null)
             {

@@ -101,11 +101,10 @@ TEST_F(RoomEditorTest, IsPlacementBlockedTellsFloorAndWallItemsApart)
     }
 }
 
-// An item takes the code of its occupancy kind on every shape cell; freeing gives them back
-// to the floor only when it stands alone on its cell.
+// An item takes the code of its occupancy kind on its own cell and every shape cell; freeing
+// gives them back to the floor only when it stands alone on its cell.
 TEST_F(RoomEditorTest, ItemsTakeAndFreeTheirCells)
 {
-    const std::vector<int> column = {0, 0, 0, 1};
     const struct
     {
         const char* name;
@@ -114,6 +113,7 @@ TEST_F(RoomEditorTest, ItemsTakeAndFreeTheirCells)
         int which;
         bool occupy;
         const char* expected;
+        std::vector<int> shape = {0, 0, 0, 1};
     } cases[] = {
         {"kind 1 takes 79", 1, {5, 24, 0, 0}, 0, true, "80 79 80 80 79 80 80 80 80"},
         {"kind 2 takes 67", 2, {5, 24, 0, 0}, 0, true, "80 67 80 80 67 80 80 80 80"},
@@ -122,13 +122,14 @@ TEST_F(RoomEditorTest, ItemsTakeAndFreeTheirCells)
         {"alone on its cell frees them", 1, {5, 24, 0, 0}, 0, false, "80 80 80 80 80 80 80 80 80"},
         {"two on one cell free nothing", 1, {5, 24, 0, 0, 5, 30, 10, 0}, 0, false, "80 79 80 80 79 80 80 80 80"},
         {"the other one on its own cell is freed", 1, {5, 24, 0, 0, 5, 48, 24, 0}, 1, false, "80 79 80 80 79 80 80 80 80"},
+        {"a shape without its own cell still takes it", 1, {5, 24, 0, 0}, 0, true, "80 79 80 80 79 80 80 80 80", {0, 1}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         int width = 3, occupancy = c.occupancy, which = c.which;
         mono_bool occupy = c.occupy;
-        EXPECT_EQ(EditorText("Cells", {&width, &occupancy, ProbeInts(column), ProbeInts(c.placed), &which, &occupy}), c.expected);
+        EXPECT_EQ(EditorText("Cells", {&width, &occupancy, ProbeInts(c.shape), ProbeInts(c.placed), &which, &occupy}), c.expected);
     }
 }
 
@@ -469,6 +470,38 @@ TEST_F(RoomEditorTest, PaintingInputAppliesFinishesAndDrags)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(EditorText("PaintInput", {NewString(c.steps)}), c.expected);
+    }
+}
+
+// While painting, the selected paint's name and prices stand over the cursor: 12 right of and
+// 40 above it less the drag offset, times the display scale; nothing outside painting.
+TEST_F(RoomEditorTest, PaintingShowsThePaintsLabelOverTheCursor)
+{
+    const struct
+    {
+        const char* name;
+        int selected, mode, dx, dy, unit;
+        int x, y;   // -1: no label
+    } cases[] = {
+        {"floor paint, scale 1", 4, 1, 0, 0, 1, 36, -16},
+        {"wall paint mode, dragged", 4, 0, 5, 3, 1, 31, -19},
+        {"scale 2", 4, 1, 0, 0, 2, 72, -32},
+        {"not painting", 4, -1, 0, 0, 1, -1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int selected = c.selected, mode = c.mode, dx = c.dx, dy = c.dy, unit = c.unit;
+        const std::string texts = EditorText("PaintingCursorTexts", {&selected, &mode, &dx, &dy, &unit});
+        if (c.x == -1)
+        {
+            EXPECT_EQ(texts, "");
+            continue;
+        }
+        const std::string at = "@" + std::to_string(c.x) + "," + std::to_string(c.y);
+        EXPECT_EQ(texts.rfind("Blue tiles", 0), 0u) << texts;
+        EXPECT_NE(texts.find("5"), std::string::npos) << texts;
+        EXPECT_EQ(texts.size() >= at.size() ? texts.substr(texts.size() - at.size()) : "", at) << texts;
     }
 }
 } // namespace RoomEditorCases

@@ -468,6 +468,57 @@ namespace GameTests
             }
         }
 
+        // The texts the editor's cursor draws while painting with paint `selected` (paint 4 is
+        // "Blue tiles", the others unnamed), cursor (24, 24), drag offset (dx, dy), at the display
+        // scale: "text@x,y" joined by " | ".
+        public static string PaintingCursorTexts(int selected, int paintMode, int dx, int dy, int unit)
+        {
+            using (new Saved())
+            {
+                UiFont saved = GameController.Font2;
+                SurfaceRecording recording = new SurfaceRecording();
+                RecordingFont font = new RecordingFont(2);
+                font.draw = false;
+                font.recording = recording;
+                GameController.Font2 = font;
+                DrawSurface surface = new DrawSurface();
+                surface.Recorder = recording;
+                try
+                {
+                    GameScreenAlt screen = Room(2, new int[] { 12, 12, 3, 3 }, null, 10);
+                    UiComponent.Unit = unit;
+                    screen.paintTable = new NamedValuePair[13];
+                    for (int i = 0; i < 13; i++)
+                    {
+                        screen.paintTable[i] = new NamedValuePair();
+                        screen.paintTable[i].name = i == 4 ? "Blue tiles" : "";
+                        screen.paintTable[i].first = 5;
+                        screen.paintTable[i].second = -1;
+                    }
+                    GameScreenAlt.Editing = true;
+                    screen.selectedIndex = selected;
+                    screen.paintMode = paintMode;
+                    screen.cursorX = 24;
+                    screen.cursorY = 24;
+                    screen.dragOffsetX = dx;
+                    screen.dragOffsetY = dy;
+                    screen.PaintEditorCursor(surface);
+                }
+                finally
+                {
+                    GameController.Font2 = saved;
+                }
+                System.Collections.Generic.List<string> shown = new System.Collections.Generic.List<string>();
+                for (int i = 0; i < recording.texts.Count; i++)
+                    if (recording.texts[i] != null)
+                    {
+                        int row = i * SurfaceRecording.RowWidth;
+                        shown.Add(recording.texts[i] + "@" + recording.rows[row + 2] + "," + recording.rows[row + 3]);
+                    }
+                return string.Join(" | ", shown.ToArray());
+            }
+        }
+
         // The placing frame's inner and outer colours at a frame count.
         public static int[] PlacingColours(int frameCount)
         {
