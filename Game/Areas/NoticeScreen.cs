@@ -49,9 +49,10 @@ namespace Game.Areas
         public int panelX, panelY;
         public int rowHeight;
 
+        // The close command is the screen's action command, the middle soft key.
         NoticeScreen()
         {
-            RightCommand = SoftCommand.CreateWithListener(GameTexts.BackLabel, 0, this);
+            MiddleCommand = SoftCommand.CreateWithListener(GameTexts.BackLabel, 0, this);
         }
 
         // The shared instance, created on first use.

@@ -441,8 +441,8 @@ TEST_F(AreasTest, OptionsRecordLoadsLeniently)
 }
 
 // Shown from another screen: the stored volume, value 2 (the sound indicator) on with sound and
-// a volume; the close command stores the record (the volume stepped up, value 2 with it) and goes
-// back.
+// a volume; the close command, the middle soft key, stores the record (the volume stepped up,
+// value 2 with it) and goes back.
 TEST_F(AreasTest, OptionsShowAndCloseStoreTheVolume)
 {
     const struct

@@ -441,9 +441,12 @@ namespace GameTests
                 o.Show();
                 string shown = OptionsLine(o) + (GameController.CurrentScreen == o ? " current" : " not current");
                 o.Step(1, 2);
-                o.OnListenerCommand(0, 0);
+                // Closed as a person closes it: the middle soft key, the only one it has.
+                string keys = (o.LeftCommand == null ? "" : " left") + (o.RightCommand == null ? "" : " right");
+                if (o.MiddleCommand != null)
+                    o.HandleCommand(o.MiddleCommand);
                 string stored = PlayerPrefs.GetString(NoticeScreen.OptionsRecordKey);
-                string closed = stored + (GameController.CurrentScreen == from ? " back" : " not back");
+                string closed = stored + (GameController.CurrentScreen == from ? " back" : " not back") + keys;
                 PlayerPrefs.DeleteKey(NoticeScreen.OptionsRecordKey);
                 return new string[] { shown, closed };
             }

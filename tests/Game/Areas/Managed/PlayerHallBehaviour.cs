@@ -48,7 +48,7 @@ namespace GameTests
             if (updateCount == 80 && options != null)
             {
                 Debug.Log("[options] volume before closing " + options.Volume);
-                options.HandleCommand(options.RightCommand);
+                options.HandleCommand(options.MiddleCommand);
                 Debug.Log("[options] closed: stored " + PlayerPrefs.GetString(NoticeScreen.OptionsRecordKey) + " current " +
                           (GameController.CurrentScreen == hall ? "hall" : "other"));
             }
