@@ -320,8 +320,8 @@ namespace Game.Areas
             SoftCommand ready = ReadyCommand;
             MiddleCommand = ready;
             ready.Label = TableTexts.Ready;
-            int own = PlayerSeat;
-            GameCharacter player = own >= 0 && own < seats.Count() ? (GameCharacter)seats.Get(own) : null;
+            // The seat that holds the local player, none when the table does not seat it.
+            GameCharacter player = FindSeat(me);
             if (player == null)
                 return;
             if (player.areaFlag)
@@ -397,12 +397,12 @@ namespace Game.Areas
         }
 
         // Asks the server to change the ready state; the mark follows the server's answer.
+        // Nothing when the table does not seat the player (the seat index may still be the one
+        // of a table before) or while its figure walks.
         public virtual void ToggleReady()
         {
-            if (PlayerSeat < 0 || PlayerSeat >= Members.Count())
-                return;
-            GameCharacter own = Seat(PlayerSeat);
-            if (own.id == -1 || own.state == 1)
+            GameCharacter own = FindSeat(LocalId());
+            if (own == null || own.state == 1)
                 return;
             bool ready = !own.areaFlag;
             if (ready)

@@ -213,6 +213,15 @@ TEST_F(TableTest, TableRequestsReachTheServerByteForByte)
     EXPECT_EQ(frames, expected) << PeerFrameText(frames);
 }
 
+// A player the table does not seat has no ready state to change: the ready command sends
+// nothing, and the lobby offers it as plain ready whatever the seat index left from before holds.
+TEST_F(TableTest, TheReadyCommandOfAnUnseatedPlayerSendsNothing)
+{
+    const std::vector<gamepeer::Frame> frames = Received("ToggleUnseated", {});
+    EXPECT_EQ(frames, std::vector<gamepeer::Frame> {}) << PeerFrameText(frames);
+    EXPECT_EQ(ProbeStr(TableCall("ToggleUnseated", {})), "5:'Ready'");
+}
+
 TEST_F(TableTest, FiveInRowWinsOnlyWithExactlyFiveNotBlockedTwice)
 {
     auto row = [](int x0, int y0, int dx, int dy, int n, int owner, std::vector<int> extra = {}) {

@@ -151,6 +151,24 @@ namespace GameTests
             }
         }
 
+        // The ready command of a player the table does not seat (its own id in no seat, the seat
+        // index left from before at 0): nothing is sent. Returns the lobby's middle command then:
+        // "<id>:'<label>'" or "none".
+        public static string ToggleUnseated()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, new[] { false, true }, 9, 8);
+                AreaBase.FindSeat(7).areaFlag = true;
+                area.OnCommand(5);
+                area.MiddleCommand = null;
+                GameController.FrameCounter = 0;
+                area.UpdateLobbyCommands();
+                SoftCommand middle = area.MiddleCommand;
+                return middle == null ? "none" : middle.Id + ":'" + middle.Label + "'";
+            }
+        }
+
         public static int[] MenuCodes(int[] ids, int playerId, int owner, bool playing)
         {
             using (new Saved())
