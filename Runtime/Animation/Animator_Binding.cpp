@@ -20,6 +20,8 @@
 #include "Runtime/torvane/ValueSet.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace torvane;
 
@@ -35,19 +37,28 @@ namespace
     }
 
     // The first transform of the name below root (not root itself), depth first: a child is
-    // compared before its own children.
+    // compared before its own children, and they before the child's later siblings. Walked with
+    // a stack of (transform, next child) so a very deep hierarchy cannot exhaust the call stack.
     Transform* FindDepthFirst(Transform& root, const std::string& name)
     {
-        for (int i = 0; i < root.GetChildrenCount(); ++i)
+        std::vector<std::pair<Transform*, int>> stack;
+        stack.emplace_back(&root, 0);
+        while (!stack.empty())
         {
-            Transform* child = root.GetChild(i);
+            Transform& parent = *stack.back().first;
+            const int i = stack.back().second++;
+            if (i >= parent.GetChildrenCount())
+            {
+                stack.pop_back();
+                continue;
+            }
+            Transform* child = parent.GetChild(i);
             if (child == nullptr)
                 continue;
             GameObject* gameObject = child->GetGameObjectPtr();
             if (gameObject != nullptr && name == gameObject->GetName())
                 return child;
-            if (Transform* found = FindDepthFirst(*child, name))
-                return found;
+            stack.emplace_back(child, 0);
         }
         return nullptr;
     }

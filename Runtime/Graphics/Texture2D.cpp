@@ -604,6 +604,8 @@ bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, Col
         ErrorString("Invalid mip level");
         return false;
     }
+    // Not among the pixel calls' own checks, kept as GetPixel's: another frame would be read
+    // from outside the image block.
     if (frame < 0 || frame >= m_ImageCount)
     {
         ErrorString(FormatString("GetPixels called on an undefined image (valid values are 0 - %d", m_ImageCount - 1));
@@ -624,6 +626,7 @@ bool Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, c
         ErrorString("Invalid mip level");
         return false;
     }
+    // As in GetPixels: another frame would be written outside the image block.
     if (frame < 0 || frame >= m_ImageCount)
     {
         ErrorString(FormatString("SetPixels called on an undefined image (valid values are 0 - %d", m_ImageCount - 1));

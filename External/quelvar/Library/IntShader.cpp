@@ -49,7 +49,7 @@ namespace Quelvar
     void SetGlobalMaximumShaderLOD(int lod) { g_GlobalMaximumShaderLOD = lod; }
     int GetGlobalMaximumShaderLOD() { return g_GlobalMaximumShaderLOD; }
 
-    int ParseRenderQueue(const std::string& value)
+    bool ParseRenderQueue(const std::string& value, int& result)
     {
         std::string upper = value;
         for (char& c : upper)
@@ -60,7 +60,10 @@ namespace Quelvar
             if (upper.compare(0, length, queue.name) != 0)
                 continue;
             if (upper.size() == length)
-                return queue.base;
+            {
+                result = queue.base;
+                return true;
+            }
             const char* rest = upper.c_str() + length;
             char* end = nullptr;
             errno = 0;
@@ -70,9 +73,10 @@ namespace Quelvar
             // A queue far outside the int range is no queue at all.
             if (errno == ERANGE || offset > INT_MAX - queue.base || offset < INT_MIN + queue.base)
                 continue;
-            return queue.base + static_cast<int>(offset);
+            result = queue.base + static_cast<int>(offset);
+            return true;
         }
-        return -1;
+        return false;
     }
 
     // [SECTION] SubShader
@@ -278,11 +282,11 @@ namespace Quelvar
         if (queue != active.tags.end())
         {
             const std::string value = GetTagName(queue->second);
-            const int parsed = ParseRenderQueue(value);
-            if (parsed < 0)
-                ErrorString("Undefined Queue: '" + value + "'");
-            else
+            int parsed = 0;
+            if (ParseRenderQueue(value, parsed))
                 m_Queue = parsed;
+            else
+                ErrorString("Undefined Queue: '" + value + "'");
         }
         auto ignore = active.tags.find(kIgnoreProjectorTag);
         m_IgnoreProjector = ignore != active.tags.end() && ignore->second == kTrue;

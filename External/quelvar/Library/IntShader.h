@@ -118,7 +118,7 @@ namespace Quelvar
     void SetGlobalMaximumShaderLOD(int lod);
     int GetGlobalMaximumShaderLOD();
 
-    // The render queue a "QUEUE" tag value names ("Transparent+1" 3001, "geometry-10" 1990), or
-    // -1 when no queue name starts it.
-    int ParseRenderQueue(const std::string& value);
+    // The render queue a "QUEUE" tag value names ("Transparent+1" 3001, "geometry-10" 1990,
+    // "Background-1001" -1) into queue; false when no queue name starts it.
+    bool ParseRenderQueue(const std::string& value, int& queue);
 }

@@ -535,6 +535,8 @@ bool Font::ResetCachedTexture()
 
     // Grown past the limit: the call fails, and the texture is made anew at the limit like the
     // packing (empty, the packing state reset), so that the glyphs later calls add land inside it.
+    // Leaving texture and packing as they were would keep the cells the failed grow widened over
+    // a texture that did not grow, and later glyphs would be placed outside it.
     const unsigned limit = std::min(static_cast<unsigned>(std::max(gGraphicsCaps.maxTextureSize, 1)), kMaxGlyphTextureSize);
     const bool tooLarge = m_TexWidth > limit || m_TexHeight > limit;
     if (tooLarge)

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -34,18 +35,36 @@ ParticleSystem* SystemOf(const BaseRenderer* renderer)
 }
 
 // Calls visit(system) for every child system drawn by an ancestor's renderer: children whose
-// game object has a system and no renderer, and theirs in turn.
+// game object has a system and no renderer, and theirs in turn, depth first (a child, then its
+// own children, then its later siblings). Walked with a stack of (transform, next child, count)
+// so a very deep hierarchy cannot exhaust the call stack.
 template<class Visit>
 void ForEachRendererlessChild(ParticleSystem& system, Visit&& visit)
 {
-    GameObject* gameObject = system.GetGameObjectPtr();
-    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-    if (transform == nullptr)
-        return;
-    const int children = transform->GetChildrenCount();
-    for (int i = 0; i < children; ++i)
+    struct Level
     {
-        Transform* child = transform->GetChild(i);
+        Transform* transform;
+        int next;
+        int count;
+    };
+    auto transformOf = [](ParticleSystem& s) -> Transform* {
+        GameObject* gameObject = s.GetGameObjectPtr();
+        return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    };
+    Transform* top = transformOf(system);
+    if (top == nullptr)
+        return;
+    std::vector<Level> stack;
+    stack.push_back(Level{top, 0, top->GetChildrenCount()});
+    while (!stack.empty())
+    {
+        Level& level = stack.back();
+        if (level.next >= level.count)
+        {
+            stack.pop_back();
+            continue;
+        }
+        Transform* child = level.transform->GetChild(level.next++);
         GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (childObject == nullptr)
             continue;
@@ -53,7 +72,8 @@ void ForEachRendererlessChild(ParticleSystem& system, Visit&& visit)
         if (childSystem == nullptr || childObject->QueryComponent<ParticleSystemRenderer>() != nullptr)
             continue;
         visit(*childSystem);
-        ForEachRendererlessChild(*childSystem, visit);
+        if (Transform* below = transformOf(*childSystem))
+            stack.push_back(Level{below, 0, below->GetChildrenCount()});
     }
 }
 

@@ -137,7 +137,7 @@ TEST_F(IntShaderTest, QueueTags)
     const Case cases[] = {
         {"transparent-1", 2999, false}, {"Overlay", 4000, false}, {"Transparent+1", 3001, false}, {"Geometry-10", 1990, false},
         {"AlphaTest", 2450, false},     {"Background", 1000, false}, {"Transparentx", 2000, true}, {"Sky", 2000, true},
-        {"Overlay+99999999999999", 2000, true},
+        {"Overlay+99999999999999", 2000, true}, {"Background-1000", 0, false}, {"Background-1001", -1, false},
     };
     for (const Case& c : cases)
     {

@@ -8,6 +8,7 @@
 #include "Runtime/torvane/ClipSampling.h"
 #include "Runtime/torvane/ControllerRecords.h"
 #include "tests/Runtime/Animation/AnimatorTestSupport.h"
+#include "tests/Runtime/BaseClasses/SmallStackThread.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,34 @@ TEST_F(AnimatorBindingTest, BindSkeletonTakesTheFirstTransformOfEachNameDepthFir
         {
             EXPECT_EQ(kLogTypeLog, entry.type);
         }
+}
+
+// The binding's search below the character walks a 100,000-level chain on a thread with a small
+// stack: the deepest level is found, and a name nowhere in it is looked for through every level.
+TEST_F(AnimatorFixture, BindSkeletonFindsTheDeepestLevelOfAOneHundredThousandLevelChain)
+{
+    constexpr int kDepth = 100000;
+    Transform* father = character->QueryComponent<Transform>();
+    Transform* deepest = nullptr;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        GameObject& level = CreateGameObject(i + 1 == kDepth ? "Deepest" : "Level", "Transform", nullptr);
+        Transform* transform = level.QueryComponent<Transform>();
+        LazyObjectReference<Transform> entry;
+        entry.SetObject(transform);
+        father->GetChildrenInternal().push_back(entry);
+        transform->SetParentInternal(father);
+        father = transform;
+        deepest = transform;
+    }
+    LogCapture log;
+    animator->SetPelmor(&tool.MakePelmor({{"Root", -1}, {"Deepest", 0}, {"Nowhere", 0}}, -1));
+    bool bound = false;
+    ASSERT_TRUE(SmallStackThread::Run([&] { bound = animator->BindSkeleton(); }));
+    ASSERT_TRUE(bound);
+    const std::vector<int32_t> transforms(animator->GetBoundTransforms().begin(), animator->GetBoundTransforms().end());
+    EXPECT_EQ((std::vector<int32_t> {character->QueryComponent<Transform>()->GetInstanceID(), deepest->GetInstanceID()}), transforms);
+    EXPECT_EQ(1u, log.CountContaining("[torvane]: BindSkeleton: cannot find Transform 'Nowhere'"));
 }
 
 TEST_F(AnimatorBindingTest, SkeletonBindingFailures)

@@ -156,6 +156,13 @@ TEST_F(Texture2DTest, PixelCallsCheckFramesFormatsAndReadability)
         texture.SetPixel(c.frame, 0, 0, ColorRGBAf(0, 0, 0, 0));
         EXPECT_TRUE(log.Contains("SetPixel called on an undefined image (valid values are 0 - 0"));
         EXPECT_EQ(Bytes(texture.GetImageData(), texture.GetImageData() + 64), before);
+        // The block calls refuse such a frame too instead of reading or writing past the images.
+        ColorRGBAf block[4] = {};
+        EXPECT_FALSE(texture.GetPixels(0, 0, 2, 2, 0, block, c.frame));
+        EXPECT_TRUE(log.Contains("GetPixels called on an undefined image (valid values are 0 - 0"));
+        EXPECT_FALSE(texture.SetPixels(0, 0, 2, 2, 4, block, 0, c.frame));
+        EXPECT_TRUE(log.Contains("SetPixels called on an undefined image (valid values are 0 - 0"));
+        EXPECT_EQ(Bytes(texture.GetImageData(), texture.GetImageData() + 64), before);
     }
     texture.SetPixel(0, 1, 2, ColorRGBAf(0.5f, 1.2f, -0.1f, 1));
     const ColorRGBAf read = texture.GetPixel(0, 1, 2);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "External/quelvar/State/ChannelAssigns.h"
 #include "tests/Runtime/Graphics/ParticleSystem/ParticleSystemTestSupport.h"
+#include "tests/Runtime/BaseClasses/SmallStackThread.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,60 @@ TEST_F(ParticleRendererTest, AChildWithItsOwnRendererIsNotDrawnByItsParent)
     for (int q = 0; q < 15; ++q)
         atThree += std::fabs(0.5f * (quads[4 * q].position.x + quads[4 * q + 2].position.x) - 3.0f) < 1e-4f ? 1 : 0;
     EXPECT_EQ(atThree, 0);
+}
+
+// The descendants drawn by a renderer are gathered depth first: a child, its own children, then
+// the child's later siblings (the quads come out in that order with sorting off, moved by the
+// view's x offset of 7).
+TEST_F(ParticleRendererTest, RendererlessDescendantsAreGatheredDepthFirst)
+{
+    ParticleSystemRenderer& parent = Drawn(1, "parent");
+    GameObject& parentObject = parent.GetGameObject();
+    ParticleSystem& first = MakeUnlisted("first child", false, &parentObject);
+    ParticleSystem& firstChild = MakeUnlisted("first child's child", false, &first.GetGameObject());
+    ParticleSystem& second = MakeUnlisted("second child", false, &parentObject);
+    AddParticle(first, Vector3f(1.0f, 0.0f, -10.0f), Vector3f::zero, 5.0f);
+    AddParticle(firstChild, Vector3f(2.0f, 0.0f, -10.0f), Vector3f::zero, 5.0f);
+    AddParticle(second, Vector3f(3.0f, 0.0f, -10.0f), Vector3f::zero, 5.0f);
+    Draw({&parent});
+    ASSERT_EQ(m_Device.vbo.chunks.size(), 1u);
+    ASSERT_EQ(m_Device.vbo.chunks[0].vertices, 4u * 4u);
+    const ParticleQuadVertex* quads = reinterpret_cast<const ParticleQuadVertex*>(m_Device.vbo.storage.data());
+    std::vector<float> centres;
+    for (int q = 0; q < 4; ++q)
+        centres.push_back(std::round(0.5f * (quads[4 * q].position.x + quads[4 * q + 2].position.x)) - 7.0f);
+    EXPECT_EQ(centres, (std::vector<float> {0.0f, 1.0f, 2.0f, 3.0f}));
+}
+
+// A renderer whose rendererless descendants form a 100,000-level chain counts and prepares them
+// all on a thread with a small stack.
+TEST_F(ParticleRendererTest, ARendererlessChainOfOneHundredThousandLevelsIsWalkedToTheBottom)
+{
+    constexpr int kDepth = 100000;
+    ParticleSystemRenderer& top = Drawn(1, "top");
+    ParticleSystem& topSystem = *top.GetGameObject().QueryComponent<ParticleSystem>();
+    Transform* father = top.GetGameObject().QueryComponent<Transform>();
+    ParticleSystem* deepest = nullptr;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        GameObject& level = CreateGameObject("Level", "Transform", "ParticleSystem", nullptr);
+        Transform* transform = level.QueryComponent<Transform>();
+        LazyObjectReference<Transform> entry;
+        entry.SetObject(transform);
+        father->GetChildrenInternal().push_back(entry);
+        transform->SetParentInternal(father);
+        father = transform;
+        deepest = level.QueryComponent<ParticleSystem>();
+    }
+    ASSERT_NE(deepest, nullptr);
+    AddParticle(*deepest, Vector3f(4.0f, 0.0f, -10.0f), Vector3f::zero, 5.0f);
+    size_t counted = 0;
+    ASSERT_TRUE(SmallStackThread::Run([&] {
+        counted = ParticleSystemRenderer::CountRenderedParticles(topSystem);
+        ParticleSystemRenderer::EnableAxisArraysRecursive(topSystem);
+    }));
+    EXPECT_EQ(counted, 2u);
+    EXPECT_NE(deepest->particles.hasAxis, 0);
 }
 
 TEST_F(ParticleRendererTest, AMeshRendererWithFourEmptySlotsDrawsNothing)
