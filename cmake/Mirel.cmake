@@ -342,6 +342,10 @@ function(mirel_write_jumbo_batches)
   endforeach()
 endfunction()
 
+# The limits every fuzz target runs under, also when ctest replays its seeds (its tests labelled
+# Fuzz): the same as tools/run-fuzzers.sh's, which in CI leaves the replay to ctest (FUZZ_REPLAY).
+set(MIREL_FUZZ_LIMITS -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024)
+
 # With clang the address build also carries libFuzzer's coverage instrumentation, so the same
 # objects serve the sanitizer tests and the fuzz targets (tests/Fuzz, linked with
 # -fsanitize=fuzzer). Other compilers build the sanitizer tests only.
