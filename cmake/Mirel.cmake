@@ -122,11 +122,14 @@ if(MIREL_WARNINGS_AS_ERRORS)
 endif()
 
 # lld links the test binaries and the player in about half the time of the default linker; the
-# build uses it when the compiler can reach it.
+# build uses it when the compiler can reach it. On one thread: Ninja runs the links side by side
+# with each other and with compilations, and lld's own threads then only cost time (measured on a
+# busy machine: an ASan test binary 1.0 CPU-seconds against 1.6, the player 0.8 against 1.2, each
+# also sooner done).
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld MIREL_HAVE_LLD)
 if(MIREL_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
+  add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()
 
 # Code layout of the measured builds: every function in a section of its own, so that the linker
