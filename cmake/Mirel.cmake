@@ -37,11 +37,15 @@ endif()
 #   - The precompiled header of the test sources is cached with the sloppiness
 #     "pch_defines,time_macros" (no source uses __DATE__ or __TIME__); clang's only without time
 #     stamps in it (-fno-pch-timestamp). gcc's header holds no path of the clone. clang's holds
-#     the absolute paths of its inputs and refuses to load where they are missing: taken from
-#     the cache in another clone it would break that build. Where objects are shared between
-#     clones, clang builds the test sources without it, its headers included as a plain prefix
-#     header all the same (about 2.5 CPU-seconds more a test batch under ASan when nothing is
-#     cached, and every test batch is shared instead of compiled again in every run).
+#     the absolute paths of its inputs, of the folder it was compiled in and of the folder it was
+#     written to, and ccache keys every test object on the header's bytes: compiled as CMake
+#     writes the command, each clone would have a header of its own and share no test object.
+#     Where objects are shared between clones, the launcher compiles clang's header from its
+#     system includes alone (the #include <...> lines of CMake's header, which must name only
+#     headers outside the checkout), read from standard input in the folder "/" and written to
+#     standard output, without the checkout's include paths: its bytes are then the same in every
+#     clone, and so are the keys of the test objects. Without it a test batch under ASan costs
+#     about a sixth more CPU time.
 option(MIREL_COMPILER_CACHE "Compile through ccache when it is installed" ON)
 find_program(MIREL_CCACHE ccache)
 if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -50,20 +54,55 @@ if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     file(RELATIVE_PATH relative_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
     string(REGEX REPLACE "/$" "" relative_source "${relative_source}")
     add_compile_options(-fmacro-prefix-map=${relative_source}/=)
-    # Every argument that is the checkout or a path in it, and every -I of it, becomes relative
-    # to the build folder's top, where Ninja runs the compiler.
+    set(pch_branch "")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # The precompiled header's compilation (-emit-pch), written the same in every clone (above).
+      # CMake's command compiles an empty source that includes its header cmake_pch.hxx:
+      # "-Xclang -include -Xclang <cmake_pch.hxx>", then "-o <header.pch>", "-c <source>".
+      set(pch_branch [=[
+case " $* " in
+*" -emit-pch "*)
+  header=
+  output=
+  count=$#
+  while [ "$count" -gt 0 ]; do
+    argument=$1
+    shift
+    count=$((count - 1))
+    case $argument in
+      -Xclang)
+        if [ "$1" = -include ]; then header=$3; shift 3; count=$((count - 3)); continue; fi ;;
+      -o) output=$1; shift; count=$((count - 1)); continue ;;
+      -c) shift; count=$((count - 1)); continue ;;
+      -iquote) shift; count=$((count - 1)); continue ;;
+      -MF) argument=$1; shift; count=$((count - 1))
+        case $argument in /*) ;; *) argument=$PWD/$argument ;; esac
+        set -- "$@" -MF "$argument"; continue ;;
+    esac
+    case $argument in
+      *"$root"*) continue ;;
+    esac
+    set -- "$@" "$argument"
+  done
+  if [ -z "$header" ] || [ -z "$output" ] || grep -q '^#include [^<]' "$header"; then
+    echo "mirel-ccache: the tests' precompiled header takes only <...> includes: $header" >&2
+    exit 1
+  fi
+  grep '^#include <' "$header" | (cd / && exec "$@" - -o -) >"$output.tmp" && exec mv -f "$output.tmp" "$output"
+  exit 1 ;;
+esac
+]=])
+    endif()
+    # Every other argument that is the checkout or a path in it, and every -I of it, becomes
+    # relative to the build folder's top, where Ninja runs the compiler.
     string(APPEND settings "export CCACHE_BASEDIR=\"${CMAKE_SOURCE_DIR}\"\n"
-      "root=\"${CMAKE_SOURCE_DIR}\"\nrelative=\"${relative_source}\"\ncount=$#\n"
+      "root=\"${CMAKE_SOURCE_DIR}\"\nrelative=\"${relative_source}\"\n" "${pch_branch}" "count=$#\n"
       "while [ \"$count\" -gt 0 ]; do\n  argument=$1\n  shift\n  count=$((count - 1))\n"
       "  case $argument in\n    \"$root\") argument=$relative ;;\n"
       "    \"$root\"/*) argument=$relative/\${argument#\"$root\"/} ;;\n"
       "    -I\"$root\") argument=-I$relative ;;\n"
       "    -I\"$root\"/*) argument=-I$relative/\${argument#-I\"$root\"/} ;;\n"
       "  esac\n  set -- \"$@\" \"$argument\"\ndone\n")
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
-      set(MIREL_TEST_PREFIX_HEADER ${CMAKE_BINARY_DIR}/mirel-test-prefix.h)
-    endif()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
@@ -83,11 +122,14 @@ if(MIREL_WARNINGS_AS_ERRORS)
 endif()
 
 # lld links the test binaries and the player in about half the time of the default linker; the
-# build uses it when the compiler can reach it.
+# build uses it when the compiler can reach it. On one thread: Ninja runs the links side by side
+# with each other and with compilations, and lld's own threads then only cost time (measured on a
+# busy machine: an ASan test binary 1.0 CPU-seconds against 1.6, the player 0.8 against 1.2, each
+# also sooner done).
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld MIREL_HAVE_LLD)
 if(MIREL_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
+  add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()
 
 # Code layout of the measured builds: every function in a section of its own, so that the linker
@@ -303,6 +345,10 @@ function(mirel_write_jumbo_batches)
   endforeach()
 endfunction()
 
+# The limits every fuzz target runs under, also when ctest replays its seeds (its tests labelled
+# Fuzz): the same as tools/run-fuzzers.sh's, which in CI leaves the replay to ctest (FUZZ_REPLAY).
+set(MIREL_FUZZ_LIMITS -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024)
+
 # With clang the address build also carries libFuzzer's coverage instrumentation, so the same
 # objects serve the sanitizer tests and the fuzz targets (tests/Fuzz, linked with
 # -fsanitize=fuzzer). Other compilers build the sanitizer tests only.
@@ -365,23 +411,9 @@ endif()
 # The settings every test source shares: the test options above and one precompiled header
 # (GoogleTest and the standard headers the tests use most), built once by mirel_test_support and
 # reused by every test binary.
-# Where the build leaves precompiled headers out (MIREL_TEST_PREFIX_HEADER, see the compiler cache
-# above), the same headers are included before every test source from a plain header, so that a
-# test source compiles the same way in every build.
 function(mirel_test_compile_settings target)
   target_compile_options(${target} PRIVATE ${MIREL_TEST_COMPILE_OPTIONS})
-  if(MIREL_TEST_PREFIX_HEADER)
-    if(target STREQUAL "mirel_test_support")
-      get_target_property(headers mirel_test_support PRECOMPILE_HEADERS)
-      set(text "// Written by cmake/Mirel.cmake: the test sources' prefix header.\n#pragma once\n")
-      foreach(header ${headers})
-        string(APPEND text "#include ${header}\n")
-      endforeach()
-      file(WRITE ${MIREL_TEST_PREFIX_HEADER}.in "${text}")
-      file(COPY_FILE ${MIREL_TEST_PREFIX_HEADER}.in ${MIREL_TEST_PREFIX_HEADER} ONLY_IF_DIFFERENT)
-    endif()
-    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${MIREL_TEST_PREFIX_HEADER}>")
-  elseif(NOT target STREQUAL "mirel_test_support")
+  if(NOT target STREQUAL "mirel_test_support")
     target_precompile_headers(${target} REUSE_FROM mirel_test_support)
   endif()
 endfunction()

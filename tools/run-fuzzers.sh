@@ -22,6 +22,9 @@
 #                  corpus, which each run grows further. "-" keeps nothing (a corpus per run).
 #   FUZZ_SECONDS   fuzzing time of every target of the round, in place of the budget's parts
 #   FUZZ_JOBS      targets run at once (default 2)
+#   FUZZ_REPLAY=0  leaves out the replay of the seeds of the targets outside the round, for a run
+#                  right after ctest has replayed every target's seeds with the same options (its
+#                  tests labelled Fuzz): CI. The budget is then all fuzzing time.
 #   FUZZ_FINDINGS  folder for the inputs of findings (default <build folder>/fuzz-findings)
 #   FUZZ_LEAK_INPUTS=1  check for leaks after every input that allocated more than it freed.
 #                  Off by default: the engine's allocator grows its ownership map under every
@@ -126,8 +129,10 @@ echo "fuzz: round $round of $rounds (run $((runs_done + 1)) here); corpora in $c
 
 names=()
 fuzzed=()
+replay=${FUZZ_REPLAY:-1}
 started=$(date +%s)
-# Every target's seeds first: the whole list is checked in every run.
+# Every target's seeds first: the whole list is checked in every run (FUZZ_REPLAY=0: ctest has
+# checked them just before).
 while read -r name binary seeds dictionary share probe; do
   case "$name" in ''|'#'*) continue ;; esac
   if [ ! -x "$binary" ]; then
@@ -136,25 +141,35 @@ while read -r name binary seeds dictionary share probe; do
   fi
   names+=("$name")
   if in_round "$name"; then fuzzed+=("$name"); continue; fi
+  if [ "$replay" = 0 ]; then echo 0 >"$work/$name.status"; echo "replay-skipped" >"$work/$name.log"; continue; fi
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
   replay_seeds "$name" "$binary" "$seeds" "$probe" &
 done <"$list"
 wait
 replayed=$(( $(date +%s) - started ))
-echo "fuzz: the seeds of the $(( ${#names[@]} - ${#fuzzed[@]} )) targets outside the round replayed in ${replayed}s; ${#fuzzed[@]} targets fuzzed"
+if [ "$replay" = 0 ]; then
+  echo "fuzz: the seeds of the $(( ${#names[@]} - ${#fuzzed[@]} )) targets outside the round were replayed by ctest; ${#fuzzed[@]} targets fuzzed"
+else
+  echo "fuzz: the seeds of the $(( ${#names[@]} - ${#fuzzed[@]} )) targets outside the round replayed in ${replayed}s; ${#fuzzed[@]} targets fuzzed"
+fi
 # What is left of the budget, over all jobs, is shared by the round's targets (each at least 5 s:
 # libFuzzer's start and the replay of its corpus come first).
 least=5
 shared_seconds=$(( (budget - replayed) * jobs - least * ${#fuzzed[@]} ))
 [ "$shared_seconds" -gt 0 ] || shared_seconds=0
+# The round's targets start longest first, each when a job is free, so that the jobs end
+# together near the budget (in the list's order a long target could start last and run alone).
 while read -r name binary seeds dictionary share probe; do
   case "$name" in ''|'#'*) continue ;; esac
   in_round "$name" || continue
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
   seconds=${FUZZ_SECONDS:-$(( least + shared_seconds * ${share:-30} / round_share ))}
+  echo "$seconds $name $binary $seeds $dictionary $probe"
+done <"$list" | sort -k1,1nr -s >"$work/order"
+while read -r seconds name binary seeds dictionary probe; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
   echo "fuzz: $name for ${seconds}s"
-  run_target "$name" "$binary" "$seeds" "$dictionary" "$seconds" "$probe" &
-done <"$list"
+  run_target "$name" "$binary" "$seeds" "$dictionary" "$seconds" "${probe:-}" &
+done <"$work/order"
 wait
 
 passed=0
@@ -166,6 +181,8 @@ for name in "${names[@]}"; do
     passed=$((passed + 1))
     if in_round "$name"; then
       echo "fuzz: $name: ${runs:-?} executions, nothing found; its corpus holds $(find "$corpus_root/$name" -type f | wc -l) inputs"
+    elif [ "$replay" = 0 ]; then
+      echo "fuzz: $name: its seeds were replayed by ctest"
     else
       echo "fuzz: $name: ${runs:-?} seeds replayed, nothing found"
     fi
