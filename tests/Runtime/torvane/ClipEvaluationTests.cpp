@@ -360,6 +360,20 @@ namespace
                 return false;
         return true;
     }
+    // Every value of a pose, field by field: the records' alignment leaves padding between the
+    // goals (and after the hands), which no evaluation writes and a byte scan would read.
+    bool PoseFinite(const HumanPose& pose)
+    {
+        bool finite = AllFinite(&pose.m_RootX, sizeof(xform)) && AllFinite(&pose.m_LookAtPosition, sizeof(float4)) &&
+                      AllFinite(&pose.m_LookAtWeight, sizeof(float4)) && AllFinite(pose.m_DoFArray, sizeof(pose.m_DoFArray));
+        for (const HumanGoal& goal : pose.m_GoalArray)
+            finite = finite && AllFinite(&goal.m_X, sizeof(xform)) && std::isfinite(goal.m_WeightT) && std::isfinite(goal.m_WeightR);
+        for (const HandPose* hand : {&pose.m_LeftHandPose, &pose.m_RightHandPose})
+            finite = finite && AllFinite(&hand->m_GrabX, sizeof(xform)) && AllFinite(hand->m_DoFArray, sizeof(hand->m_DoFArray)) &&
+                     std::isfinite(hand->m_Override) && std::isfinite(hand->m_CloseOpen) && std::isfinite(hand->m_InOut) &&
+                     std::isfinite(hand->m_Grab);
+        return finite;
+    }
     const xform kSentinel = X(7.0f, 8.0f, 9.0f, 0.5f, 0.5f, 0.5f, 0.5f);
 }
 
@@ -454,7 +468,7 @@ TEST(ClipEvaluation, ARotationWhoseCurvesReadZeroIsTheIdentity)
         fixture.constant->m_Mirror = loop;
         fixture.constant->m_HeightFromFeet = loop;
         EvaluateHumanClip(*fixture.constant, Request(0.2f, 0.6f, 2, 0.7f), *fixture.output, *fixture.scratch);
-        EXPECT_TRUE(AllFinite(&fixture.output->m_Pose, sizeof(HumanPose)));
+        EXPECT_TRUE(PoseFinite(fixture.output->m_Pose));
         EXPECT_TRUE(AllFinite(&fixture.output->m_DeltaX, 8 * sizeof(xform)));
     }
 }
@@ -980,7 +994,7 @@ TEST(ClipEvaluation, BadInputGivesFiniteResults)
     {
         SCOPED_TRACE(k.name);
         EvaluateHumanClip(c, k.request, *fixture.output, *fixture.scratch);
-        EXPECT_TRUE(AllFinite(&fixture.output->m_Pose, sizeof(HumanPose)));
+        EXPECT_TRUE(PoseFinite(fixture.output->m_Pose));
         EXPECT_TRUE(AllFinite(&fixture.output->m_DeltaX, 8 * sizeof(xform)));
         EXPECT_TRUE(std::isfinite(fixture.output->m_NormalizedTime));
         EvaluateGenericRootMotion(c, k.request, *fixture.output, *fixture.scratch);
