@@ -296,6 +296,14 @@ TEST_F(FarmScreenTest, TheCareTourStopsAtEachAnimalInNeedAndThenEnds)
     EXPECT_EQ(MonoText(result), "Give water@0 Cheer up@3 ; MessageBox.Show 'Every animal is cared for' ; active False");
 }
 
+// A care item's row in the cell menu names the item by its place in the whole item list, so
+// with a feed owned before it the care item itself is used (65 with the cell and item 120).
+TEST_F(FarmScreenTest, ACellMenuCareItemIsTheOneItsRowShows)
+{
+    EXPECT_EQ(FarmCall("CareItemChoice"),
+              "CellWaterRow 'Water', CellClearRow 'Clear', CareItemRow 'item120 (2)' ; nothing sent => 65: 00 00 00 07 00 00 78 ; work 3 item 120");
+}
+
 // The care tour's centre command serves the animal's need with the first owned item that fits
 // (the items are scanned in their order, and only the first match is used): water (template
 // 120) and feed (121) through the item's use on the animal, medicine (the group's category, kind

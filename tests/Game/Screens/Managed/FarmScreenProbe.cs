@@ -675,6 +675,41 @@ namespace GameTests
             return text.ToString() + "; " + Shown() + " ; active " + FarmScreen.tourActive;
         }
 
+        // The cell menu of a growing cell while a feed (category 4) is owned before a care item
+        // (category 0): the popup's rows, then the care item's row chosen: what is sent and the
+        // work step started.
+        public static string CareItemChoice()
+        {
+            Setup();
+            World.mapId = 24;
+            DataTables.Items = new MapObjectType[] { Crop(3, 5, 0) };
+            FarmScreen screen = OnePlot(2);
+            Template(130, 4, 5);
+            FarmScreen.items.Add(Entry(130, 2));
+            Template(120, 0, 7);
+            FarmScreen.items.Add(Entry(120, 2));
+            TimedMapItem cell = FarmScreen.CellAt(0);
+            cell.recordId = 3;
+            cell.elapsedMinutes = 100;
+            FarmScreen.RefreshCell(0);
+            FarmScreen.cursor = new SlotEntry(2, 1);
+            screen.ShowCellMenu(cell);
+            List<string> rows = new List<string>();
+            SoftCommand care = null;
+            PopupMenu menu = GameController.PopupMenu;
+            for (int i = 0; menu != null && menu.IsOpen && i < menu.items.Count(); i++)
+            {
+                SoftCommand row = (SoftCommand)menu.items.Get(i);
+                rows.Add(row.GetType().Name + " '" + row.Label + "'");
+                if (row is CareItemRow)
+                    care = row;
+            }
+            string before = Sent();
+            if (care != null)
+                care.Execute();
+            return string.Join(", ", rows.ToArray()) + " ; " + before + " => " + Sent() + " ; work " + FarmScreen.workKind + " item " + FarmScreen.workItemId;
+        }
+
         // The care tour stopped at a walking animal of group 1 with one need (0 the second need,
         // 1 the first, 2 sickness, 3 a mood of 50); the player chooses the centre command. The
         // items owned, in this order: one that serves no need, for the sickness one that would
