@@ -296,6 +296,37 @@ TEST_F(FarmScreenTest, TheCareTourStopsAtEachAnimalInNeedAndThenEnds)
     EXPECT_EQ(MonoText(result), "Give water@0 Cheer up@3 ; MessageBox.Show 'Every animal is cared for' ; active False");
 }
 
+// A care item's row in the cell menu names the item by its place in the whole item list, so
+// with a feed owned before it the care item itself is used (65 with the cell and item 120).
+TEST_F(FarmScreenTest, ACellMenuCareItemIsTheOneItsRowShows)
+{
+    EXPECT_EQ(FarmCall("CareItemChoice"),
+              "CellWaterRow 'Water', CellClearRow 'Clear', CareItemRow 'item120 (2)' ; nothing sent => 65: 00 00 00 07 00 00 78 ; work 3 item 120");
+}
+
+// The care tour's centre command serves the animal's need with the first owned item that fits
+// (the items are scanned in their order, and only the first match is used): water (template
+// 120) and feed (121) through the item's use on the animal, medicine (the group's category, kind
+// 5, only one with a count left) through the use by id, which cures at once and moves the tour
+// on, a toy (kind 6) through request 65. A need the server has yet to clear keeps the tour on the
+// animal. Without a fitting item the tour ends with its message.
+TEST_F(FarmScreenTest, TheCareTourCommandUsesTheFirstFittingItemOnly)
+{
+    const std::string kNoWater = "MessageBox.Show 'You have no water for this animal'";
+    const std::string kNoMedicine = "MessageBox.Show 'You have no medicine for this animal'";
+    const std::string kNoToy = "MessageBox.Show 'You have nothing to cheer this animal up'";
+    const std::string kCaredFor = "MessageBox.Show 'Every animal is cared for'";
+    RunFarmCases("TourChoice", {
+        {"water", {0, 1}, "Give water => 65: 00 00 00 07 00 00 78 ; no box ; sick False ; active True ; centre Give water@0"},
+        {"no water", {0, 0}, "Give water => nothing sent ; " + kNoWater + " ; sick False ; active False ; centre -"},
+        {"feed", {1, 1}, "Feed => 65: 00 00 00 07 00 00 79 ; no box ; sick False ; active True ; centre Feed@0"},
+        {"medicine: two fit, the first is used", {2, 2}, "Cure => 65: 00 00 00 07 00 00 82 ; " + kCaredFor + " ; sick False ; active False ; centre -"},
+        {"medicine: only a used-up one", {2, 0}, "Cure => nothing sent ; " + kNoMedicine + " ; sick True ; active False ; centre -"},
+        {"a toy: two fit, the first is used", {3, 2}, "Cheer up => 65: 00 00 00 07 00 00 96 ; no box ; sick False ; active True ; centre Cheer up@0"},
+        {"no toy", {3, 0}, "Cheer up => nothing sent ; " + kNoToy + " ; sick False ; active False ; centre -"},
+    });
+}
+
 // Both care needs of a growing cell during a work step queue two care actions; each later step
 // end runs the next (65 with each care item).
 TEST_F(FarmScreenTest, TwoCareNeedsOnOneCellQueueTwoActions)

@@ -675,6 +675,85 @@ namespace GameTests
             return text.ToString() + "; " + Shown() + " ; active " + FarmScreen.tourActive;
         }
 
+        // The cell menu of a growing cell while a feed (category 4) is owned before a care item
+        // (category 0): the popup's rows, then the care item's row chosen: what is sent and the
+        // work step started.
+        public static string CareItemChoice()
+        {
+            Setup();
+            World.mapId = 24;
+            DataTables.Items = new MapObjectType[] { Crop(3, 5, 0) };
+            FarmScreen screen = OnePlot(2);
+            Template(130, 4, 5);
+            FarmScreen.items.Add(Entry(130, 2));
+            Template(120, 0, 7);
+            FarmScreen.items.Add(Entry(120, 2));
+            TimedMapItem cell = FarmScreen.CellAt(0);
+            cell.recordId = 3;
+            cell.elapsedMinutes = 100;
+            FarmScreen.RefreshCell(0);
+            FarmScreen.cursor = new SlotEntry(2, 1);
+            screen.ShowCellMenu(cell);
+            List<string> rows = new List<string>();
+            SoftCommand care = null;
+            PopupMenu menu = GameController.PopupMenu;
+            for (int i = 0; menu != null && menu.IsOpen && i < menu.items.Count(); i++)
+            {
+                SoftCommand row = (SoftCommand)menu.items.Get(i);
+                rows.Add(row.GetType().Name + " '" + row.Label + "'");
+                if (row is CareItemRow)
+                    care = row;
+            }
+            string before = Sent();
+            if (care != null)
+                care.Execute();
+            return string.Join(", ", rows.ToArray()) + " ; " + before + " => " + Sent() + " ; work " + FarmScreen.workKind + " item " + FarmScreen.workItemId;
+        }
+
+        // The care tour stopped at a walking animal of group 1 with one need (0 the second need,
+        // 1 the first, 2 sickness, 3 a mood of 50); the player chooses the centre command. The
+        // items owned, in this order: one that serves no need, for the sickness one that would
+        // serve but is used up (count 0: only the sickness asks for a count), then `matching`
+        // that serve it. What is sent
+        // and shown, the animal's sickness, and where the tour stands afterwards.
+        public static string TourChoice(int need, int matching)
+        {
+            Setup();
+            World.mapId = 24;
+            TableRecord record = new TableRecord();
+            record.Id = 51;
+            record.AnchorKind = 1;
+            DataTables.TableRecords.Add(record);
+            MapEntity animal = new FollowerActor(0, 51, 0);
+            animal.States = new bool[] { need == 1, need == 0 };
+            animal.CollectEnabled = need == 2;
+            animal.Progress = (sbyte)(need == 3 ? 50 : 100);
+            FarmScreen.animals.Add(animal);
+            // Per need: the template that serves it (category, kind) and the one that does not.
+            int[] serving = need == 0 ? new[] { 120, 0, 7 } : need == 1 ? new[] { 121, 0, 3 } : need == 2 ? new[] { 130, 1, 5 } : new[] { 150, 0, 6 };
+            Template(199, 2, 5);
+            FarmScreen.items.Add(Entry(199, 3));
+            if (need == 2)
+            {
+                Template(serving[0] + 20, serving[1], serving[2]);
+                FarmScreen.items.Add(Entry(serving[0] + 20, 0));
+            }
+            for (int i = 0; i < matching; i++)
+            {
+                // The need items are known by their template id: the later ones differ in id.
+                int id = need < 2 && i > 0 ? 160 + i : serving[0] + i;
+                Template(id, serving[1], serving[2]);
+                FarmScreen.items.Add(Entry(id, 2));
+            }
+            FarmScreen screen = FarmScreen.GetInstance();
+            screen.tourIndex = 0;
+            screen.OnMenuItem(10);
+            string label = screen.MiddleCommand != null ? screen.MiddleCommand.Label : "-";
+            screen.MiddleCommand.Execute();
+            string after = screen.MiddleCommand != null ? screen.MiddleCommand.Label + "@" + screen.tourIndex : "-";
+            return label + " => " + Sent() + " ; " + Shown() + " ; sick " + animal.CollectEnabled + " ; active " + FarmScreen.tourActive + " ; centre " + after;
+        }
+
         // A planted, growing cell with both care needs while a work step runs: the queue, then
         // what the two later step ends send.
         public static string TwoCareNeeds()
