@@ -41,45 +41,9 @@ namespace MirelEngine
             }
         }
 
-        // What the entry keeps free around itself.
-        public virtual RectOffset margin
-        {
-            get { return m_Style.margin; }
-        }
-
-        // A spacer takes part in sizes and stretch counts but not in margin collapsing.
-        internal bool isSpacer
-        {
-            get { return (object)m_Style == (object)GUILayoutUtility.s_SpaceStyle; }
-        }
-
-        public virtual void MeasureWidth()
-        {
-        }
-
-        public virtual void MeasureHeight()
-        {
-        }
-
-        public virtual void PlaceHorizontally(float x, float width)
-        {
-            rect.x = x;
-            rect.width = width;
-        }
-
-        public virtual void PlaceVertically(float y, float height)
-        {
-            rect.y = y;
-            rect.height = height;
-        }
-
-        // A style of no fixed size stretches along the axes its stretch flags name.
-        public virtual void TakeStyleSizes(GUIStyle style)
-        {
-            stretchWidth = style.fixedWidth == 0 && style.stretchWidth ? 1 : 0;
-            stretchHeight = style.fixedHeight == 0 && style.stretchHeight ? 1 : 0;
-            m_Style = style;
-        }
+        // The virtual operations are declared in the order of their slots: options, style
+        // sizes, the placing passes (vertical first), the measuring passes (heights first),
+        // the margin.
 
         // Applies the options in order; a value of the wrong boxed type raises the invalid-cast
         // exception. Afterwards a maximum that is set never lies below its minimum.
@@ -133,6 +97,46 @@ namespace MirelEngine
                 maxWidth = minWidth;
             if (maxHeight != 0 && maxHeight < minHeight)
                 maxHeight = minHeight;
+        }
+
+        // A style of no fixed size stretches along the axes its stretch flags name.
+        public virtual void TakeStyleSizes(GUIStyle style)
+        {
+            stretchWidth = style.fixedWidth == 0 && style.stretchWidth ? 1 : 0;
+            stretchHeight = style.fixedHeight == 0 && style.stretchHeight ? 1 : 0;
+            m_Style = style;
+        }
+
+        public virtual void PlaceVertically(float y, float height)
+        {
+            rect.y = y;
+            rect.height = height;
+        }
+
+        public virtual void PlaceHorizontally(float x, float width)
+        {
+            rect.x = x;
+            rect.width = width;
+        }
+
+        public virtual void MeasureHeight()
+        {
+        }
+
+        public virtual void MeasureWidth()
+        {
+        }
+
+        // What the entry keeps free around itself.
+        public virtual RectOffset margin
+        {
+            get { return m_Style.margin; }
+        }
+
+        // A spacer takes part in sizes and stretch counts but not in margin collapsing.
+        internal bool isSpacer
+        {
+            get { return (object)m_Style == (object)GUILayoutUtility.s_SpaceStyle; }
         }
 
         // Debugging text: style, type, placed extent and size bounds ("+" marks a stretching axis).

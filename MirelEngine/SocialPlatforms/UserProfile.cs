@@ -8,13 +8,15 @@ namespace MirelEngine.SocialPlatforms
         protected bool m_IsFriend;
         protected UserState m_State;
 
-        // The image stays null: textures made from code come with the texture API.
+        // A profile not yet filled from the game service: placeholder name and identifier, and a
+        // blank 32 x 32 image of its own until the service sends the player's picture.
         public UserProfile()
         {
             m_UserName = Placeholders.UserName;
             m_ID = Placeholders.UserID;
             m_IsFriend = false;
             m_State = UserState.Offline;
+            m_Image = new Texture2D(32, 32);
         }
 
         public UserProfile(string name, string id, bool friend, UserState state, Texture2D image)

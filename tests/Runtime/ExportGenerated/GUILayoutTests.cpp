@@ -8,8 +8,11 @@
 #include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -734,4 +737,32 @@ TEST_F(GUILayoutTest, TheSizeFactoriesMakeFixedSizeOptions)
         Layout("Factory", arguments, 3);
         EXPECT_EQ(::BindingsProbeTest::Read(result), (std::vector<float>{c.kind, c.size}));
     }
+}
+
+// The entry's own virtual operations take their slots in a fixed order after those of Object
+// (new slots follow declaration order), and the group overrides each of them.
+TEST_F(GUILayoutTest, EntryVirtualOperationsTakeTheirSlotsInOrder)
+{
+    const std::vector<std::string> expected = {"TakeOptions",   "TakeStyleSizes", "PlaceVertically", "PlaceHorizontally",
+                                               "MeasureHeight", "MeasureWidth",   "get_margin"};
+    auto virtuals = [this](const char* className, bool newSlots) {
+        std::vector<std::string> names;
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(EngineClass(className), &iterator))
+        {
+            uint32_t flags = mono_method_get_flags(method, nullptr);
+            bool isVirtual = (flags & 0x0040) != 0;  // virtual
+            bool isNewSlot = (flags & 0x0100) != 0;  // new slot
+            if (isVirtual && isNewSlot == newSlots)
+                names.push_back(mono_method_get_name(method));
+        }
+        return names;
+    };
+    EXPECT_EQ(virtuals("AutoLayoutEntry", true), expected);
+    std::vector<std::string> overridden = expected;
+    overridden.push_back("ToString");
+    std::vector<std::string> groupOverrides = virtuals("AutoLayoutGroup", false);
+    std::sort(overridden.begin(), overridden.end());
+    std::sort(groupOverrides.begin(), groupOverrides.end());
+    EXPECT_EQ(groupOverrides, overridden);
 }

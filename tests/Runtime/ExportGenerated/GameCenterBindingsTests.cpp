@@ -868,3 +868,18 @@ TEST_F(GameCenterBridgeTest, AchievementDescriptions_FailedEmptyAndLoaded)
     EXPECT_EQ(TextureOf(Probe("DescriptionImage", first, 1)), nullptr) << "the failed image sets none";
     EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::LoadAchievementDescriptions), 3);
 }
+
+// A profile made without records (and so the local user before sign-in) carries a new 32 x 32
+// texture as its image, a fresh one for each profile.
+TEST_F(GameCenterBindingsTest, DefaultProfilesCarryANew32By32Image)
+{
+    for (const char* method : {"DefaultProfileImage", "FreshLocalPlayerImage"})
+    {
+        SCOPED_TRACE(method);
+        Texture2D* image = TextureOf(Probe(method));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetDataWidth(), 32);
+        EXPECT_EQ(image->GetDataHeight(), 32);
+        EXPECT_NE(TextureOf(Probe(method)), image);
+    }
+}

@@ -158,6 +158,10 @@ namespace MirelTests
         }
 
         // Leaderboard objects and their bridges.
+        // A profile made by its default constructor, and the local user before any sign-in.
+        public static MirelEngine.Texture2D DefaultProfileImage() { return new UserProfile().image; }
+        public static MirelEngine.Texture2D FreshLocalPlayerImage() { return new LocalPlayerProfile().image; }
+
         public static string NewLeaderboardDefaults()
         {
             Leaderboard board = (Leaderboard)s_Platform.CreateLeaderboard();
