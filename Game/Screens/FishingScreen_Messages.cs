@@ -125,7 +125,8 @@ namespace Game.Screens
             }
         }
 
-        // 85: the line is in; the catch floats up from the character and the line goes.
+        // 85: the line is in; the catch floats up from the character as "+1" beside its picture,
+        // and the line goes.
         public void OnLineFinished(int id)
         {
             Report("FishingScreen.OnLineFinished", id);
@@ -143,7 +144,7 @@ namespace Game.Screens
             if (picture != null)
             {
                 GameCharacter c = l.character;
-                GameController.FloatingTexts.Add(new FloatingText(c.x, c.y + c.verticalOffset - 50, 0, -1, picture, -1));
+                GameController.FloatingTexts.Add(new FloatingText(c.x, c.y + c.verticalOffset - 50, 1, -1, picture, -1));
             }
             GameScreen.fishingLines.Remove(l);
         }
