@@ -281,7 +281,7 @@ namespace Game.Screens
         // ---- Reset after a pause --------------------------------------------------------------
 
         // The connection ends and what belonged to it goes: the transport, the overlay, the
-        // login form's state, the map's objects, the player and the second-level handler; the
+        // login form's state, the own list, the map's objects, the player and the second-level handler; the
         // server list is shown unless the login form is current.
         public void ResumeAfterPause()
         {
@@ -310,6 +310,8 @@ namespace Game.Screens
             {
                 DebugLog.LogException(failure);
             }
+            // The own list belonged to the ended login: the next one receives its own.
+            ScrollListScreen.ownList = null;
             World.objects.Clear();
             GameSettings.Player = new GameCharacter();
             GameSettings.PlayerStats = new SevenByteRecord();

@@ -1,4 +1,5 @@
-// The fishing screen's server messages on the live map (probe FishingCatchProbe).
+// Server messages of the fishing screen and the map screen on the live map (probes
+// FishingCatchProbe, PauseResetProbe).
 #include "tests/Game/Screens/ScreensFrameTest.h"
 
 #include <string>
@@ -6,7 +7,7 @@
 
 namespace
 {
-using FishingScreenTest = ScreensFrameTest;
+using ScreenMessagesTest = ScreensFrameTest;
 
 std::string LineFinished(int catchId, int verticalOffset)
 {
@@ -20,7 +21,7 @@ std::string LineFinished(int catchId, int verticalOffset)
 // A landed catch floats up as one more of it: "+1" beside the catch's picture, 50 above the
 // character's drawn height, rising at speed -1 at once; without a catch nothing floats. The
 // line goes either way.
-TEST_F(FishingScreenTest, AFinishedLineWithACatchFloatsPlusOneBesideItsPicture)
+TEST_F(ScreenMessagesTest, AFinishedLineWithACatchFloatsPlusOneBesideItsPicture)
 {
     struct Case
     {
@@ -39,4 +40,15 @@ TEST_F(FishingScreenTest, AFinishedLineWithACatchFloatsPlusOneBesideItsPicture)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LineFinished(c.catchId, c.verticalOffset), c.expected);
     }
+}
+
+// The reset after a pause leaves nothing of the ended connection: the own list of that login
+// goes with the map's objects, the player and its stats (a second login would otherwise find
+// the first one's list).
+TEST_F(ScreenMessagesTest, TheResetAfterAPauseDropsTheOwnListOfTheEndedLogin)
+{
+    std::string raised;
+    MonoObject* result = CallStatic(ProbeClass("PauseResetProbe"), "AfterReset", {}, &raised);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(MonoText(result), "own list none objects 0 player new 0 old items 0 stats new");
 }
