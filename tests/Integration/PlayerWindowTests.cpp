@@ -351,8 +351,12 @@ TEST_F(PlayerWindowTest, TheDesktopKeyboardTypesIntoTheOnScreenKeyboard)
     const Window window = WaitForWindow();
     if (window != 0)
     {
-        // The X server without a window manager gives the keyboard to the window under the pointer.
+        // The X server without a window manager gives the keyboard to the window under the pointer;
+        // the focus is also set on the window, as a window manager would, so that the window has
+        // been told it holds the keyboard before the first key comes (its focus-in event).
         MovePointer(display.Get(), window, 50, 50);
+        XSetInputFocus(display.Get(), window, RevertToPointerRoot, CurrentTime);
+        XSync(display.Get(), False);
         size_t at = Expect("keyboard ab done=0");
         // Each key's press is seen before it is released.
         const struct
@@ -416,6 +420,7 @@ protected:
         WaitUntil([&]() { return isBackground(ReadPixel(display.Get(), window, 400, 600)); }, kStepSeconds);
         WaitUntil([&]() { return !isBackground(ReadPixel(display.Get(), window, 100, 40)); }, kStepSeconds);
         MovePointer(display.Get(), window, 100, 40);
+        XSetInputFocus(display.Get(), window, RevertToPointerRoot, CurrentTime);
         Button(display.Get(), true);
         at = Expect("mouse down", at);
         Button(display.Get(), false);
